@@ -85,6 +85,20 @@ TEST(ClientExtensions, Constructors) {
          c->server_cert_type_len = 2;
        },
        EXTRET_SENT, {0, 20, 0, 3, 2, 2, 0}},
+      {"session_ticket, first connection: empty", tls_construct_ctos_session_ticket, [](Client &) {}, EXTRET_SENT,
+       {0, 35, 0, 0}},
+      {"session_ticket, tickets off", tls_construct_ctos_session_ticket,
+       [](Client &c) { SSL_set_options(c.ssl(), SSL_OP_NO_TICKET); }, EXTRET_NOT_SENT, {}},
+      {"ALPN", tls_construct_ctos_alpn,
+       [](Client &c) {
+         c->ext.alpn = static_cast<unsigned char *>(KRVN_memdup("\x02h2", 3));
+         c->ext.alpn_len = 3;
+       },
+       EXTRET_SENT, {0, 16, 0, 5, 0, 3, 2, 'h', '2'}},
+      {"status_request", tls_construct_ctos_status_request,
+       [](Client &c) { c->ext.status_type = TLSEXT_STATUSTYPE_ocsp; }, EXTRET_SENT, {0, 5, 0, 5, 1, 0, 0, 0, 0}},
+      {"signature_algorithms below TLS 1.2", tls_construct_ctos_sig_algs,
+       [](Client &c) { c->client_version = TLS1_1_VERSION; }, EXTRET_NOT_SENT, {}},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
@@ -99,6 +113,12 @@ TEST(ClientExtensions, Constructors) {
     }
     EXPECT_EQ(out, r.out);
   }
+}
+
+void offer_h2(Client &c) {
+  c->ext.alpn = static_cast<unsigned char *>(KRVN_memdup("\x02h2", 3));
+  c->ext.alpn_len = 3;
+  c->s3.alpn_sent = 1;
 }
 
 TEST(ClientExtensions, ParserRefusals) {
@@ -135,6 +155,28 @@ TEST(ClientExtensions, ParserRefusals) {
        },
        {0}, SSL_AD_DECODE_ERROR, SSL_R_BAD_VALUE},
       {"certificate type never asked for", tls_parse_stoc_client_cert_type, [](Client &) {}, {2}, SSL_AD_DECODE_ERROR,
+       SSL_R_BAD_EXTENSION},
+      {"ALPN not offered", tls_parse_stoc_alpn, [](Client &) {}, {0, 3, 2, 'h', '2'}, SSL_AD_UNSUPPORTED_EXTENSION,
+       SSL_R_BAD_EXTENSION},
+      {"ALPN protocol not offered", tls_parse_stoc_alpn, offer_h2, {0, 3, 2, 'h', '3'}, SSL_AD_DECODE_ERROR,
+       SSL_R_BAD_EXTENSION},
+      {"ALPN of two names", tls_parse_stoc_alpn, offer_h2, {0, 6, 2, 'h', '2', 2, 'h', '2'}, SSL_AD_DECODE_ERROR,
+       SSL_R_BAD_EXTENSION},
+      {"status_request with a body in TLS 1.2", tls_parse_stoc_status_request,
+       [](Client &c) { c->ext.status_type = TLSEXT_STATUSTYPE_ocsp; }, {1}, SSL_AD_DECODE_ERROR,
+       SSL_R_BAD_EXTENSION},
+      {"status_request not asked for", tls_parse_stoc_status_request, [](Client &) {}, {}, SSL_AD_UNSUPPORTED_EXTENSION,
+       SSL_R_BAD_EXTENSION},
+      {"session_ticket with a body", tls_parse_stoc_session_ticket, [](Client &) {}, {1}, SSL_AD_DECODE_ERROR,
+       SSL_R_BAD_EXTENSION},
+      {"session_ticket with tickets off", tls_parse_stoc_session_ticket,
+       [](Client &c) { SSL_set_options(c.ssl(), SSL_OP_NO_TICKET); }, {}, SSL_AD_UNSUPPORTED_EXTENSION,
+       SSL_R_BAD_EXTENSION},
+      {"NPN without a selection callback", tls_parse_stoc_npn, [](Client &) {}, {2, 'h', '2'},
+       SSL_AD_UNSUPPORTED_EXTENSION, SSL_R_BAD_EXTENSION},
+      {"empty point formats", tls_parse_stoc_ec_pt_formats, [](Client &) {}, {0}, SSL_AD_DECODE_ERROR,
+       SSL_R_BAD_LENGTH},
+      {"point formats longer than the body", tls_parse_stoc_ec_pt_formats, [](Client &) {}, {2, 0}, SSL_AD_DECODE_ERROR,
        SSL_R_BAD_EXTENSION},
   };
   for (const Row &r : rows) {
@@ -174,6 +216,20 @@ TEST(ClientExtensions, ParserResults) {
   c->ext.client_cert_type_ctos = KRVN_CERT_TYPE_CTOS_GOOD;
   EXPECT_EQ(parsed(tls_parse_stoc_client_cert_type, c, {2}), 1);
   EXPECT_EQ(c->negotiated_client_cert_type, 2);
+
+  // a protocol other than the session's: the handshake goes on, early
+  // data does not
+  offer_h2(c);
+  c->ext.early_data_ok = 1;
+  EXPECT_EQ(parsed(tls_parse_stoc_alpn, c, {0, 3, 2, 'h', '2'}), 1);
+  EXPECT_EQ(Bytes(c->s3.alpn_selected, c->s3.alpn_selected + c->s3.alpn_selected_len), (Bytes{'h', '2'}));
+  EXPECT_EQ(c->ext.early_data_ok, 0);
+  EXPECT_EQ(c->session->ext.alpn_selected_len, 2u);
+
+  EXPECT_EQ(parsed(tls_parse_stoc_session_ticket, c, {}), 1);
+  EXPECT_EQ(c->ticket_expected, 1);
+  EXPECT_EQ(parsed(tls_parse_stoc_ec_pt_formats, c, {2, 0, 1}), 1);
+  EXPECT_EQ(c->ext.peer_ecpointformats_len, 2u);
 
   EXPECT_EQ(parsed(tls_parse_stoc_ems, c, {}), 1);
   EXPECT_NE(c->s3.flags & TLS1_FLAGS_RECEIVED_EXTMS, 0u);

@@ -1,0 +1,17 @@
+// The client-extension calls that the extension table does not name: the
+// check of a next-protocol list.
+#ifndef QUORIX_SSL_STATEM_CLNT_EXT_H
+#define QUORIX_SSL_STATEM_CLNT_EXT_H
+
+#include "include/internal/packet.h"
+#include "ssl/ssl_local.h"
+
+extern "C" {
+
+// 1 when the list is names each with a 1-byte length, none empty, covering
+// it exactly; else 0 after the fatal routine.
+int ssl_next_proto_validate(SSL_CONNECTION *s, PACKET *pkt);
+
+}  // extern "C"
+
+#endif
