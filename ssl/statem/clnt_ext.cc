@@ -18,6 +18,7 @@
 #include "ssl/statem/statem_clnt.h"
 #include "ssl/statem/extensions.h"
 #include "ssl/statem/statem_local.h"
+#include "ssl/t1_groups.h"
 
 namespace {
 
@@ -99,6 +100,18 @@ int ticket_to_send(SSL_CONNECTION *s, const unsigned char **tick, size_t *tickle
   *tick = ss->ext.tick;
   *ticklen = len;
   return 1;
+}
+
+// The version range of the ClientHello; 0 after a fatal error.
+int version_range(SSL_CONNECTION *s, int *min_version, int *max_version) {
+  const int reason = ssl_get_min_max_version(s, min_version, max_version, nullptr);
+  if (reason == 0) return 1;
+  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, reason);
+  return 0;
+}
+
+bool is_ec_algorithm(const char *algorithm) {
+  return strcmp(algorithm, "EC") == 0 || strcmp(algorithm, "X25519") == 0 || strcmp(algorithm, "X448") == 0;
 }
 
 // Whether name (with its length) is one of a wire-form protocol list.
@@ -531,6 +544,79 @@ EXT_RETURN tls_construct_ctos_sig_algs(SSL_CONNECTION *s, WPACKET *pkt, unsigned
   return write_extension(s, pkt, TLSEXT_TYPE_signature_algorithms, [&] {
     return wpacket_start_sub_packet_len(pkt, 2) && tls12_copy_sigalgs(s, pkt, sigalgs, count) && wpacket_close(pkt);
   });
+}
+
+int use_ecc(SSL_CONNECTION *s, int min_version, int max_version) {
+  if (s->version == SSL3_VERSION) return 0;
+  KORVANE_STACK_OF(SSL_CIPHER) *ciphers = SSL_get_ciphers(&s->ssl);
+  bool ec_suite = false;
+  for (int i = 0; i < sk_SSL_CIPHER_num(ciphers) && !ec_suite; i++) {
+    const SSL_CIPHER *c = sk_SSL_CIPHER_value(ciphers, i);
+    if (ssl_cipher_disabled(s, c, SSL_SECOP_CIPHER_SUPPORTED, 0)) continue;
+    ec_suite = (c->algorithm_mkey & (SSL_kECDHE | SSL_kECDHEPSK)) != 0 || (c->algorithm_auth & SSL_aECDSA) != 0 ||
+               c->min_tls >= TLS1_3_VERSION;
+  }
+  if (!ec_suite) return 0;
+  const uint16_t *groups = nullptr;
+  size_t num_groups = 0;
+  tls1_get_supported_groups(s, &groups, &num_groups);
+  for (size_t j = 0; j < num_groups; j++) {
+    const TLS_GROUP_INFO *info = tls1_group_id_lookup(s->ssl.ctx, groups[j]);
+    if (info != nullptr && tls_valid_group(s, groups[j], min_version, max_version, 0, nullptr) &&
+        tls_group_allowed(s, groups[j], SSL_SECOP_CURVE_SUPPORTED) && is_ec_algorithm(info->algorithm))
+      return 1;
+  }
+  return 0;
+}
+
+EXT_RETURN tls_construct_ctos_ec_pt_formats(SSL_CONNECTION *s, WPACKET *pkt, unsigned int, X509 *, size_t) {
+  int min_version = 0, max_version = 0;
+  if (!version_range(s, &min_version, &max_version)) return EXTRET_FAIL;
+  if (!use_ecc(s, min_version, max_version)) return EXTRET_NOT_SENT;
+  const unsigned char *formats = nullptr;
+  size_t num_formats = 0;
+  tls1_get_formatlist(s, &formats, &num_formats);
+  return write_extension(s, pkt, TLSEXT_TYPE_ec_point_formats,
+                         [&] { return wpacket_sub_memcpy(pkt, formats, num_formats, 1); });
+}
+
+EXT_RETURN tls_construct_ctos_supported_groups(SSL_CONNECTION *s, WPACKET *pkt, unsigned int, X509 *, size_t) {
+  int min_version = 0, max_version = 0;
+  if (!version_range(s, &min_version, &max_version)) return EXTRET_FAIL;
+  if (!use_ecc(s, min_version, max_version) &&
+      (krvn::ssl::is_dtls_connection(s) || max_version < TLS1_3_VERSION))
+    return EXTRET_NOT_SENT;
+  const uint16_t *groups = nullptr;
+  size_t num_groups = 0;
+  tls1_get_supported_groups(s, &groups, &num_groups);
+  if (!wpacket_put_bytes(pkt, TLSEXT_TYPE_supported_groups, 2) || !wpacket_start_sub_packet_len(pkt, 2) ||
+      !wpacket_start_sub_packet_len(pkt, 2)) {
+    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+    return EXTRET_FAIL;
+  }
+  size_t added = 0, tls13_added = 0;
+  for (size_t i = 0; i < num_groups; i++) {
+    int ok_for_tls13 = 0;
+    if (!tls_valid_group(s, groups[i], min_version, max_version, 0, &ok_for_tls13) ||
+        !tls_group_allowed(s, groups[i], SSL_SECOP_CURVE_SUPPORTED))
+      continue;
+    if (!wpacket_put_bytes(pkt, groups[i], 2)) {
+      KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+      return EXTRET_FAIL;
+    }
+    added++;
+    if (ok_for_tls13 && max_version == TLS1_3_VERSION) tls13_added++;
+  }
+  if (added == 0 || (tls13_added == 0 && max_version == TLS1_3_VERSION)) {
+    KRVN_SSLFATAL_DATA(s, SSL_AD_INTERNAL_ERROR, SSL_R_NO_SUITABLE_GROUPS,
+                       "No groups enabled for max supported SSL/TLS version");
+    return EXTRET_FAIL;
+  }
+  if (!wpacket_close(pkt) || !wpacket_close(pkt)) {
+    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+    return EXTRET_FAIL;
+  }
+  return EXTRET_SENT;
 }
 
 }  // extern "C"

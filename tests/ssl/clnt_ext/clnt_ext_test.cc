@@ -6,6 +6,7 @@
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/sslerr.h"
 #include "ssl/statem/extensions.h"
+#include "ssl/t1_groups.h"
 #include "tests/ssl/clnt_kex/clnt_kex_fixture.h"
 
 namespace {
@@ -38,6 +39,12 @@ int parsed(Parser f, Client &c, const Bytes &body, unsigned int context = EXT_CT
   PACKET pkt;
   EXPECT_EQ(packet_buf_init(&pkt, body.data(), body.size()), 1);
   return f(c.get(), &pkt, context, nullptr, 0);
+}
+
+// A client of TLS 1.2 at most that offers no ECDHE or ECDSA suite.
+void no_ec_suites(Client &c) {
+  c->max_proto_version = TLS1_2_VERSION;
+  ASSERT_EQ(SSL_set_cipher_list(c.ssl(), "AES128-GCM-SHA256"), 1);
 }
 
 TEST(ClientExtensions, Constructors) {
@@ -99,6 +106,12 @@ TEST(ClientExtensions, Constructors) {
        [](Client &c) { c->ext.status_type = TLSEXT_STATUSTYPE_ocsp; }, EXTRET_SENT, {0, 5, 0, 5, 1, 0, 0, 0, 0}},
       {"signature_algorithms below TLS 1.2", tls_construct_ctos_sig_algs,
        [](Client &c) { c->client_version = TLS1_1_VERSION; }, EXTRET_NOT_SENT, {}},
+
+      {"point formats", tls_construct_ctos_ec_pt_formats, [](Client &) {}, EXTRET_SENT, {0, 11, 0, 4, 3, 0, 1, 2}},
+      {"point formats, TLS 1.2 without EC suites", tls_construct_ctos_ec_pt_formats, no_ec_suites, EXTRET_NOT_SENT,
+       {}},
+      {"supported_groups, TLS 1.2 without EC suites", tls_construct_ctos_supported_groups, no_ec_suites,
+       EXTRET_NOT_SENT, {}},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
@@ -235,6 +248,14 @@ TEST(ClientExtensions, ParserResults) {
   EXPECT_NE(c->s3.flags & TLS1_FLAGS_RECEIVED_EXTMS, 0u);
   EXPECT_NE(c->session->flags & SSL_SESS_FLAG_EXTMS, 0u);
   EXPECT_EQ(ERR_peek_error(), 0u);
+}
+
+TEST(ClientExtensions, SupportedGroupsOfferedInOrder) {
+  Client c(TLS_any_version_client_method(), TLS1_2_VERSION, kCbc);
+  ASSERT_EQ(tls1_set_groups_list(c.ctx(), &c->ext.supportedgroups, &c->ext.supportedgroups_len, "P-256:X25519"), 1);
+  EXT_RETURN ret = EXTRET_FAIL;
+  EXPECT_EQ(written(tls_construct_ctos_supported_groups, c, &ret), (Bytes{0, 10, 0, 6, 0, 4, 0, 23, 0, 29}));
+  EXPECT_EQ(ret, EXTRET_SENT);
 }
 
 TEST(ClientExtensions, EncryptThenMacOnlyWhereTheSuiteHasAMacStep) {
