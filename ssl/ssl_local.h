@@ -560,6 +560,12 @@ struct SSL3_STATE {
     // --- end of key schedules ---
     // the own certificate and key the handshake chose (borrowed)
     CERT_PKEY *cert;
+    // --- handshake ---
+    // a client: the server asked for a certificate (1 one is sent, 2 none
+    // is available); a server: it asked for one
+    int cert_req;
+    int cert_request;
+    // --- end of handshake ---
   } tmp;
   EVP_PKEY *peer_tmp;
   // the ClientHello showed a client that mishandles ECDHE-ECDSA suites: a
