@@ -33,6 +33,7 @@
 #include "ssl/record/record.h"
 #include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_method.h"
+#include "ssl/statem/extensions.h"
 #include "ssl/statem/statem.h"
 
 
@@ -187,7 +188,8 @@ struct cert_st {
   void *cert_cb_arg;
   X509_STORE *chain_store;
   X509_STORE *verify_store;
-  // waiting: the custom-extension list, copied and freed with the record (issue 111).
+  // the application's own extensions, in registration order
+  CUSTOM_EXT_METHODS custext;
   krvn_ssl_security_cb sec_cb;
   int sec_level;
   void *sec_ex;
@@ -481,6 +483,8 @@ constexpr long KRVN_SSL_MAX_PIPELINES = 32;
 constexpr uint32_t TLS1_FLAGS_QUIC = 0x2000;
 // the ClientHello carried the extended-master-secret extension
 constexpr uint32_t TLS1_FLAGS_RECEIVED_EXTMS = 0x0200;
+// a renegotiation must carry extended_master_secret again
+constexpr uint32_t TLS1_FLAGS_REQUIRED_EXTMS = 0x1000;
 
 constexpr size_t SSL3_RANDOM_SIZE = 32;
 
@@ -585,6 +589,10 @@ struct SSL3_STATE {
   // the fatal alert the peer sent
   int fatal_alert;
   // --- end of record layer ---
+  // --- extensions (ssl/statem/extensions*.cc) ---
+  // the server answered next_protocol_negotiation
+  int npn_seen;
+  // --- end of extensions ---
 };
 
 // What the connection is waiting for (rwstate).
@@ -734,6 +742,23 @@ struct ssl_connection_st {
     // the peer's supported groups (ssl/t1_groups*.cc)
     uint16_t *peer_supportedgroups;
     size_t peer_supportedgroups_len;
+    // --- extensions (ssl/statem/extensions*.cc) ---
+    // per built-in row: EXT_FLAG_SENT once it went out in a message that
+    // asks for an answer
+    uint8_t extflags[TLSEXT_IDX_num_builtins];
+    // a server acknowledged the received host name
+    int servername_done;
+    // the PSK key-exchange modes offered or accepted (TLSEXT_KEX_MODE_FLAG_*)
+    int psk_kex_mode;
+    // early data may be accepted (server) or was offered in a way the
+    // server can accept (client)
+    int early_data_ok;
+    // the peer's certificate-compression preferences, 0 for none
+    uint8_t compress_certificate_from_peer[4];
+    // where the certificate-type extensions stand (KRVN_CERT_TYPE_CTOS_*)
+    int client_cert_type_ctos;
+    int server_cert_type_ctos;
+    // --- end of extensions ---
   } ext;
   krvn_ssl_not_resumable_cb not_resumable_session_cb;
   int hello_retry_request;
@@ -882,19 +907,6 @@ int krvn_ssl_init(SSL *ssl, SSL_CTX *ctx, const SSL_METHOD *method, int type);
 // bytes read little-endian; equal when version, length and bytes are.
 uint32_t krvn_ssl_session_hash(const SSL_SESSION *a);
 int krvn_ssl_session_cmp(const SSL_SESSION *a, const SSL_SESSION *b);
-
-// One extension of a received ClientHello, found before the callbacks run:
-// its data, whether it came and was parsed, its type and its place in the
-// order received.
-struct RAW_EXTENSION {
-  PACKET data;
-  int present;
-  int parsed;
-  unsigned int type;
-  size_t received_order;
-};
-// the session ticket's slot in the collected extensions
-constexpr size_t TLSEXT_IDX_session_ticket = 6;
 
 // A received ClientHello; the server's handshake fills it and the
 // client-hello callback reads it.

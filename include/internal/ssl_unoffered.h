@@ -52,6 +52,37 @@ int SSL_handle_events(SSL *s);
 int SSL_get_event_timeout(SSL *s, struct timeval *tv, int *is_infinite);
 int SSL_shutdown_ex(SSL *ssl, uint64_t flags, const SSL_SHUTDOWN_EX_ARGS *args, size_t args_len);
 
+/* The application's own TLS extensions: the callbacks of the current form
+ * (the message context, the certificate and its place in the chain are
+ * passed) and of the older form (TLS 1.2 hellos only), and the calls that
+ * register them on a context. An add callback answers above 0 to send
+ * the data it set, 0 to send nothing, below 0 to fail with *al set; a
+ * parse callback answers above 0 to accept, else fails with *al set. */
+typedef int (*SSL_custom_ext_add_cb_ex)(SSL *s, unsigned int ext_type, unsigned int context,
+                                        const unsigned char **out, size_t *outlen, X509 *x, size_t chainidx,
+                                        int *al, void *add_arg);
+typedef void (*SSL_custom_ext_free_cb_ex)(SSL *s, unsigned int ext_type, unsigned int context,
+                                          const unsigned char *out, void *add_arg);
+typedef int (*SSL_custom_ext_parse_cb_ex)(SSL *s, unsigned int ext_type, unsigned int context,
+                                          const unsigned char *in, size_t inlen, X509 *x, size_t chainidx, int *al,
+                                          void *parse_arg);
+typedef int (*custom_ext_add_cb)(SSL *s, unsigned int ext_type, const unsigned char **out, size_t *outlen, int *al,
+                                 void *add_arg);
+typedef void (*custom_ext_free_cb)(SSL *s, unsigned int ext_type, const unsigned char *out, void *add_arg);
+typedef int (*custom_ext_parse_cb)(SSL *s, unsigned int ext_type, const unsigned char *in, size_t inlen, int *al,
+                                   void *parse_arg);
+int SSL_CTX_add_custom_ext(SSL_CTX *ctx, unsigned int ext_type, unsigned int context, SSL_custom_ext_add_cb_ex add_cb,
+                           SSL_custom_ext_free_cb_ex free_cb, void *add_arg, SSL_custom_ext_parse_cb_ex parse_cb,
+                           void *parse_arg);
+int SSL_CTX_add_client_custom_ext(SSL_CTX *ctx, unsigned int ext_type, custom_ext_add_cb add_cb,
+                                  custom_ext_free_cb free_cb, void *add_arg, custom_ext_parse_cb parse_cb,
+                                  void *parse_arg);
+int SSL_CTX_add_server_custom_ext(SSL_CTX *ctx, unsigned int ext_type, custom_ext_add_cb add_cb,
+                                  custom_ext_free_cb free_cb, void *add_arg, custom_ext_parse_cb parse_cb,
+                                  void *parse_arg);
+int SSL_CTX_has_client_custom_ext(const SSL_CTX *ctx, unsigned int ext_type);
+int SSL_extension_supported(unsigned int ext_type);
+
 #ifdef __cplusplus
 }
 #endif
