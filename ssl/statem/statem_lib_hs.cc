@@ -165,7 +165,7 @@ int tls13_restore_handshake_digest_for_pha(SSL_CONNECTION *s) {
 
 int tls_setup_handshake(SSL_CONNECTION *s) {
   if (ssl3_init_finished_mac(s) == 0) return 0;
-  // waiting: clear the connection's extension flags (the extension framework, issue 111).
+  memset(s->ext.extflags, 0, sizeof s->ext.extflags);
   int ver_min = 0, ver_max = 0;
   const int reason = ssl_get_min_max_version(s, &ver_min, &ver_max, nullptr);
   if (reason != 0) {
