@@ -86,7 +86,9 @@ int tls_close_construct_packet(SSL_CONNECTION *s, WPACKET *pkt, int htype) {
 int ssl3_do_write(SSL_CONNECTION *s, int type) {
   unsigned char *from = buffer_start(s) + s->init_off;
   size_t written = 0;
-  if (ssl3_write_bytes(krvn::ssl::object_of(s), static_cast<uint8_t>(type), from, s->init_num, &written) <= 0)
+  SSL *ssl = krvn::ssl::object_of(s);
+  if (krvn_call(ssl->method->ssl_write_bytes, ssl, static_cast<uint8_t>(type), static_cast<const void *>(from),
+                s->init_num, &written) <= 0)
     return -1;
   if (type == SSL3_RT_HANDSHAKE && !written_outside_transcript(s) && ssl3_finish_mac(s, from, written) == 0)
     return -1;

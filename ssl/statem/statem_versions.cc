@@ -107,7 +107,7 @@ int choose_from_list(SSL_CONNECTION *s, RAW_EXTENSION *ext, int *dgrd) {
   if (s->client_version <= SSL3_VERSION) return SSL_R_BAD_LEGACY_VERSION;
   int best = 0;
   const SSL_METHOD *best_method = nullptr;
-  unsigned int candidate = 0;
+  uint32_t candidate = 0;
   while (packet_get_net_2(&list, &candidate) != 0) {
     const int v = static_cast<int>(candidate);
     if (best != 0 && ssl_version_cmp(s, v, best) <= 0) continue;
