@@ -161,7 +161,9 @@ int krvn_ssl_connection_reset(SSL *s) {
   sc->init_buf = nullptr;
   sc->first_packet = 0;
   sc->key_update = SSL_KEY_UPDATE_NONE;
-  // waiting: the certificate-compression flags and the post-handshake digest.
+  // waiting: the certificate-compression flags.
+  EVP_MD_CTX_free(sc->pha_dgst);
+  sc->pha_dgst = nullptr;
   sc->dane.mdpth = -1;
   sc->dane.pdpth = -1;
   X509_free(sc->dane.mcert);
@@ -202,6 +204,7 @@ void krvn_ssl_connection_free(SSL *s) {
   ssl_free_wbio_buffer(sc);
   RECORD_LAYER_clear(&sc->rlayer);
   BUF_MEM_free(sc->init_buf);
+  EVP_MD_CTX_free(sc->pha_dgst);
   sk_SSL_CIPHER_free(sc->cipher_list);
   sk_SSL_CIPHER_free(sc->cipher_list_by_id);
   sk_SSL_CIPHER_free(sc->tls13_ciphersuites);

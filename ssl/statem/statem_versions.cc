@@ -189,9 +189,12 @@ int ssl_set_client_hello_version(SSL_CONNECTION *s) {
 int ssl_choose_client_version(SSL_CONNECTION *s, int version, RAW_EXTENSION *extensions) {
   const int origv = s->version;
   s->version = version;
-  // supported_versions may name the version in place of the legacy field.
-  if (tls_parse_extension(s, TLSEXT_IDX_supported_versions, EXT_CTX_TLS1_2_SERVER_HELLO | EXT_CTX_TLS1_3_SERVER_HELLO,
-                          extensions, nullptr, 0) == 0) {
+  // supported_versions may name the version in place of the legacy field
+  // (an absent one is nothing to parse).
+  const bool sent = extensions != nullptr && extensions[TLSEXT_IDX_supported_versions].present != 0;
+  if (sent && tls_parse_extension(s, TLSEXT_IDX_supported_versions,
+                                  EXT_CTX_TLS1_2_SERVER_HELLO | EXT_CTX_TLS1_3_SERVER_HELLO, extensions, nullptr,
+                                  0) == 0) {
     s->version = origv;
     return 0;
   }

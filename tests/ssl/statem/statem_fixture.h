@@ -92,9 +92,11 @@ class Conn {
     return out;
   }
 
-  // The handshake message buffer the driver would have made, and an
-  // empty transcript buffer.
+  // As inside the driver: the handshake message buffer it makes, an
+  // empty transcript buffer, and the reads and writes knowing a handshake
+  // runs.
   void ready_for_messages() const {
+    c()->statem.in_handshake = 1;
     if (c()->init_buf == nullptr) {
       c()->init_buf = BUF_MEM_new();
       ASSERT_NE(BUF_MEM_grow(c()->init_buf, 16384), 0u);
