@@ -49,7 +49,8 @@ int tls_valid_group(SSL_CONNECTION *s, uint16_t group_id, int minversion, int ma
   bool dtls = is_dtls(s);
   int lo = dtls ? g->mindtls : g->mintls, hi = dtls ? g->maxdtls : g->maxtls;
   if (lo == -1 || hi == -1) return 0;
-  bool ok = (hi == 0 || ssl_version_cmp(s, minversion, hi) <= 0) && (lo == 0 || ssl_version_cmp(s, maxversion, lo) >= 0);
+  bool ok =
+      (hi == 0 || ssl_version_cmp(s, minversion, hi) <= 0) && (lo == 0 || ssl_version_cmp(s, maxversion, lo) >= 0);
   if (ok && !dtls && okfortls13 != nullptr && maxversion == TLS1_3_VERSION)
     *okfortls13 = hi == 0 || hi > TLS1_2_VERSION ? 1 : 0;
   if (ok && isec)

@@ -45,11 +45,13 @@ int read_handshake_bytes(SSL_CONNECTION *s, uint8_t *recvd_type, unsigned char *
   return krvn_call(ssl->method->ssl_read_bytes, ssl, SSL3_RT_HANDSHAKE, recvd_type, to, len, 0, got);
 }
 
-// An empty HelloRequest is how a server asks a client mid-handshake for
-// nothing it can act on.
-bool empty_hello_request(const unsigned char *p) { return p[0] == SSL3_MT_HELLO_REQUEST && p[1] == 0 && p[2] == 0 && p[3] == 0; }
+// An empty HelloRequest mid-handshake asks for a handshake already under
+// way: nothing to act on.
+bool empty_hello_request(const unsigned char *p) {
+  return p[0] == SSL3_MT_HELLO_REQUEST && p[1] == 0 && p[2] == 0 && p[3] == 0;
+}
 
-enum class Header { more, done, stop };
+enum class Header { done, stop };
 
 // A ChangeCipherSpec arrived where a header was asked for.
 Header take_change_cipher_spec(SSL_CONNECTION *s, size_t held_before, size_t got, int *mt) {
