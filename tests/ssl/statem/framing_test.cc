@@ -207,6 +207,42 @@ TEST(Framing, TicketsAndKeyUpdatesOfTls13AndHelloRetryRequestsStayOutOfTheTransc
   }
 }
 
+// A Finished whose expected value cannot be computed must not leave the
+// handshake waiting without an alert.
+size_t no_mac(SSL_CONNECTION *, const char *, size_t, unsigned char *) { return 0; }
+size_t failing_mac(SSL_CONNECTION *s, const char *, size_t, unsigned char *) {
+  KRVN_SSLFATAL(s, SSL_AD_HANDSHAKE_FAILURE, SSL_R_LENGTH_MISMATCH);
+  return 0;
+}
+
+TEST(Framing, AFinishedWithoutItsExpectedValueFailsWithOneAlert) {
+  struct Case {
+    size_t (*mac)(SSL_CONNECTION *, const char *, size_t, unsigned char *);
+    int reason, alert;
+  } cases[] = {
+      {no_mac, ERR_GET_REASON(ERR_R_INTERNAL_ERROR), SSL_AD_INTERNAL_ERROR},
+      {failing_mac, SSL_R_LENGTH_MISMATCH, SSL_AD_HANDSHAKE_FAILURE},
+  };
+  for (const Case &k : cases) {
+    Conn c(TLS_any_version_client_method());
+    static SSL_ENC_METHOD enc;
+    static SSL_METHOD method;
+    enc = *c->ssl.method->ssl3_enc;
+    enc.final_finish_mac = k.mac;
+    method = *c->ssl.method;
+    method.ssl3_enc = &enc;
+    c->ssl.method = &method;
+    c.ready_for_messages();
+    c.feed_record(SSL3_RT_HANDSHAKE, message(SSL3_MT_FINISHED, Bytes(12, 0)));
+    EXPECT_EQ(read_message(c), -1);
+    const auto errs = qtest::drain_errors();
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_EQ(ERR_GET_REASON(errs[0].code), k.reason);
+    EXPECT_EQ(c.written().back().body, Bytes({SSL3_AL_FATAL, static_cast<unsigned char>(k.alert)}));
+    EXPECT_TRUE(c.transcript().empty());
+  }
+}
+
 std::vector<qtest::KatCase> traces() {
   return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ssl/statem/transcripts.txt");
 }

@@ -68,6 +68,15 @@ TEST(Versions, AClientOffersItsMaximumWithTheLegacyFieldAtMostTls12) {
   low->options |= kNoTls1_2;
   ASSERT_EQ(ssl_set_client_hello_version(low.c()), 0);
   EXPECT_EQ(low->client_version, TLS1_1_VERSION);
+  // The pre-standard DTLS version reaches the record layers at once; when
+  // they cannot take it the offer fails.
+  for (const bool layers : {true, false}) {
+    Versioned d(DTLS_any_version_client_method());
+    d->max_proto_version = DTLS1_BAD_VER;
+    if (!layers) RECORD_LAYER_clear(&d->rlayer);
+    EXPECT_EQ(ssl_set_client_hello_version(d.c()), layers ? 0 : ERR_R_INTERNAL_ERROR);
+    EXPECT_EQ(d->version, DTLS1_BAD_VER);
+  }
   // A renegotiating client says again what it said before.
   Versioned again(TLS_any_version_client_method());
   again->s3.tmp.finish_md_len = again->s3.tmp.peer_finish_md_len = 12;
