@@ -333,7 +333,9 @@ void note(const SSL *, int type, int val) { done_events().emplace_back(type, val
 
 TEST(Handshake, SetupCountsAndClearsWhatANewHandshakeStartsWithout) {
   Conn c(TLS_any_version_client_method());
-  memset(c->s3.client_random, 0xAA, sizeof c->s3.client_random);
+  SSL_CONNECTION *sc = c.c();
+  ASSERT_NE(sc, nullptr);
+  memset(sc->s3.client_random, 0xAA, sizeof sc->s3.client_random);
   c->hit = 1;
   c->s3.tmp.cert_req = 1;
   ASSERT_EQ(tls_setup_handshake(c.c()), 1);

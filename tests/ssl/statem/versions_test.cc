@@ -124,7 +124,9 @@ TEST(Versions, AClientAcceptsTheServersVersionUnlessItSignalsADowngrade) {
     c->max_proto_version = k.max_bound;
     if (k.fallback) c->mode |= SSL_MODE_SEND_FALLBACK_SCSV;
     c->hello_retry_request = k.hrr;
-    if (k.sentinel != nullptr) memcpy(c->s3.server_random + SSL3_RANDOM_SIZE - 8, k.sentinel, 8);
+    SSL_CONNECTION *sc = c.c();
+    ASSERT_NE(sc, nullptr);
+    if (k.sentinel != nullptr) memcpy(sc->s3.server_random + SSL3_RANDOM_SIZE - 8, k.sentinel, 8);
     const int before = c->version;
     std::vector<RAW_EXTENSION> exts(TLSEXT_IDX_num_builtins);
     const int r = ssl_choose_client_version(c.c(), k.version, exts.data());
