@@ -89,6 +89,36 @@ TEST(DtlsWrite, AMessageGoesOutInFragmentsThatFitTheMtuAndEntersTheTranscriptWho
   EXPECT_EQ(c.seen[0].write_p, 1);
 }
 
+// The fragment offset of the next datagram on the other end, or -1.
+long next_offset(BIO *peer) {
+  unsigned char d[2048];
+  const int n = BIO_read(peer, d, sizeof d);
+  if (n < int(kRecordHeader + kMessageHeader)) return -1;
+  return long(get24(d + kRecordHeader + 6));
+}
+
+TEST(DtlsWrite, AWriteThatWouldBlockResumesAtTheFragmentItStoppedAt) {
+  DtlsConn c(DTLS_any_version_client_method());
+  // Room for one datagram of the MTU at a time.
+  BIO *ours = nullptr, *peer = nullptr;
+  ASSERT_EQ(BIO_new_bio_dgram_pair(&ours, 1300, &peer, 1300), 1);
+  SSL_set_bio(c.ssl(), SSL_get_rbio(c.ssl()), ours);
+  const Bytes body(3000, 0x5A);
+  build(c, SSL3_MT_CLIENT_HELLO, body);
+  const size_t per = 1200 - c->rlayer.wrlmethod->get_max_record_overhead(c->rlayer.wrl) - kMessageHeader;
+  EXPECT_EQ(dtls1_do_write(c.c(), SSL3_RT_HANDSHAKE), -1);
+  EXPECT_EQ(next_offset(peer), 0);
+  EXPECT_EQ(dtls1_do_write(c.c(), SSL3_RT_HANDSHAKE), -1);
+  EXPECT_EQ(next_offset(peer), long(per));
+  EXPECT_EQ(dtls1_do_write(c.c(), SSL3_RT_HANDSHAKE), 1);
+  EXPECT_EQ(next_offset(peer), long(2 * per));
+  EXPECT_EQ(next_offset(peer), -1);
+  // Each fragment entered the transcript once.
+  EXPECT_EQ(c.transcript().size(), body.size() + kMessageHeader);
+  BIO_free(peer);
+  ERR_clear_error();
+}
+
 unsigned key_of(const pitem *item) { return unsigned(item->priority[6]) << 8 | item->priority[7]; }
 
 TEST(DtlsWrite, TheFlightIsKeptUnderSequenceKeysAndSentAgainInOrder) {
