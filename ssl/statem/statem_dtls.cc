@@ -270,6 +270,11 @@ int dtls1_retransmit_message(SSL_CONNECTION *s, unsigned short seq, int *found) 
   // All of what was queued: a pre-standard ChangeCipherSpec carries its
   // sequence number too.
   const size_t header = h.is_ccs != 0 ? ccs_header_length(s) : kHandshakeHeader;
+  // A smaller message read since may have shortened the buffer.
+  if (BUF_MEM_grow(s->init_buf, static_cast<uint32_t>(h.msg_len + header)) == 0) {
+    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_BUF_LIB);
+    return 0;
+  }
   memcpy(s->init_buf->data, frag->fragment, h.msg_len + header);
   s->init_num = h.msg_len + header;
   s->init_off = 0;
