@@ -60,7 +60,9 @@ Bytes fragment(uint8_t type, size_t msg_len, unsigned seq, size_t off, const Byt
   return f;
 }
 
-Bytes part(const Bytes &body, size_t off, size_t len) { return Bytes(body.begin() + long(off), body.begin() + long(off + len)); }
+Bytes part(const Bytes &body, size_t off, size_t len) {
+  return Bytes(body.begin() + long(off), body.begin() + long(off + len));
+}
 
 struct Reader : Conn {
   explicit Reader(const SSL_METHOD *m) : Conn(m) {
