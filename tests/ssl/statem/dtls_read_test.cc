@@ -44,19 +44,16 @@ int scripted_read(SSL *ssl, uint8_t, uint8_t *recvd_type, unsigned char *buf, si
 }
 
 Bytes fragment(uint8_t type, size_t msg_len, unsigned seq, size_t off, const Bytes &body) {
-  Bytes f = {type,
-             static_cast<unsigned char>(msg_len >> 16),
-             static_cast<unsigned char>(msg_len >> 8),
-             static_cast<unsigned char>(msg_len),
-             static_cast<unsigned char>(seq >> 8),
-             static_cast<unsigned char>(seq),
-             static_cast<unsigned char>(off >> 16),
-             static_cast<unsigned char>(off >> 8),
-             static_cast<unsigned char>(off),
-             static_cast<unsigned char>(body.size() >> 16),
-             static_cast<unsigned char>(body.size() >> 8),
-             static_cast<unsigned char>(body.size())};
-  f.insert(f.end(), body.begin(), body.end());
+  Bytes f(12 + body.size());
+  const size_t fields[] = {msg_len, off, body.size()};
+  f[0] = type;
+  f[4] = static_cast<unsigned char>(seq >> 8);
+  f[5] = static_cast<unsigned char>(seq);
+  // The three 24-bit fields start at bytes 1, 6 and 9.
+  const size_t at[] = {1, 6, 9};
+  for (size_t k = 0; k < 3; ++k)
+    for (size_t b = 0; b < 3; ++b) f[at[k] + b] = static_cast<unsigned char>(fields[k] >> (16 - 8 * b));
+  for (size_t k = 0; k < body.size(); ++k) f[12 + k] = body[k];
   return f;
 }
 
