@@ -601,10 +601,6 @@ struct SSL3_STATE {
   // the fatal alert the peer sent
   int fatal_alert;
   // --- end of record layer ---
-  // --- extensions (ssl/statem/extensions*.cc) ---
-  // the server answered next_protocol_negotiation
-  int npn_seen;
-  // --- end of extensions ---
   // --- common handshake messages (ssl/statem/statem_common*.cc) ---
   // both Finished values of the last handshake, for renegotiation_info
   unsigned char previous_client_finished[EVP_MAX_MD_SIZE];
@@ -612,6 +608,10 @@ struct SSL3_STATE {
   unsigned char previous_server_finished[EVP_MAX_MD_SIZE];
   size_t previous_server_finished_len;
   // --- end of common handshake messages ---
+  // --- extensions (ssl/statem/extensions*.cc) ---
+  // the server answered next_protocol_negotiation
+  int npn_seen;
+  // --- end of extensions ---
   // --- client extensions (ssl/statem/clnt_ext.cc) ---
   // the ClientHello offered ALPN
   int alpn_sent;
