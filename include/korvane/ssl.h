@@ -59,12 +59,10 @@ extern "C" {
 #define SSL_AD_CERTIFICATE_UNKNOWN 46
 #define SSL_AD_UNKNOWN_CA 48
 #define SSL_AD_DECRYPT_ERROR 51
-#define SSL_AD_UNSUPPORTED_EXTENSION 110
 #define SSL_AD_UNRECOGNIZED_NAME 112
 #define SSL_AD_INAPPROPRIATE_FALLBACK 86
 /* A handshake failure that sends no alert. */
 #define SSL_AD_NO_ALERT (-1)
-#define SSL_AD_NO_RENEGOTIATION 100
 /* What the servername, status and ALPN callbacks answer. */
 #define SSL_TLSEXT_ERR_OK 0
 #define SSL_TLSEXT_ERR_ALERT_WARNING 1
