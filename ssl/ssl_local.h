@@ -612,13 +612,6 @@ struct SSL3_STATE {
   // the server answered next_protocol_negotiation
   int npn_seen;
   // --- end of extensions ---
-  // --- common handshake messages (ssl/statem/statem_common*.cc) ---
-  // both Finished values of the last handshake, for renegotiation_info
-  unsigned char previous_client_finished[EVP_MAX_MD_SIZE];
-  size_t previous_client_finished_len;
-  unsigned char previous_server_finished[EVP_MAX_MD_SIZE];
-  size_t previous_server_finished_len;
-  // --- end of common handshake messages ---
 };
 
 // What the connection is waiting for (rwstate).
@@ -932,9 +925,6 @@ struct ssl_connection_st {
   unsigned char tmp_session_id[SSL_MAX_SSL_SESSION_ID_LENGTH];
   // the next TLS 1.3 ticket's nonce; never reset on a connection
   uint64_t next_ticket_nonce;
-  // the certificate_request_context of a post-handshake CertificateRequest
-  unsigned char *pha_context;
-  size_t pha_context_len;
   // --- end of server handshake ---
   // --- certificates (ssl/statem/statem_certs.cc) ---
   // TLS 1.3: the certificate_request_context of a post-handshake
