@@ -160,6 +160,8 @@ int key_exchange(SSL_CONNECTION *s, PACKET *pkt) {
   if ((k & (SSL_kDHE | SSL_kDHEPSK)) != 0) return dhe(s, pkt);
   if ((k & (SSL_kECDHE | SSL_kECDHEPSK)) != 0) return ecdhe(s, pkt);
   if ((k & SSL_kSRP) != 0) return srp(s, pkt);
+  if ((k & SSL_kGOST) != 0) return tls_process_cke_gost(s, pkt);
+  if ((k & SSL_kGOST18) != 0) return tls_process_cke_gost18(s, pkt);
   return fail(s, SSL_AD_INTERNAL_ERROR, SSL_R_UNKNOWN_CIPHER_TYPE);
 }
 
