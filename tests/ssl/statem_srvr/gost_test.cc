@@ -14,7 +14,7 @@
 #include "ssl/ssl_method.h"
 #include "ssl/statem/statem.h"
 #include "ssl/statem/statem_srvr.h"
-#include "tests/ssl/sess/sess_fixture.h"
+#include "tests/ssl/statem_srvr/kex_fixture.h"
 #include "tests/support/pkey_mock.h"
 
 namespace {
@@ -59,26 +59,17 @@ int provider_init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DI
   return pkeymock::provider_init(kOperations, out, provctx);
 }
 
-struct Server : qtest::Endpoint {
-  explicit Server(uint32_t cipher) : Endpoint(tlsv1_2_server_method()) {
-    sc->server = 1;
-    sc->version = TLS1_2_VERSION;
-    sc->s3.tmp.new_cipher = ssl3_get_cipher_by_id(SSL3_CK_CIPHERSUITE_FLAG | cipher);
-    SSL_SESSION_free(sc->session);
-    sc->session = qtest::session_with_id(TLS1_2_VERSION, 0x47);
-    SSL_SESSION_set_cipher(sc->session, sc->s3.tmp.new_cipher);
-  }
+struct Server : qtest::KexServer {
+  explicit Server(uint32_t cipher) : KexServer(cipher) {}
   void key_in(int slot) {
     EVP_PKEY_free(sc->cert->pkeys[slot].privatekey);
     sc->cert->pkeys[slot].privatekey = pkeymock::make_key("GOSTREC-KEY", kProps, slot);
     ASSERT_NE(sc->cert->pkeys[slot].privatekey, nullptr);
   }
   int process(const Bytes &body) {
-    PACKET pkt;
-    packet_buf_init(&pkt, body.data(), body.size());
     rec = Record{};
     ERR_clear_error();
-    return tls_process_client_key_exchange(sc, &pkt);
+    return KexServer::process(body);
   }
   int reason() const { return ERR_GET_REASON(ERR_peek_last_error()); }
 };
