@@ -216,6 +216,15 @@ TEST(ClientCertificate, Tls13Context) {
   }
 }
 
+// TLS 1.3 has its own alert for a demanded certificate that did not come.
+TEST(ClientCertificate, Tls13RequiredMissing) {
+  Server s(kRequired, tlsv1_3_server_method(), TLS1_3_VERSION);
+  s.sc->s3.tmp.new_cipher = ssl3_get_cipher_by_id(SSL3_CK_CIPHERSUITE_FLAG | 0x1301);
+  EXPECT_EQ(s.process(Bytes{0, 0, 0, 0}), KRVN_PROCESS_ERROR);
+  EXPECT_EQ(s.alert(), SSL_AD_CERTIFICATE_REQUIRED);
+  EXPECT_EQ(s.reason(), SSL_R_PEER_DID_NOT_RETURN_A_CERTIFICATE);
+}
+
 int accept_any(int, X509_STORE_CTX *) { return 1; }
 
 // The raw public key form: kept as the session's key with no
