@@ -12,6 +12,7 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/crypto_str.h"
+#include "include/korvane/dh.h"
 #include "include/korvane/pem.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
@@ -323,38 +324,69 @@ TEST(ServerKeyExchange, EcdheSigned) {
   }
 }
 
-// DHE with the automatic parameters: p, g and the public value, that
+struct DhCallback {
+  DH *dh = nullptr;
+  int is_export = -1;
+  int keylength = -1;
+} dh_cb;
+DH *give_dh(SSL *, int is_export, int keylength) {
+  dh_cb.is_export = is_export;
+  dh_cb.keylength = keylength;
+  return dh_cb.dh;
+}
+
+// DHE with the automatic parameters, or the callback's (asked with 0 and
+// 1024, and left to the application): p, g and the public value, that
 // value as long as p (zero bytes in front when shorter), RSA-PSS signed.
 TEST(ServerKeyExchange, DheSigned) {
-  KexServer s(tlsv1_2_server_method, TLS1_2_VERSION, 0x009E);
-  ASSERT_TRUE(s.sign_with("rsa_leaf.key", 0x0804));
-  s.sc->cert->dh_tmp_auto = 1;
-  Bytes body;
-  ASSERT_EQ(s.construct(tls_construct_server_key_exchange, &body), KRVN_CONSTRUCT_SUCCESS);
-  BIGNUM *p = nullptr;
-  BIGNUM *pub = nullptr;
-  ASSERT_EQ(EVP_PKEY_get_bn_param(s.sc->s3.tmp.pkey, "p", &p), 1);
-  ASSERT_EQ(EVP_PKEY_get_bn_param(s.sc->s3.tmp.pkey, "pub", &pub), 1);
-  const size_t plen = static_cast<size_t>(BN_num_bytes(p));
-  size_t at = 0;
-  std::vector<Bytes> fields;
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_LE(at + 2, body.size());
-    const size_t n = size_t{body[at]} << 8 | body[at + 1];
-    ASSERT_LE(at + 2 + n, body.size());
-    fields.emplace_back(body.begin() + static_cast<long>(at + 2), body.begin() + static_cast<long>(at + 2 + n));
-    at += 2 + n;
+  for (const bool callback : {false, true}) {
+    SCOPED_TRACE(callback ? "callback" : "automatic");
+    KexServer s(tlsv1_2_server_method, TLS1_2_VERSION, 0x009E);
+    ASSERT_TRUE(s.sign_with("rsa_leaf.key", 0x0804));
+    EVP_PKEY *params = nullptr;
+    if (callback) {
+      params = ssl_generate_param_group(s.sc, 0x0100);
+      ASSERT_NE(params, nullptr);
+      dh_cb = DhCallback{EVP_PKEY_get1_DH(params)};
+      ASSERT_NE(dh_cb.dh, nullptr);
+      SSL_set_tmp_dh_callback(s.ssl, give_dh);
+    } else {
+      s.sc->cert->dh_tmp_auto = 1;
+    }
+    Bytes body;
+    ASSERT_EQ(s.construct(tls_construct_server_key_exchange, &body), KRVN_CONSTRUCT_SUCCESS);
+    BIGNUM *p = nullptr;
+    BIGNUM *pub = nullptr;
+    ASSERT_EQ(EVP_PKEY_get_bn_param(s.sc->s3.tmp.pkey, "p", &p), 1);
+    ASSERT_EQ(EVP_PKEY_get_bn_param(s.sc->s3.tmp.pkey, "pub", &pub), 1);
+    const size_t plen = static_cast<size_t>(BN_num_bytes(p));
+    size_t at = 0;
+    std::vector<Bytes> fields;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_LE(at + 2, body.size());
+      const size_t n = size_t{body[at]} << 8 | body[at + 1];
+      ASSERT_LE(at + 2 + n, body.size());
+      fields.emplace_back(body.begin() + static_cast<long>(at + 2), body.begin() + static_cast<long>(at + 2 + n));
+      at += 2 + n;
+    }
+    Bytes want_p(plen);
+    BN_bn2bin(p, want_p.data());
+    EXPECT_EQ(fields[0], want_p);
+    EXPECT_EQ(fields[1], Bytes{2});
+    Bytes want_pub(plen);
+    ASSERT_EQ(BN_bn2binpad(pub, want_pub.data(), static_cast<int>(plen)), static_cast<int>(plen));
+    EXPECT_EQ(fields[2], want_pub);
+    BN_free(p);
+    BN_free(pub);
+    expect_signed(s, body, at, "rsa_leaf.pem", 0x0804, "SHA256", true);
+    if (callback) {
+      EXPECT_EQ(dh_cb.is_export, 0);
+      EXPECT_EQ(dh_cb.keylength, 1024);
+      EXPECT_EQ(plen, 256u);
+      DH_free(dh_cb.dh);
+      EVP_PKEY_free(params);
+    }
   }
-  Bytes want_p(plen);
-  BN_bn2bin(p, want_p.data());
-  EXPECT_EQ(fields[0], want_p);
-  EXPECT_EQ(fields[1], Bytes{2});
-  Bytes want_pub(plen);
-  ASSERT_EQ(BN_bn2binpad(pub, want_pub.data(), static_cast<int>(plen)), static_cast<int>(plen));
-  EXPECT_EQ(fields[2], want_pub);
-  BN_free(p);
-  BN_free(pub);
-  expect_signed(s, body, at, "rsa_leaf.pem", 0x0804, "SHA256", true);
 }
 
 // Unsigned kinds: the PSK identity hint (empty when none), SRP's N, g,
