@@ -166,6 +166,50 @@ TEST(DtlsWrite, AHelloVerifyRequestIsNeverKept) {
   EXPECT_EQ(pqueue_size(c->d1->sent_messages), 1u);
 }
 
+// One record a call: too long for any record, or for the connection's
+// largest fragment, is refused before it goes out.
+TEST(DtlsWrite, ARecordLongerThanAllowedIsRefused) {
+  struct Case {
+    size_t max_fragment;
+    size_t len;
+    int result;
+    int reason;
+  };
+  for (const Case k : {Case{16384, 16385, -1, ERR_GET_REASON(ERR_R_INTERNAL_ERROR)},
+                       Case{1024, 1025, 0, SSL_R_EXCEEDS_MAX_FRAGMENT_SIZE}}) {
+    SCOPED_TRACE(k.len);
+    DtlsConn c(DTLS_any_version_client_method());
+    c->max_send_fragment = k.max_fragment;
+    const Bytes data(k.len, 1);
+    size_t written = 0;
+    EXPECT_EQ(dtls1_write_bytes(c.c(), SSL3_RT_HANDSHAKE, data.data(), data.size(), &written), k.result);
+    EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), k.reason);
+    // Only the fatal alert goes out.
+    for (const Datagram &d : records(c)) EXPECT_EQ(d.type, SSL3_RT_ALERT);
+  }
+}
+
+// Before a version is agreed the any-version method's records say DTLS 1.0,
+// unless only the pre-standard version may be spoken.
+TEST(DtlsWrite, TheAnyVersionMethodWritesDtls10Records) {
+  struct Case {
+    int max_version;
+    unsigned record_version;
+  };
+  for (const Case k : {Case{0, 0xFEFF}, Case{DTLS1_BAD_VER, DTLS1_BAD_VER}}) {
+    SCOPED_TRACE(k.max_version);
+    DtlsConn c(DTLS_any_version_server_method());
+    c->max_proto_version = k.max_version;
+    c->version = k.max_version == 0 ? DTLS1_2_VERSION : DTLS1_BAD_VER;
+    const unsigned char one = 1;
+    size_t written = 0;
+    ASSERT_EQ(dtls1_write_bytes(c.c(), SSL3_RT_HANDSHAKE, &one, 1, &written), 1);
+    unsigned char *p = nullptr;
+    ASSERT_GE(BIO_get_mem_data(SSL_get_wbio(c.ssl()), &p), long(kRecordHeader));
+    EXPECT_EQ(unsigned(p[1]) << 8 | p[2], k.record_version);
+  }
+}
+
 // A path that refuses the first writes as too large and says so.
 struct NarrowPath {
   int refuse = 0;
