@@ -17,6 +17,7 @@
 #include "include/korvane/ssl.h"
 #include "include/korvane/sslerr.h"
 #include "platform/bsdsocket/bsdsocket.h"
+#include "ssl/ssl_local.h"
 #include "tests/runtime/runtime_fixture.h"
 
 namespace {
@@ -311,6 +312,55 @@ TEST_F(DtlsPairTest, ApplicationDataBeforeFinishedIsKept) {
     written.resize(c.kept);
     EXPECT_EQ(client_.got, written);
     EXPECT_EQ(SSL_has_pending(client_.ssl), 0);
+  }
+}
+
+// Alerts after the handshake: a datagram connection ignores a warning other
+// than close_notify (even no_renegotiation), but not five in a row; a
+// close_notify ends the reading, a fatal alert the connection.
+TEST_F(DtlsPairTest, AlertsAfterTheHandshake) {
+  constexpr int kNoRenegotiation = 100;
+  constexpr int kHandshakeFailure = 40;
+  struct Case {
+    const char *title;
+    int level;
+    int desc;
+    int times;
+    bool data_read;
+    int shutdown;
+    int reason;
+  };
+  for (const Case c : {Case{"a warning is ignored", SSL3_AL_WARNING, kNoRenegotiation, 4, true, 0, 0},
+                       Case{"five warnings are too many", SSL3_AL_WARNING, kNoRenegotiation, 5, false, 0,
+                            SSL_R_TOO_MANY_WARN_ALERTS},
+                       Case{"close_notify", SSL3_AL_WARNING, SSL_AD_CLOSE_NOTIFY, 1, false, SSL_RECEIVED_SHUTDOWN, 0},
+                       Case{"a fatal alert", SSL3_AL_FATAL, kHandshakeFailure, 1, false, SSL_RECEIVED_SHUTDOWN,
+                            1000 + kHandshakeFailure}}) {
+    SCOPED_TRACE(c.title);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(run(pass));
+    SSL_CONNECTION *s = reinterpret_cast<SSL_CONNECTION *>(server_.ssl);
+    for (int i = 0; i < c.times; ++i) {
+      s->shutdown = 0;
+      ssl3_send_alert(s, c.level, c.desc);
+    }
+    const std::string data = "after the alerts";
+    s->shutdown = 0;
+    ERR_clear_error();
+    if (c.level == SSL3_AL_WARNING) {
+      ASSERT_EQ(SSL_write(server_.ssl, data.data(), int(data.size())), int(data.size()));
+    }
+    deliver(client_, sent(server_));
+    ERR_clear_error();
+    char buf[64];
+    const int r = SSL_read(client_.ssl, buf, sizeof buf);
+    EXPECT_EQ(r > 0, c.data_read);
+    if (c.data_read) {
+      EXPECT_EQ(std::string(buf, buf + r), data);
+    }
+    EXPECT_EQ(SSL_get_shutdown(client_.ssl) & SSL_RECEIVED_SHUTDOWN, c.shutdown);
+    EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), c.reason);
   }
 }
 
