@@ -109,15 +109,8 @@ int dtls1_read_bytes(SSL *ssl, uint8_t type, uint8_t *recvd_type, unsigned char 
   if (s == nullptr) return -1;
   SSL *self = krvn::ssl::object_of(s);
   RECORD_LAYER &rl = s->rlayer;
-  if ((type != 0 && type != SSL3_RT_HANDSHAKE && type != SSL3_RT_APPLICATION_DATA) ||
-      (peek != 0 && type != SSL3_RT_APPLICATION_DATA)) {
-    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return -1;
-  }
-  if (s->statem.in_init != 0 && krvn_statem_get_in_handshake(s) == 0) {
-    const int i = run_handshake(self, s);
-    if (i <= 0) return i;
-  }
+  if (read_request_ok(s, type, peek) == 0) return -1;
+  if (const int i = handshake_before_read(self, s); i <= 0) return i;
 
   for (;;) {
     s->rwstate = SSL_NOTHING;
@@ -147,8 +140,7 @@ int dtls1_read_bytes(SSL *ssl, uint8_t type, uint8_t *recvd_type, unsigned char 
     }
 
     if (rr->type == type || (rr->type == SSL3_RT_CHANGE_CIPHER_SPEC && type == SSL3_RT_HANDSHAKE && recvd_type != nullptr)) {
-      if (type == SSL3_RT_APPLICATION_DATA && s->statem.in_init != 0 &&
-          (s->s3.tmp.finish_md_len == 0 || s->s3.tmp.peer_finish_md_len == 0)) {
+      if (type == SSL3_RT_APPLICATION_DATA && s->statem.in_init != 0 && first_handshake(s)) {
         KRVN_SSLFATAL(s, SSL_AD_UNEXPECTED_MESSAGE, SSL_R_APP_DATA_IN_HANDSHAKE);
         return -1;
       }

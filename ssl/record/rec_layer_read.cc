@@ -19,10 +19,6 @@ constexpr size_t kEarlyDataOverhead = 104;
 using krvn::ssl::treat_as_tls13;
 using namespace krvn::ssl::rec;
 
-bool first_handshake(const SSL_CONNECTION *s) {
-  return s->s3.tmp.finish_md_len == 0 || s->s3.tmp.peer_finish_md_len == 0;
-}
-
 // Copies what the caller asked for from the held records on; the total,
 // or -1 when a release failed.
 long deliver(SSL_CONNECTION *s, uint8_t type, unsigned char *buf, size_t len, int peek) {
@@ -54,11 +50,7 @@ int ssl3_read_bytes(SSL *ssl, uint8_t type, uint8_t *recvd_type, unsigned char *
   SSL_CONNECTION *s = krvn::ssl::connection_of(ssl);
   if (s == nullptr) return -1;
   RECORD_LAYER &rl = s->rlayer;
-  if ((type != 0 && type != SSL3_RT_HANDSHAKE && type != SSL3_RT_APPLICATION_DATA) ||
-      (peek != 0 && type != SSL3_RT_APPLICATION_DATA)) {
-    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return -1;
-  }
+  if (read_request_ok(s, type, peek) == 0) return -1;
   // A message header gathered earlier comes first.
   if (type == SSL3_RT_HANDSHAKE && rl.handshake_fragment_len > 0) {
     const size_t n = std::min(len, rl.handshake_fragment_len);
@@ -69,10 +61,7 @@ int ssl3_read_bytes(SSL *ssl, uint8_t type, uint8_t *recvd_type, unsigned char *
     *readbytes = n;
     return 1;
   }
-  if (s->statem.in_init != 0 && krvn_statem_get_in_handshake(s) == 0) {
-    const int i = run_handshake(ssl, s);
-    if (i <= 0) return i;
-  }
+  if (const int i = handshake_before_read(ssl, s); i <= 0) return i;
   const bool tls13 = treat_as_tls13(s);
 
   for (;;) {

@@ -26,6 +26,24 @@ int run_handshake(SSL *ssl, SSL_CONNECTION *s) {
   return i == 0 ? -1 : 1;
 }
 
+int read_request_ok(SSL_CONNECTION *s, uint8_t type, int peek) {
+  if ((type != 0 && type != SSL3_RT_HANDSHAKE && type != SSL3_RT_APPLICATION_DATA) ||
+      (peek != 0 && type != SSL3_RT_APPLICATION_DATA)) {
+    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+    return 0;
+  }
+  return 1;
+}
+
+int handshake_before_read(SSL *ssl, SSL_CONNECTION *s) {
+  if (s->statem.in_init == 0 || krvn_statem_get_in_handshake(s) != 0) return 1;
+  return run_handshake(ssl, s);
+}
+
+bool first_handshake(const SSL_CONNECTION *s) {
+  return s->s3.tmp.finish_md_len == 0 || s->s3.tmp.peer_finish_md_len == 0;
+}
+
 int ask_read_retry(SSL_CONNECTION *s) {
   s->rwstate = SSL_READING;
   BIO *rbio = s->rbio;

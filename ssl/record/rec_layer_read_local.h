@@ -9,6 +9,17 @@ namespace krvn::ssl::rec {
 
 constexpr uint32_t kModeAutoRetry = 0x4;
 
+// A read of a type the front ends do not give out, or a peek at anything
+// but application data: fatal, 0; else 1.
+int read_request_ok(SSL_CONNECTION *s, uint8_t type, int peek);
+
+// Before the read: a connection in init outside its handshake function
+// runs the handshake first; 1 to go on, else what the read returns.
+int handshake_before_read(SSL *ssl, SSL_CONNECTION *s);
+
+// Until both Finished messages of the first handshake have been seen.
+bool first_handshake(const SSL_CONNECTION *s);
+
 // The handshake function's result as a read's: 1 to go on, else what the
 // read returns.
 int run_handshake(SSL *ssl, SSL_CONNECTION *s);
