@@ -22,11 +22,6 @@ namespace {
 using krvn::ssl::treat_as_tls13;
 using OwnedExtensions = krvn::OwnedBytes<RAW_EXTENSION>;
 
-// SHA-256 of "HelloRetryRequest" (RFC 8446, section 4.1.3).
-constexpr unsigned char kHrrRandom[SSL3_RANDOM_SIZE] = {
-    0xCF, 0x21, 0xAD, 0x74, 0xE5, 0x9A, 0x61, 0x11, 0xBE, 0x1D, 0x8C, 0x02, 0x1E, 0x65, 0xB8, 0x91,
-    0xC2, 0xA2, 0x11, 0x16, 0x7A, 0xBB, 0x8C, 0x5E, 0x07, 0x9E, 0x09, 0xE2, 0xC8, 0xA8, 0x33, 0x9C};
-
 constexpr size_t kCipherLen = 2;
 
 // The fields of a ServerHello after its legacy version.
@@ -47,7 +42,8 @@ struct Hello {
 bool parse_hello(SSL_CONNECTION *s, PACKET *pkt, Hello &h) {
   if (packet_get_net_2(pkt, &h.legacy_version) == 0) return FATAL_FALSE(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
   h.hrr = s->version == TLS1_3_VERSION && h.legacy_version == TLS1_2_VERSION &&
-          packet_remaining(pkt) >= SSL3_RANDOM_SIZE && std::memcmp(kHrrRandom, packet_data(pkt), SSL3_RANDOM_SIZE) == 0;
+          packet_remaining(pkt) >= SSL3_RANDOM_SIZE &&
+          std::memcmp(krvn::ssl::hrr_random, packet_data(pkt), SSL3_RANDOM_SIZE) == 0;
   if (h.hrr) {
     if (s->hello_retry_request != SSL_HRR_NONE) return FATAL_FALSE(s, SSL_AD_UNEXPECTED_MESSAGE, SSL_R_UNEXPECTED_MESSAGE);
     s->hello_retry_request = SSL_HRR_PENDING;

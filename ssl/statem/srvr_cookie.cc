@@ -27,11 +27,6 @@ constexpr size_t kMaxHash = 64;
 constexpr size_t kRebuiltHrrRoom = 4300;
 constexpr uint64_t kMaxAgeSeconds = 600;
 
-// The random of every HelloRetryRequest (RFC 8446, 4.1.3).
-constexpr unsigned char kHrrRandom[32] = {0xcf, 0x21, 0xad, 0x74, 0xe5, 0x9a, 0x61, 0x11, 0xbe, 0x1d, 0x8c,
-                                          0x02, 0x1e, 0x65, 0xb8, 0x91, 0xc2, 0xa2, 0x11, 0x16, 0x7a, 0xbb,
-                                          0x8c, 0x5e, 0x07, 0x9e, 0x09, 0xe2, 0xc8, 0xa8, 0x33, 0x9c};
-
 enum class Mac { kOk, kNoKey, kFailed };
 
 // HMAC-SHA256 of data under the session context's cookie key, through the
@@ -63,7 +58,8 @@ bool rebuild_hrr(SSL_CONNECTION *s, bool key_share, PACKET *cookie, unsigned cha
   size_t ciphlen = 0;
   const bool ok =
       wpacket_put_bytes(&pkt, SSL3_MT_SERVER_HELLO, 1) != 0 && wpacket_start_sub_packet_len(&pkt, 3) != 0 &&
-      wpacket_put_bytes(&pkt, TLS1_2_VERSION, 2) != 0 && wpacket_memcpy(&pkt, kHrrRandom, sizeof kHrrRandom) != 0 &&
+      wpacket_put_bytes(&pkt, TLS1_2_VERSION, 2) != 0 &&
+      wpacket_memcpy(&pkt, krvn::ssl::hrr_random, sizeof krvn::ssl::hrr_random) != 0 &&
       wpacket_sub_memcpy(&pkt, s->tmp_session_id, s->tmp_session_id_len, 1) != 0 &&
       krvn_call(krvn::ssl::method_of(s)->put_cipher_by_char, s->s3.tmp.new_cipher, &pkt, &ciphlen) != 0 &&
       wpacket_put_bytes(&pkt, 0, 1) != 0 && wpacket_start_sub_packet_len(&pkt, 2) != 0 &&

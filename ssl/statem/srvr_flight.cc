@@ -18,13 +18,7 @@
 
 namespace {
 
-// The random that marks a ServerHello as a HelloRetryRequest (RFC 8446,
-// section 4.1.3): SHA-256 of "HelloRetryRequest".
-constexpr unsigned char kHelloRetryRandom[SSL3_RANDOM_SIZE] = {
-    0xCF, 0x21, 0xAD, 0x74, 0xE5, 0x9A, 0x61, 0x11, 0xBE, 0x1D, 0x8C, 0x02, 0x1E, 0x65, 0xB8, 0x91,
-    0xC2, 0xA2, 0x11, 0x16, 0x7A, 0xBB, 0x8C, 0x5E, 0x07, 0x9E, 0x09, 0xE2, 0xC8, 0xA8, 0x33, 0x9C};
 constexpr uint32_t kLegacyVersion = TLS1_2_VERSION;
-constexpr uint32_t kHelloVerifyVersion = DTLS1_VERSION;
 constexpr size_t kMaxCookie = 255;
 constexpr size_t kPhaContextLength = 32;
 
@@ -95,7 +89,7 @@ int tls_construct_certificate_request(SSL_CONNECTION *s, WPACKET *pkt) {
 int tls_construct_server_hello(SSL_CONNECTION *s, WPACKET *pkt) {
   const bool hrr = s->hello_retry_request == SSL_HRR_PENDING;
   const bool style13 = is_tls13(s) || hrr;
-  const unsigned char *random = hrr ? kHelloRetryRandom : s->s3.server_random;
+  const unsigned char *random = hrr ? krvn::ssl::hrr_random : s->s3.server_random;
   if (wpacket_put_bytes(pkt, style13 ? kLegacyVersion : static_cast<uint32_t>(s->version), 2) == 0 ||
       wpacket_memcpy(pkt, random, SSL3_RANDOM_SIZE) == 0)
     return internal_error(s);
