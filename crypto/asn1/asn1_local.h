@@ -55,7 +55,12 @@ int krvn_asn1_get_choice_selector_const(const ASN1_VALUE **pval, const ASN1_ITEM
 int krvn_asn1_set_choice_selector(ASN1_VALUE **pval, int value, const ASN1_ITEM *it);
 ASN1_VALUE **krvn_asn1_get_field_ptr(ASN1_VALUE **pval, const ASN1_TEMPLATE *tt);
 const ASN1_VALUE **krvn_asn1_get_const_field_ptr(const ASN1_VALUE **pval, const ASN1_TEMPLATE *tt);
-const ASN1_TEMPLATE *krvn_asn1_do_adb(const ASN1_VALUE *val, const ASN1_TEMPLATE *tt, int nullerr);
+const ASN1_TEMPLATE *krvn_asn1_adb_select(const ASN1_VALUE *val, const ASN1_TEMPLATE *tt, int nullerr);
+// Asked for every field a record walk meets; only an ANY DEFINED BY field
+// needs the value to answer, so the others get their answer without a call.
+inline const ASN1_TEMPLATE *krvn_asn1_do_adb(const ASN1_VALUE *val, const ASN1_TEMPLATE *tt, int nullerr) {
+  return (tt->flags & ASN1_TFLG_ADB_MASK) == 0 ? tt : krvn_asn1_adb_select(val, tt, nullerr);
+}
 int krvn_asn1_do_lock(ASN1_VALUE **pval, int op, const ASN1_ITEM *it);
 void krvn_asn1_enc_init(ASN1_VALUE **pval, const ASN1_ITEM *it);
 void krvn_asn1_enc_free(ASN1_VALUE **pval, const ASN1_ITEM *it);
