@@ -114,7 +114,7 @@ const ASN1_TEMPLATE *krvn_asn1_adb_select(const ASN1_VALUE *val, const ASN1_TEMP
   return nullptr;
 }
 
-int krvn_asn1_do_lock(ASN1_VALUE **pval, int op, const ASN1_ITEM *it) {
+int krvn_asn1_lock_counted(ASN1_VALUE **pval, int op, const ASN1_ITEM *it) {
   const ASN1_AUX *aux = refcount_aux(it);
   if (aux == nullptr) return 0;
   if (pval == nullptr || *pval == nullptr) return -1;
