@@ -11,10 +11,20 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
-KRVN_GLOBAL(static, CRYPTO_malloc_fn, malloc_hook, &CRYPTO_malloc);
-KRVN_GLOBAL(static, CRYPTO_realloc_fn, realloc_hook, &CRYPTO_realloc);
-KRVN_GLOBAL(static, CRYPTO_free_fn, free_hook, &CRYPTO_free);
-KRVN_GLOBAL(static, int, allow_customize, 1);
+namespace {
+
+// One record, so that every allocation finds this opener's hooks with a
+// single look-up of its data.
+struct MemHooks {
+  CRYPTO_malloc_fn malloc_fn;
+  CRYPTO_realloc_fn realloc_fn;
+  CRYPTO_free_fn free_fn;
+  int allow_customize;
+};
+
+}  // namespace
+
+KRVN_GLOBAL(static, MemHooks, mem_hooks, {&CRYPTO_malloc, &CRYPTO_realloc, &CRYPTO_free, 1});
 
 namespace {
 
@@ -27,35 +37,48 @@ void *malloc_failed(const char *file, int line) {
   return nullptr;
 }
 
-}  // namespace
+// The allocation of CRYPTO_malloc, for it and CRYPTO_zalloc alike: the
+// cleared form is the most common, and a second call per block shows on
+// the target.
+// An application's hooks are called out of line: the built-in path of
+// every allocation and free stays short.
+[[gnu::noinline]] void *call_malloc_hook(CRYPTO_malloc_fn hook, uint32_t num, const char *file, int line) {
+  void *p = krvn_call(hook, num, file, line);
+  if (p != nullptr || num == 0) return p;
+  return malloc_failed(file, line);
+}
 
-extern "C" {
+[[gnu::noinline]] void call_free_hook(CRYPTO_free_fn hook, void *addr, const char *file, int line) {
+  krvn_call(hook, addr, file, line);
+}
 
-void *CRYPTO_malloc(uint32_t num, const char *file, int line) {
-  CRYPTO_malloc_fn hook = KRVN_G(malloc_hook);
-  if (hook != &CRYPTO_malloc) {
-    void *p = krvn_call(hook, num, file, line);
-    if (p != nullptr || num == 0) return p;
-    return malloc_failed(file, line);
-  }
+inline void *allocate(uint32_t num, const char *file, int line) {
+  MemHooks &hooks = KRVN_G(mem_hooks);
+  if (hooks.malloc_fn != &CRYPTO_malloc) return call_malloc_hook(hooks.malloc_fn, num, file, line);
   if (num == 0) return nullptr;
   // Every task's first allocation closes the hooks at once: the flag is
   // only ever cleared, so a relaxed word is all it needs.
-  int *allow = &KRVN_G(allow_customize);
-  if (__atomic_load_n(allow, __ATOMIC_RELAXED) != 0) __atomic_store_n(allow, 0, __ATOMIC_RELAXED);
+  if (__atomic_load_n(&hooks.allow_customize, __ATOMIC_RELAXED) != 0)
+    __atomic_store_n(&hooks.allow_customize, 0, __ATOMIC_RELAXED);
   void *p = rt_malloc(num);
   if (p != nullptr) return p;
   return malloc_failed(file, line);
 }
 
+}  // namespace
+
+extern "C" {
+
+void *CRYPTO_malloc(uint32_t num, const char *file, int line) { return allocate(num, file, line); }
+
 void *CRYPTO_zalloc(uint32_t num, const char *file, int line) {
-  void *p = CRYPTO_malloc(num, file, line);
+  void *p = allocate(num, file, line);
   if (p != nullptr) std::memset(p, 0, num);
   return p;
 }
 
 void *CRYPTO_realloc(void *addr, uint32_t num, const char *file, int line) {
-  CRYPTO_realloc_fn hook = KRVN_G(realloc_hook);
+  CRYPTO_realloc_fn hook = KRVN_G(mem_hooks).realloc_fn;
   if (hook != &CRYPTO_realloc) return krvn_call(hook, addr, num, file, line);
   if (addr == nullptr) return CRYPTO_malloc(num, file, line);
   if (num == 0) {
@@ -66,9 +89,9 @@ void *CRYPTO_realloc(void *addr, uint32_t num, const char *file, int line) {
 }
 
 void CRYPTO_free(void *addr, const char *file, int line) {
-  CRYPTO_free_fn hook = KRVN_G(free_hook);
+  CRYPTO_free_fn hook = KRVN_G(mem_hooks).free_fn;
   if (hook != &CRYPTO_free) {
-    krvn_call(hook, addr, file, line);
+    call_free_hook(hook, addr, file, line);
     return;
   }
   rt_free(addr);
@@ -112,18 +135,20 @@ void *CRYPTO_aligned_alloc(uint32_t num, uint32_t alignment, void **freeptr, con
 
 int CRYPTO_set_mem_functions(CRYPTO_malloc_fn malloc_fn, CRYPTO_realloc_fn realloc_fn,
                              CRYPTO_free_fn free_fn) {
-  if (__atomic_load_n(&KRVN_G(allow_customize), __ATOMIC_RELAXED) == 0) return 0;
-  if (malloc_fn != nullptr) KRVN_G(malloc_hook) = malloc_fn;
-  if (realloc_fn != nullptr) KRVN_G(realloc_hook) = realloc_fn;
-  if (free_fn != nullptr) KRVN_G(free_hook) = free_fn;
+  MemHooks &hooks = KRVN_G(mem_hooks);
+  if (__atomic_load_n(&hooks.allow_customize, __ATOMIC_RELAXED) == 0) return 0;
+  if (malloc_fn != nullptr) hooks.malloc_fn = malloc_fn;
+  if (realloc_fn != nullptr) hooks.realloc_fn = realloc_fn;
+  if (free_fn != nullptr) hooks.free_fn = free_fn;
   return 1;
 }
 
 void CRYPTO_get_mem_functions(CRYPTO_malloc_fn *malloc_fn, CRYPTO_realloc_fn *realloc_fn,
                               CRYPTO_free_fn *free_fn) {
-  if (malloc_fn != nullptr) *malloc_fn = KRVN_G(malloc_hook);
-  if (realloc_fn != nullptr) *realloc_fn = KRVN_G(realloc_hook);
-  if (free_fn != nullptr) *free_fn = KRVN_G(free_hook);
+  const MemHooks &hooks = KRVN_G(mem_hooks);
+  if (malloc_fn != nullptr) *malloc_fn = hooks.malloc_fn;
+  if (realloc_fn != nullptr) *realloc_fn = hooks.realloc_fn;
+  if (free_fn != nullptr) *free_fn = hooks.free_fn;
 }
 
 // ---- no secure heap in this build ----

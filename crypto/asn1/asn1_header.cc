@@ -64,6 +64,17 @@ extern "C" {
 int krvn_asn1_get_header(const unsigned char **pp, int32_t *plength, int *ptag, int *pclass, long omax,
                          bool *beyond) {
   KRVN_RAISE_RETURN_IF(omax <= 0, ERR_LIB_ASN1, ASN1_R_TOO_SMALL, KRVN_ASN1_HDR_ERROR);
+  // Most headers are two octets, a low tag number and a short length: read
+  // at once, with the answer of the full reading below.
+  const unsigned char *p = *pp;
+  if (omax >= 2 && (p[0] & V_ASN1_PRIMITIVE_TAG) != V_ASN1_PRIMITIVE_TAG && (p[1] & 0x80) == 0) {
+    *ptag = p[0] & V_ASN1_PRIMITIVE_TAG;
+    *pclass = p[0] & V_ASN1_PRIVATE;
+    *plength = p[1];
+    *beyond = p[1] > omax - 2;
+    *pp = p + 2;
+    return p[0] & V_ASN1_CONSTRUCTED;
+  }
   // A header is a few octets; the reader sees no further than the packet
   // limit, and the content length is held against what the caller gave.
   PACKET pkt;

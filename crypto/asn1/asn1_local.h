@@ -55,8 +55,21 @@ int krvn_asn1_get_choice_selector_const(const ASN1_VALUE **pval, const ASN1_ITEM
 int krvn_asn1_set_choice_selector(ASN1_VALUE **pval, int value, const ASN1_ITEM *it);
 ASN1_VALUE **krvn_asn1_get_field_ptr(ASN1_VALUE **pval, const ASN1_TEMPLATE *tt);
 const ASN1_VALUE **krvn_asn1_get_const_field_ptr(const ASN1_VALUE **pval, const ASN1_TEMPLATE *tt);
-const ASN1_TEMPLATE *krvn_asn1_do_adb(const ASN1_VALUE *val, const ASN1_TEMPLATE *tt, int nullerr);
-int krvn_asn1_do_lock(ASN1_VALUE **pval, int op, const ASN1_ITEM *it);
+const ASN1_TEMPLATE *krvn_asn1_adb_select(const ASN1_VALUE *val, const ASN1_TEMPLATE *tt, int nullerr);
+// Asked for every field a record walk meets; only an ANY DEFINED BY field
+// needs the value to answer, so the others get their answer without a call.
+inline const ASN1_TEMPLATE *krvn_asn1_do_adb(const ASN1_VALUE *val, const ASN1_TEMPLATE *tt, int nullerr) {
+  return (tt->flags & ASN1_TFLG_ADB_MASK) == 0 ? tt : krvn_asn1_adb_select(val, tt, nullerr);
+}
+int krvn_asn1_lock_counted(ASN1_VALUE **pval, int op, const ASN1_ITEM *it);
+// Asked for every record made or freed; most items keep no count, and they
+// get their 0 without a call.
+inline int krvn_asn1_do_lock(ASN1_VALUE **pval, int op, const ASN1_ITEM *it) {
+  if (it->itype != ASN1_ITYPE_SEQUENCE && it->itype != ASN1_ITYPE_NDEF_SEQUENCE) return 0;
+  const ASN1_AUX *aux = static_cast<const ASN1_AUX *>(it->funcs);
+  if (aux == nullptr || (aux->flags & ASN1_AFLG_REFCOUNT) == 0) return 0;
+  return krvn_asn1_lock_counted(pval, op, it);
+}
 void krvn_asn1_enc_init(ASN1_VALUE **pval, const ASN1_ITEM *it);
 void krvn_asn1_enc_free(ASN1_VALUE **pval, const ASN1_ITEM *it);
 int krvn_asn1_enc_save(ASN1_VALUE **pval, const unsigned char *in, int inlen, const ASN1_ITEM *it);

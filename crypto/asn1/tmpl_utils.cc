@@ -93,9 +93,7 @@ const ASN1_VALUE **krvn_asn1_get_const_field_ptr(const ASN1_VALUE **pval, const 
   return reinterpret_cast<const ASN1_VALUE **>(rec + tt->offset);
 }
 
-const ASN1_TEMPLATE *krvn_asn1_do_adb(const ASN1_VALUE *val, const ASN1_TEMPLATE *tt, int nullerr) {
-  if ((tt->flags & ASN1_TFLG_ADB_MASK) == 0) return tt;
-
+const ASN1_TEMPLATE *krvn_asn1_adb_select(const ASN1_VALUE *val, const ASN1_TEMPLATE *tt, int nullerr) {
   // The getter of an ANY DEFINED BY template hands back its ASN1_ADB record.
   const ASN1_ADB *adb = reinterpret_cast<const ASN1_ADB *>(krvn_asn1_template_item(tt));
   const ASN1_VALUE *sfld = nullptr;
@@ -116,7 +114,7 @@ const ASN1_TEMPLATE *krvn_asn1_do_adb(const ASN1_VALUE *val, const ASN1_TEMPLATE
   return nullptr;
 }
 
-int krvn_asn1_do_lock(ASN1_VALUE **pval, int op, const ASN1_ITEM *it) {
+int krvn_asn1_lock_counted(ASN1_VALUE **pval, int op, const ASN1_ITEM *it) {
   const ASN1_AUX *aux = refcount_aux(it);
   if (aux == nullptr) return 0;
   if (pval == nullptr || *pval == nullptr) return -1;
