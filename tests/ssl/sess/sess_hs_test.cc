@@ -7,6 +7,7 @@
 
 #include "include/internal/time.h"
 #include "include/korvane/sslerr.h"
+#include "ssl/statem/extensions.h"
 #include "tests/ssl/sess/sess_fixture.h"
 #include "tests/support/fixed_rand.h"
 
@@ -222,6 +223,9 @@ TEST(PrevSessionPaths, NoIdNoLookupAndTls13UsesTheAttachedSession) {
 
   // TLS 1.3: the session the pre-shared key attached is the candidate; one
   // refused is detached and a fresh ticket asked for.
+  RAW_EXTENSION raw[TLSEXT_IDX_num_builtins] = {};
+  hello.pre_proc_exts = raw;
+  hello.pre_proc_exts_len = TLSEXT_IDX_num_builtins;
   Endpoint t(tlsv1_3_server_method());
   SSL_SESSION *psk = session_with_id(t.sc->version, 5);
   SSL_SESSION_set1_id_context(psk, reinterpret_cast<const unsigned char *>("x"), 1);
@@ -232,6 +236,17 @@ TEST(PrevSessionPaths, NoIdNoLookupAndTls13UsesTheAttachedSession) {
   EXPECT_EQ(t.sc->ticket_expected, 1);
   EXPECT_EQ(psk->references, 1);
   SSL_SESSION_free(psk);
+
+  // The offer is read here: a broken psk_key_exchange_modes ends the
+  // handshake before any session is looked at.
+  Endpoint bad(tlsv1_3_server_method());
+  const unsigned char modes[] = {0x02, 0x01};  // claims two modes, carries one
+  packet_buf_init(&raw[TLSEXT_IDX_psk_kex_modes].data, modes, sizeof modes);
+  raw[TLSEXT_IDX_psk_kex_modes].present = 1;
+  raw[TLSEXT_IDX_psk_kex_modes].type = TLSEXT_TYPE_psk_kex_modes;
+  EXPECT_EQ(ssl_get_prev_session(bad.sc, &hello), -1);
+  EXPECT_EQ(bad.alert(), SSL_AD_DECODE_ERROR);
+  EXPECT_EQ(take_reason(), SSL_R_BAD_EXTENSION);
 }
 
 }  // namespace

@@ -299,24 +299,8 @@ TEST(ServerConstruct, NextProtocolOncePerConnection) {
 
 namespace {
 
-// The CertificateStatus body is the server flight's; until it is built the
-// TLS 1.3 form of status_request has nothing to carry.
-bool status_body_built() {
-  Server probe(TLS1_3_VERSION);
-  probe->ext.status_type = TLSEXT_STATUSTYPE_ocsp;
-  BUF_MEM *buf = BUF_MEM_new();
-  WPACKET pkt;
-  wpacket_init(&pkt, buf);
-  const bool built = tls_construct_cert_status_body(probe.get(), &pkt) == 1;
-  wpacket_cleanup(&pkt);
-  BUF_MEM_free(buf);
-  ERR_clear_error();
-  return built;
-}
-
 // In TLS 1.3 the stapled response rides in the leaf's certificate entry.
 TEST(ServerConstruct, Tls13StatusInTheLeafEntry) {
-  if (!status_body_built()) GTEST_SKIP() << "waiting: tls_construct_cert_status_body (issue 119)";
   Server srv(TLS1_3_VERSION);
   srv->ext.status_expected = 1;
   srv->ext.status_type = TLSEXT_STATUSTYPE_ocsp;

@@ -200,23 +200,11 @@ TEST(StatelessCookie, ReadingChecks) {
   }
 }
 
-// The framing's synthetic message_hash restarts the transcript; until it
-// is built a valid cookie cannot be taken up.
-bool synthetic_hash_built() {
-  Stateless probe;
-  const unsigned char hash[32] = {0};
-  const bool built = ssl3_digest_cached_records(probe.get(), 0) == 1 &&
-                     create_synthetic_message_hash(probe.get(), hash, sizeof hash, nullptr, 0) == 1;
-  ERR_clear_error();
-  return built;
-}
-
 // A cookie written by one server object is taken up by a fresh one: the
 // transcript then holds the message_hash of the first ClientHello, the
 // HelloRetryRequest as this server would have sent it, and the second
 // ClientHello.
 TEST(StatelessCookie, RoundTripRestartsTheTranscript) {
-  if (!synthetic_hash_built()) GTEST_SKIP() << "waiting: create_synthetic_message_hash (issue 110)";
   Stateless a;
   Bytes ext;
   ASSERT_EQ(a.construct(tls_construct_stoc_cookie, &ext, EXT_CTX_TLS1_3_HELLO_RETRY_REQUEST).ret, EXTRET_SENT);
@@ -242,6 +230,7 @@ TEST(StatelessCookie, RoundTripRestartsTheTranscript) {
   ASSERT_NE(BUF_MEM_grow(b->init_buf, hello2.size()), 0u);
   memcpy(b->init_buf->data, hello2.data(), hello2.size());
   b->init_num = hello2.size() - 4;
+  b->message_size = b->init_num;  // as the message reader leaves them
   PACKET pkt;
   packet_buf_init(&pkt, body.data(), body.size());
   ASSERT_EQ(tls_parse_ctos_cookie(b, &pkt, EXT_CTX_CLIENT_HELLO, nullptr, 0), 1);

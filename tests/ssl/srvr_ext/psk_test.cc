@@ -62,8 +62,8 @@ class PskServer : public Server {
     get()->ext.psk_kex_mode = TLSEXT_KEX_MODE_FLAG_KE_DHE;
   }
 
-  // The binder of one identity, or empty while the binder routine is not
-  // built. binder_session is the key the client binds with.
+  // The binder of one identity; binder_session is the key the client binds
+  // with.
   Outcome offer(const std::vector<Identity> &ids, const std::vector<SSL_SESSION *> &keys, bool external,
                 std::function<void(std::vector<Bytes> &)> tamper = {}) {
     Bytes list;
@@ -81,11 +81,10 @@ class PskServer : public Server {
     for (size_t i = 0; i < ids.size(); ++i) {
       unsigned char out[64] = {0};
       SSL_SESSION *key = keys[i];
-      if (key != nullptr &&
-          tls_psk_do_binder(get(), EVP_sha256(), head.data(), head.size(), nullptr, out, key, 1, external ? 1 : 0) !=
-              1) {
-        ERR_clear_error();
-        built_ = false;
+      if (key != nullptr) {
+        EXPECT_EQ(
+            tls_psk_do_binder(get(), EVP_sha256(), head.data(), head.size(), nullptr, out, key, 1, external ? 1 : 0),
+            1);
       }
       binders.push_back(Bytes(out, out + 32));
     }
@@ -109,27 +108,16 @@ class PskServer : public Server {
       if (ERR_GET_LIB(e.code) == ERR_LIB_SSL) reason = ERR_GET_REASON(e.code);
     return {ret, alert, reason};
   }
-  bool binder_built() const { return built_; }
   bool resumed() const { return get()->session != before_; }
 
  private:
   Bytes message_;
   SSL_SESSION *before_ = nullptr;
-  bool built_ = true;
 };
 
 Bytes text(const char *t) { return Bytes(t, t + strlen(t)); }
 
-bool binder_routine_built() {
-  PskServer probe;
-  SSL_SESSION *key = psk_session("TLS_AES_128_GCM_SHA256", 1);
-  probe.offer({{text("x")}}, {key}, true);
-  SSL_SESSION_free(key);
-  return probe.binder_built();
-}
-
 TEST(ServerPsk, ExternalKeys) {
-  if (!binder_routine_built()) GTEST_SKIP() << "waiting: tls_psk_do_binder (issue 111)";
   External keys;
   external_keys = &keys;
   struct Case {
@@ -201,7 +189,6 @@ SSL_SESSION *cached_ticket(Server &srv, KRVN_TIME issued_ago, uint32_t age_add) 
 class ServerPskTickets : public qtest::RuntimeTest {};
 
 TEST_F(ServerPskTickets, FromTheCacheWithAntiReplay) {
-  if (!binder_routine_built()) GTEST_SKIP() << "waiting: tls_psk_do_binder (issue 111)";
   constexpr KRVN_TIME kSecond = 1000000000;
   const uint32_t age_add = 0xFFFFF000;  // the hidden age wraps
   struct Case {

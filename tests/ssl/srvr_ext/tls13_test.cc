@@ -102,20 +102,7 @@ TEST(ServerTls13, EarlyDataRequest) {
   }
 }
 
-// The group membership check is the common messages' own; until it is
-// built there is nothing to parse key shares with.
-bool group_check_built(Tls13Server &srv) {
-  const uint16_t one[] = {29};
-  const bool built = check_in_list(srv.get(), 29, one, 1, 0) == 1;
-  ERR_clear_error();
-  srv->s3.send_alert[0] = 0;
-  return built;
-}
-
 TEST(ServerTls13, KeyShareInTheClientsOrder) {
-  Tls13Server probe;
-  if (!group_check_built(probe)) GTEST_SKIP() << "waiting: check_in_list (issue 112)";
-
   const Bytes x25519(32, 0x42);
   Tls13Server maker;
   KeyPtr p256_key(ssl_generate_pkey_group(maker.get(), 23));

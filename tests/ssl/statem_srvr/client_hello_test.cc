@@ -36,23 +36,9 @@ struct Server : qtest::Endpoint {
   int alert_level() const { return layer.written.empty() ? -1 : layer.written.back().data.at(0); }
 };
 
-// The extension table is split out by the extension framework; without it
-// a hello cannot be taken apart whole.
-bool extension_framework_built() {
-  Server s;
-  PACKET empty;
-  packet_null_init(&empty);
-  RAW_EXTENSION *raw = nullptr;
-  size_t n = 0;
-  const int ok = tls_collect_extensions(s.sc, &empty, EXT_CTX_CLIENT_HELLO, &raw, &n, 1);
-  KRVN_free(raw);
-  return ok == 1;
-}
-
 Bytes bytes_of(const PACKET &p) { return Bytes(packet_data(&p), packet_end(&p)); }
 
 TEST(ClientHelloParse, Fixtures) {
-  if (!extension_framework_built()) GTEST_SKIP() << "the extension framework is not built in this tree";
   for (const qtest::KatCase &c : qtest::read_kat(QUORIX_VECTORS_DIR "/ssl/statem_srvr/client_hellos.txt")) {
     SCOPED_TRACE(c.at("Name"));
     Server s;

@@ -18,6 +18,7 @@
 #include "include/korvane/x509.h"
 #include "ssl/d1_local.h"
 #include "ssl/ssl_ciphers.h"
+#include "ssl/ssl_keysched.h"
 #include "ssl/ssl_method.h"
 #include "ssl/ssl_sigalgs.h"
 #include "ssl/t1_groups.h"
@@ -96,23 +97,9 @@ TEST(CertificateStatus, OcspResponse) {
   EXPECT_EQ(body, (Bytes{1, 0, 0, 4, 0x30, 0x02, 0x0A, 0x00}));
 }
 
-bool extension_framework_built() {
-  Server s(tlsv1_2_server_method);
-  SSL_SESSION_free(s.sc->session);
-  s.sc->session = qtest::session_with_id(TLS1_2_VERSION, 0x11);
-  s.sc->version = TLS1_2_VERSION;
-  s.sc->s3.tmp.new_cipher = ssl3_get_cipher_by_id(SSL3_CK_CIPHERSUITE_FLAG | 0xC02F);
-  Bytes body;
-  return s.construct([](SSL_CONNECTION *sc, WPACKET *pkt) -> int {
-    return tls_construct_extensions(sc, pkt, EXT_CTX_TLS1_2_SERVER_HELLO, nullptr, 0) != 0 ? KRVN_CONSTRUCT_SUCCESS
-                                                                                            : KRVN_CONSTRUCT_ERROR;
-  }, &body) == KRVN_CONSTRUCT_SUCCESS;
-}
-
 // Without the server bit of the cache mode a new session's id is not
 // sent; a resumed session's id always is.
 TEST(ServerHello, Tls12SessionIds) {
-  if (!extension_framework_built()) GTEST_SKIP() << "the extension framework is not built in this tree";
   const struct {
     const char *name;
     uint32_t cache_mode;
@@ -146,32 +133,38 @@ TEST(ServerHello, Tls12SessionIds) {
   }
 }
 
-bool request_parts_built() {
-  Server s(tlsv1_2_server_method);
-  Bytes body;
-  return extension_framework_built() &&
-         s.construct([](SSL_CONNECTION *sc, WPACKET *pkt) -> int {
-           return construct_ca_names(sc, nullptr, pkt) != 0 && tls13_restore_handshake_digest_for_pha(sc) != 0
-                      ? KRVN_CONSTRUCT_SUCCESS
-                      : KRVN_CONSTRUCT_ERROR;
-         }, &body) == KRVN_CONSTRUCT_SUCCESS;
-}
-
 // Each post-handshake request has a fresh random context, which the
-// client must echo; one within the handshake has none. Each request is
-// counted.
+// client must echo, and takes the transcript back to the end of the
+// handshake; one within the handshake has none. Each request is counted.
 TEST(CertificateRequest, Contexts) {
-  if (!request_parts_built()) GTEST_SKIP() << "the extension framework and the transcript are not built here";
   Server s(tlsv1_3_server_method);
   Bytes in_handshake;
   ASSERT_EQ(s.construct(tls_construct_certificate_request, &in_handshake), KRVN_CONSTRUCT_SUCCESS);
   EXPECT_EQ(in_handshake.at(0), 0);
   EXPECT_EQ(s.sc->s3.tmp.cert_request, 1);
+
+  // The handshake ends: the client's Finished is read and the transcript
+  // as it stands is kept for later requests.
+  s.sc->s3.tmp.new_cipher = ssl3_get_cipher_by_id(SSL3_CK_CIPHERSUITE_FLAG | 0x1301);
+  const unsigned char handshake[] = "the whole handshake";
+  ASSERT_EQ(ssl3_init_finished_mac(s.sc), 1);
+  ASSERT_EQ(ssl3_finish_mac(s.sc, handshake, sizeof handshake), 1);
+  ASSERT_EQ(tls13_save_handshake_digest_for_pha(s.sc), 1);
+  unsigned char at_end[EVP_MAX_MD_SIZE];
+  size_t at_end_len = 0;
+  ASSERT_EQ(ssl_handshake_hash(s.sc, at_end, sizeof at_end, &at_end_len), 1);
+
   Bytes first;
   Bytes second;
   s.sc->post_handshake_auth = SSL_PHA_REQUEST_PENDING;
   ASSERT_EQ(s.construct(tls_construct_certificate_request, &first), KRVN_CONSTRUCT_SUCCESS);
+  const unsigned char exchange[] = "request, certificate, verify, finished";
+  ASSERT_EQ(ssl3_finish_mac(s.sc, exchange, sizeof exchange), 1);
   ASSERT_EQ(s.construct(tls_construct_certificate_request, &second), KRVN_CONSTRUCT_SUCCESS);
+  unsigned char now[EVP_MAX_MD_SIZE];
+  size_t now_len = 0;
+  ASSERT_EQ(ssl_handshake_hash(s.sc, now, sizeof now, &now_len), 1);
+  EXPECT_EQ(Bytes(now, now + now_len), Bytes(at_end, at_end + at_end_len));
   ASSERT_GE(first.size(), 33u);
   ASSERT_GE(second.size(), 33u);
   EXPECT_EQ(first[0], 32);
@@ -183,7 +176,6 @@ TEST(CertificateRequest, Contexts) {
 }
 
 TEST(CertificateRequest, Tls12Lists) {
-  if (!request_parts_built()) GTEST_SKIP() << "the extension framework and the transcript are not built here";
   Server s(tlsv1_2_server_method);
   s.sc->version = TLS1_2_VERSION;
   s.sc->s3.tmp.new_cipher = ssl3_get_cipher_by_id(SSL3_CK_CIPHERSUITE_FLAG | 0xC02F);

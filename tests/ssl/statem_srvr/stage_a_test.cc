@@ -63,24 +63,6 @@ struct Server : qtest::Endpoint {
   }
 };
 
-// Stage A stands on the version negotiation and the extension framework.
-bool negotiation_built() {
-  Server s(TLS_any_version_server_method);
-  CLIENTHELLO_MSG hello{};
-  hello.legacy_version = TLS1_2_VERSION;
-  RAW_EXTENSION raw[TLSEXT_IDX_num_builtins] = {};
-  hello.pre_proc_exts = raw;
-  hello.pre_proc_exts_len = TLSEXT_IDX_num_builtins;
-  int dgrd = 0;
-  PACKET empty;
-  packet_null_init(&empty);
-  RAW_EXTENSION *collected = nullptr;
-  size_t n = 0;
-  const bool collects = tls_collect_extensions(s.sc, &empty, EXT_CTX_CLIENT_HELLO, &collected, &n, 1) == 1;
-  KRVN_free(collected);
-  return collects && ssl_choose_server_version(s.sc, &hello, &dgrd) == 0;
-}
-
 const SSL_CIPHER *suite(uint32_t id) { return ssl3_get_cipher_by_id(SSL3_CK_CIPHERSUITE_FLAG | id); }
 
 int long_secret_cb(SSL *, void *, int *len, KORVANE_STACK_OF(SSL_CIPHER) *, const SSL_CIPHER **, void *) {
@@ -99,7 +81,6 @@ struct Row {
 };
 
 TEST(ClientHelloStageA, Decisions) {
-  if (!negotiation_built()) GTEST_SKIP() << "version negotiation and the extension framework are not built here";
   const auto none = [](Server &) {};
   const std::vector<Row> rows = {
       {"tls12 accepts {1, 0}", tlsv1_2_server_method, [] { return tls12_hello({0xC0, 0x2F}, {1, 0}); }, none, 1, 0,
@@ -166,7 +147,6 @@ int retrying_cb(SSL *ssl, int *, void *arg) {
 
 // Three retries, then the stage completes on the hello the callback saw.
 TEST(ClientHelloStageA, CallbackRetriesThenGoesOn) {
-  if (!negotiation_built()) GTEST_SKIP() << "version negotiation and the extension framework are not built here";
   Server s(tlsv1_2_server_method);
   std::vector<Bytes> seen;
   SSL_CTX_set_client_hello_cb(s.ctx, retrying_cb, &seen);

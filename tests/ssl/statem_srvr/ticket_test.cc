@@ -206,24 +206,10 @@ TEST(Tls13Ticket, EachTicketANewSession) {
   EXPECT_EQ(s.sc->sent_tickets, 2u);
 }
 
-// A TLS 1.3 message ends with its extension block, written by the
-// extension framework.
-bool extension_framework_built() {
-  Server s(tlsv1_3_server_method, 0x1301);
-  BUF_MEM *buf = BUF_MEM_new();
-  WPACKET pkt;
-  bool ok = wpacket_init(&pkt, buf) == 1 &&
-            tls_construct_extensions(s.sc, &pkt, EXT_CTX_TLS1_3_NEW_SESSION_TICKET, nullptr, 0) == 1;
-  wpacket_cleanup(&pkt);
-  BUF_MEM_free(buf);
-  return ok;
-}
-
 // The whole TLS 1.3 message: lifetime, age_add, the nonce counter in 8
 // bytes, the ticket; with early data under anti-replay the ticket is the
 // session id, for the cache to strike off once used.
 TEST(Tls13Ticket, MessageAndStatefulTicket) {
-  if (!extension_framework_built()) GTEST_SKIP() << "the extension framework is not built in this tree";
   Server s(tlsv1_3_server_method, 0x1301);
   s.sc->session->timeout = 7200 * kSecond;
   s.sc->max_early_data = 16384;
