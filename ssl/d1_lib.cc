@@ -28,10 +28,8 @@ void empty_queue(SSL_CONNECTION *s, pqueue *q) {
 }
 
 // One record of the type through the DTLS record writer.
-int write_record(SSL_CONNECTION *, uint8_t, const void *, size_t, size_t *) {
-  // waiting: the DTLS record writer (dtls1_write_bytes, do_dtls1_write, subsystem 21).
-  ERR_raise(ERR_LIB_SSL, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
-  return -1;
+int write_record(SSL_CONNECTION *s, uint8_t type, const void *buf, size_t len, size_t *written) {
+  return dtls1_write_bytes(s, type, buf, len, written);
 }
 
 long time_left_command(const SSL_CONNECTION *s, void *parg) {

@@ -57,6 +57,8 @@ struct dtls1_state_st {
   KRVN_TIME next_timeout;
   uint32_t timeout_duration_us;
   DTLS_timer_cb timer_cb;
+  // a queued message is being sent again: it is in the transcript already
+  int retransmitting;
 };
 typedef struct dtls1_state_st DTLS_STATE;
 

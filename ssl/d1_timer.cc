@@ -3,6 +3,7 @@
 #include "include/korvane/sslerr.h"
 #include "runtime/runtime.h"
 #include "ssl/d1_local.h"
+#include "ssl/statem/statem_local.h"
 
 using krvn::ssl::tls_connection_only;
 namespace dtls = krvn::ssl::dtls;
@@ -88,11 +89,7 @@ int dtls1_handle_timeout(SSL_CONNECTION *s) {
   }
   if (dtls1_check_timeout_num(s) < 0) return -1;
   dtls1_start_timer(s);
-  // waiting: the flight's retransmission (dtls1_retransmit_buffered_messages, subsystem 21);
-  // until then no flight is kept, and an empty one is sent whole.
-  if (pqueue_size(d1->sent_messages) == 0) return 1;
-  ERR_raise(ERR_LIB_SSL, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
-  return -1;
+  return dtls1_retransmit_buffered_messages(s);
 }
 
 size_t dtls1_min_mtu(SSL_CONNECTION *s) {

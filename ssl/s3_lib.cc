@@ -66,9 +66,8 @@ int ssl3_read_internal(SSL *s, void *buf, size_t len, int peek, size_t *readbyte
   return ret;
 }
 
-// "DOWNGRD" and the version it marks, over the end of a server random.
-constexpr unsigned char kDowngradeTo12[8] = {0x44, 0x4F, 0x57, 0x4E, 0x47, 0x52, 0x44, 0x01};
-constexpr unsigned char kDowngradeTo11[8] = {0x44, 0x4F, 0x57, 0x4E, 0x47, 0x52, 0x44, 0x00};
+using krvn::ssl::downgrade_to_11;
+using krvn::ssl::downgrade_to_12;
 
 }  // namespace
 
@@ -168,11 +167,11 @@ int ssl_fill_hello_random(SSL_CONNECTION *s, int server, unsigned char *result, 
     ret = RAND_bytes_ex(libctx, result, len, 0);
   }
   if (ret <= 0) return ret;
-  if (len < sizeof kDowngradeTo12 + 1) return 0;
+  if (len < sizeof downgrade_to_12 + 1) return 0;
   if (dgrd == DOWNGRADE_TO_1_2)
-    std::memcpy(result + len - sizeof kDowngradeTo12, kDowngradeTo12, sizeof kDowngradeTo12);
+    std::memcpy(result + len - sizeof downgrade_to_12, downgrade_to_12, sizeof downgrade_to_12);
   else if (dgrd == DOWNGRADE_TO_1_1)
-    std::memcpy(result + len - sizeof kDowngradeTo11, kDowngradeTo11, sizeof kDowngradeTo11);
+    std::memcpy(result + len - sizeof downgrade_to_11, downgrade_to_11, sizeof downgrade_to_11);
   return ret;
 }
 

@@ -9,6 +9,7 @@
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/sslerr.h"
 #include "runtime/runtime.h"
+#include "ssl/d1_local.h"
 #include "ssl/ssl_local.h"
 
 namespace {
@@ -161,7 +162,9 @@ int krvn_ssl_connection_reset(SSL *s) {
   sc->init_buf = nullptr;
   sc->first_packet = 0;
   sc->key_update = SSL_KEY_UPDATE_NONE;
-  // waiting: the certificate-compression flags and the post-handshake digest.
+  // waiting: the certificate-compression flags.
+  EVP_MD_CTX_free(sc->pha_dgst);
+  sc->pha_dgst = nullptr;
   sc->dane.mdpth = -1;
   sc->dane.pdpth = -1;
   X509_free(sc->dane.mcert);
@@ -200,8 +203,12 @@ void krvn_ssl_connection_free(SSL *s) {
   sc->dane.mdpth = -1;
   sc->dane.pdpth = -1;
   ssl_free_wbio_buffer(sc);
+  // A queued ChangeCipherSpec holds the write layer it went out under; the
+  // queue lets go of it while the current layer is still known.
+  if (sc->d1 != nullptr) dtls1_clear_sent_buffer(sc);
   RECORD_LAYER_clear(&sc->rlayer);
   BUF_MEM_free(sc->init_buf);
+  EVP_MD_CTX_free(sc->pha_dgst);
   sk_SSL_CIPHER_free(sc->cipher_list);
   sk_SSL_CIPHER_free(sc->cipher_list_by_id);
   sk_SSL_CIPHER_free(sc->tls13_ciphersuites);

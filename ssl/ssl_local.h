@@ -601,6 +601,13 @@ struct SSL3_STATE {
   // the fatal alert the peer sent
   int fatal_alert;
   // --- end of record layer ---
+  // --- common handshake messages (ssl/statem/statem_common*.cc) ---
+  // both Finished values of the last handshake, for renegotiation_info
+  unsigned char previous_client_finished[EVP_MAX_MD_SIZE];
+  size_t previous_client_finished_len;
+  unsigned char previous_server_finished[EVP_MAX_MD_SIZE];
+  size_t previous_server_finished_len;
+  // --- end of common handshake messages ---
   // --- extensions (ssl/statem/extensions*.cc) ---
   // the server answered next_protocol_negotiation
   int npn_seen;
@@ -627,6 +634,8 @@ enum : int {
 // bits of mode: the time in the first four bytes of a hello random
 constexpr uint32_t SSL_MODE_SEND_CLIENTHELLO_TIME = 0x20;
 constexpr uint32_t SSL_MODE_SEND_SERVERHELLO_TIME = 0x40;
+// bits of mode: a client that falls back below its highest version says so
+constexpr uint32_t SSL_MODE_SEND_FALLBACK_SCSV = 0x80;
 
 // hello_retry_request
 enum : int {

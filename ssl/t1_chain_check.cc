@@ -9,6 +9,7 @@
 #include "include/korvane/x509v3.h"
 #include "include/korvane/x509_vfy.h"
 #include "ssl/ssl_sigalgs.h"
+#include "ssl/statem/statem_local.h"
 #include "ssl/t1_groups.h"
 
 namespace {
@@ -31,16 +32,6 @@ constexpr uint16_t kGroupP256 = 23;
 constexpr uint16_t kGroupP384 = 24;
 
 constexpr uint32_t kStrictOrSuiteB = SSL_CERT_FLAG_TLS_STRICT | SSL_CERT_FLAG_SUITEB_128_LOS;
-
-// Later versions compare greater; DTLS numbers run downwards, and the
-// pre-standard DTLS version sits below DTLS 1.0.
-int version_cmp(const SSL_CONNECTION *s, int a, int b) {
-  if (a == b) return 0;
-  if (!method_is_dtls(method_of(s))) return a > b ? 1 : -1;
-  const int da = a == DTLS1_BAD_VER ? 0xFF00 : a;
-  const int db = b == DTLS1_BAD_VER ? 0xFF00 : b;
-  return da < db ? 1 : -1;
-}
 
 bool quic_suite(uint32_t id) {
   for (uint32_t q : kQuicSuites)
@@ -236,7 +227,7 @@ int ssl_cipher_disabled(const SSL_CONNECTION *s, const SSL_CIPHER *c, int op, in
     if (ecdhe != 0 && lo == TLS1_VERSION && (c->algorithm_mkey & (SSL_kECDHE | SSL_kECDHEPSK)) != 0)
       lo = SSL3_VERSION;
   }
-  if (version_cmp(s, lo, max_ver) > 0 || version_cmp(s, hi, min_ver) < 0) return 1;
+  if (ssl_version_cmp(s, lo, max_ver) > 0 || ssl_version_cmp(s, hi, min_ver) < 0) return 1;
   return ssl_security(s, op, c->strength_bits, 0, const_cast<SSL_CIPHER *>(c)) == 0 ? 1 : 0;
 }
 

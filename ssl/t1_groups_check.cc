@@ -10,6 +10,7 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/params.h"
 #include "ssl/ssl_local.h"
+#include "ssl/statem/statem_local.h"
 #include "ssl/t1_groups.h"
 
 namespace {
@@ -27,22 +28,13 @@ uint16_t suiteb_group(uint32_t cipher_id) {
   return 0;
 }
 
-// DTLS numbers run downwards, and the pre-standard 0x0100 is older than
-// all of them.
-int dtls_rank(int v) { return v == DTLS1_BAD_VER ? 0xFF00 : v; }
-int version_cmp(const SSL_CONNECTION *s, int a, int b) {
-  if (a == b) return 0;
-  if (!is_dtls(s)) return a < b ? -1 : 1;
-  return dtls_rank(a) > dtls_rank(b) ? -1 : 1;
-}
-
 // Whether the connection's own version lies within the group's bounds
 // for its protocol.
 bool version_fits(const SSL_CONNECTION *s, const TLS_GROUP_INFO *g) {
   bool dtls = is_dtls(s);
   int lo = dtls ? g->mindtls : g->mintls, hi = dtls ? g->maxdtls : g->maxtls;
   if (hi == -1) return false;
-  return (lo == 0 || version_cmp(s, s->version, lo) >= 0) && (hi == 0 || version_cmp(s, s->version, hi) <= 0);
+  return (lo == 0 || ssl_version_cmp(s, s->version, lo) >= 0) && (hi == 0 || ssl_version_cmp(s, s->version, hi) <= 0);
 }
 
 }  // namespace
@@ -57,7 +49,8 @@ int tls_valid_group(SSL_CONNECTION *s, uint16_t group_id, int minversion, int ma
   bool dtls = is_dtls(s);
   int lo = dtls ? g->mindtls : g->mintls, hi = dtls ? g->maxdtls : g->maxtls;
   if (lo == -1 || hi == -1) return 0;
-  bool ok = (hi == 0 || version_cmp(s, minversion, hi) <= 0) && (lo == 0 || version_cmp(s, maxversion, lo) >= 0);
+  bool ok =
+      (hi == 0 || ssl_version_cmp(s, minversion, hi) <= 0) && (lo == 0 || ssl_version_cmp(s, maxversion, lo) >= 0);
   if (ok && !dtls && okfortls13 != nullptr && maxversion == TLS1_3_VERSION)
     *okfortls13 = hi == 0 || hi > TLS1_2_VERSION ? 1 : 0;
   if (ok && isec)

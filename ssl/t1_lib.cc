@@ -34,10 +34,9 @@ constexpr SSL_ENC_METHOD tls_record(int (*alert)(int), uint32_t flags) {
 // DTLS frames handshake messages its own way.
 constexpr SSL_ENC_METHOD dtls_record(uint32_t flags) {
   SSL_ENC_METHOD m = tls_record(tls1_alert_code, flags);
-  m.set_handshake_header = KRVN_UNBUILT(set_handshake_header);
-  m.close_construct_packet = KRVN_UNBUILT(close_construct_packet);
-  // waiting: do_write = dtls1_handshake_write, the pending message through dtls1_do_write (subsystem 21).
-  m.do_write = KRVN_UNBUILT(do_write);
+  m.set_handshake_header = dtls1_set_handshake_header;
+  m.close_construct_packet = dtls1_close_construct_packet;
+  m.do_write = dtls1_handshake_write;
   return m;
 }
 

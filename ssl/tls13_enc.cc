@@ -493,14 +493,14 @@ size_t tls13_final_finish_mac(SSL_CONNECTION *s, const char *str, size_t, unsign
 
 int tls13_export_keying_material(SSL_CONNECTION *s, unsigned char *out, size_t olen, const char *label, size_t llen,
                                  const unsigned char *context, size_t contextlen, int use_context) {
-  // waiting: the state machine's "exporting allowed yet" answer.
+  if (krvn_statem_export_allowed(s) == 0) return 0;
   if (use_context == 0) contextlen = 0;
   return exporter(s, ssl_handshake_md(s), s->exporter_master_secret, out, olen, label, llen, context, contextlen);
 }
 
 int tls13_export_keying_material_early(SSL_CONNECTION *s, unsigned char *out, size_t olen, const char *label,
                                        size_t llen, const unsigned char *context, size_t contextlen) {
-  // waiting: the state machine's "early exporting allowed" answer.
+  if (krvn_statem_export_early_allowed(s) == 0) return 0;
   const SSL_CIPHER *suite = s->session != nullptr ? s->session->cipher : nullptr;
   if (s->server == 0 && s->max_early_data > 0 && s->session != nullptr && s->session->ext.max_early_data == 0)
     suite = s->psksession != nullptr ? s->psksession->cipher : nullptr;

@@ -83,6 +83,11 @@ int SSL_CTX_add_server_custom_ext(SSL_CTX *ctx, unsigned int ext_type, custom_ex
 int SSL_CTX_has_client_custom_ext(const SSL_CTX *ctx, unsigned int ext_type);
 int SSL_extension_supported(unsigned int ext_type);
 
+/* The handshake's progress: the handshake state (0 for an object that is
+ * no connection), and 1 once a handshake is complete and none runs. */
+int SSL_get_state(const SSL *ssl);
+int SSL_is_init_finished(const SSL *s);
+
 #ifdef __cplusplus
 }
 #endif

@@ -228,6 +228,10 @@ int ssl3_read_bytes(SSL *s, uint8_t type, uint8_t *recvd_type, unsigned char *bu
                     size_t *readbytes);
 int ssl3_write_bytes(SSL *s, uint8_t type, const void *buf, size_t len, size_t *written);
 size_t ssl3_pending(const SSL *s);
+// DTLS writes one record a call: at most 16384 bytes (dtls1_write_bytes),
+// and no more than the connection's maximum fragment (do_dtls1_write).
+int dtls1_write_bytes(SSL_CONNECTION *s, uint8_t type, const void *buf, size_t len, size_t *written);
+int do_dtls1_write(SSL_CONNECTION *s, uint8_t type, const unsigned char *buf, size_t len, size_t *written);
 
 }  // extern "C"
 

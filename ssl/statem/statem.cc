@@ -112,6 +112,17 @@ int krvn_statem_skip_early_data(SSL_CONNECTION *s) {
   return s->statem.hand_state == KRVN_HS_EARLY_DATA ? 1 : 0;
 }
 
+int krvn_statem_export_allowed(SSL_CONNECTION *s) {
+  return s->s3.previous_server_finished_len != 0 && s->statem.hand_state != KRVN_HS_SW_FINISHED ? 1 : 0;
+}
+
+int krvn_statem_export_early_allowed(SSL_CONNECTION *s) {
+  return s->early_data_status == KRVN_EARLY_DATA_ACCEPTED ||
+                 (s->server == 0 && s->early_data_status != KRVN_EARLY_DATA_NOT_SENT)
+             ? 1
+             : 0;
+}
+
 int krvn_statem_app_data_allowed(SSL_CONNECTION *s) {
   const HANDSHAKE_STATEM &st = s->statem;
   if (st.state == KRVN_FLOW_UNINITED) return 0;
@@ -123,6 +134,16 @@ int krvn_statem_app_data_allowed(SSL_CONNECTION *s) {
 int SSL_in_init(const SSL *s) {
   const SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
   return sc != nullptr ? sc->statem.in_init : 0;
+}
+
+int SSL_get_state(const SSL *ssl) {
+  const SSL_CONNECTION *sc = krvn::ssl::connection_of(ssl);
+  return sc != nullptr ? sc->statem.hand_state : KRVN_HS_BEFORE;
+}
+
+int SSL_is_init_finished(const SSL *s) {
+  const SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
+  return sc != nullptr && sc->statem.in_init == 0 && sc->statem.hand_state == KRVN_HS_OK ? 1 : 0;
 }
 
 int SSL_in_before(const SSL *s) {

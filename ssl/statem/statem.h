@@ -265,6 +265,20 @@ int krvn_statem_server_post_process_message(SSL_CONNECTION *s, int wst);
 
 }  // extern "C"
 
+namespace krvn::ssl {
+
+// The random of a HelloRetryRequest (RFC 8446, section 4.1.3: the SHA-256
+// of "HelloRetryRequest").
+inline constexpr unsigned char hrr_random[32] = {
+    0xCF, 0x21, 0xAD, 0x74, 0xE5, 0x9A, 0x61, 0x11, 0xBE, 0x1D, 0x8C, 0x02, 0x1E, 0x65, 0xB8, 0x91,
+    0xC2, 0xA2, 0x11, 0x16, 0x7A, 0xBB, 0x8C, 0x5E, 0x07, 0x9E, 0x09, 0xE2, 0xC8, 0xA8, 0x33, 0x9C};
+// "DOWNGRD" and the version it marks, over the end of a server random
+// (RFC 8446, section 4.1.3).
+inline constexpr unsigned char downgrade_to_12[8] = {0x44, 0x4F, 0x57, 0x4E, 0x47, 0x52, 0x44, 0x01};
+inline constexpr unsigned char downgrade_to_11[8] = {0x44, 0x4F, 0x57, 0x4E, 0x47, 0x52, 0x44, 0x00};
+
+}  // namespace krvn::ssl
+
 // A fatal handshake error at this line: the record names the function
 // around it.
 #define KRVN_SSLFATAL(s, al, reason) \

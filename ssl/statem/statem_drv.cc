@@ -160,8 +160,8 @@ int take_header(SSL_CONNECTION *s, const krvn_statem_roles *roles, krvn_ssl_info
   }
   if (!dtls && s->message_size > 0) {
     // Growing may move the buffer: the body stays at its offset.
-    const size_t offset =
-        static_cast<size_t>(static_cast<unsigned char *>(s->init_msg) - reinterpret_cast<unsigned char *>(s->init_buf->data));
+    const auto *start = reinterpret_cast<unsigned char *>(s->init_buf->data);
+    const size_t offset = static_cast<size_t>(static_cast<unsigned char *>(s->init_msg) - start);
     const size_t want = s->message_size + SSL3_HM_HEADER_LENGTH;
     if (want > UINT32_MAX || BUF_MEM_grow_clean(s->init_buf, static_cast<uint32_t>(want)) == 0 || want < offset) {
       KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_BUF_LIB);

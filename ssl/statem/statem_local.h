@@ -109,8 +109,32 @@ int dtls_get_message(SSL_CONNECTION *s, int *mt);
 // Its body into the transcript: 1, or 0 (length 0).
 int dtls_get_message_body(SSL_CONNECTION *s, size_t *len);
 // Writes the pending message as records of the type, in fragments that fit
-// the path MTU: 1 all written, 0 or less to call again or failed.
+// the path MTU: 1 all written, 0 nothing to write, below 0 failed or would
+// block.
 int dtls1_do_write(SSL_CONNECTION *s, uint8_t type);
+// The DTLS operations records' header, closing and write operations; the
+// closing keeps the message for retransmission (not a HelloVerifyRequest).
+int dtls1_set_handshake_header(SSL_CONNECTION *s, WPACKET *pkt, int htype);
+int dtls1_close_construct_packet(SSL_CONNECTION *s, WPACKET *pkt, int htype);
+int dtls1_handshake_write(SSL_CONNECTION *s);
+// The ChangeCipherSpec body: empty, but for the pre-standard version its
+// sequence number.
+int dtls_construct_change_cipher_spec(SSL_CONNECTION *s, WPACKET *pkt);
+// The flight kept for retransmission: a sent message queued under
+// dtls1_get_queue_priority (a ChangeCipherSpec just before the Finished of
+// the same sequence), one sent again under its key, all of them in order
+// (1, or -1 at the first failure).
+int dtls1_buffer_message(SSL_CONNECTION *s, int is_ccs);
+int dtls1_get_queue_priority(unsigned short seq, int is_ccs);
+int dtls1_retransmit_message(SSL_CONNECTION *s, unsigned short seq, int *found);
+int dtls1_retransmit_buffered_messages(SSL_CONNECTION *s);
+// What a failed handshake read means: the code, or the timeout's outcome.
+int dtls1_read_failed(SSL_CONNECTION *s, int code);
+// The outgoing header; a new message (offset 0) takes the next sequence.
+void dtls1_set_message_header(SSL_CONNECTION *s, unsigned char type, size_t len, size_t frag_off, size_t frag_len);
+// A fragment record with a body of frag_len bytes and, with reassembly, a
+// zeroed bit map of them; null when memory runs out.
+struct hm_fragment *dtls1_hm_fragment_new(size_t frag_len, int reassembly);
 
 }  // extern "C"
 

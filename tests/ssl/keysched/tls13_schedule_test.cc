@@ -241,6 +241,12 @@ TEST(Tls13Export, KeyingMaterialAndNoContextIsTheEmptyContext) {
   SSL_CONNECTION *s = h.c.get();
   const Bytes label = unhex(k["label"]);
   const Bytes context = unhex(k["context"]);
+  // Until the server's Finished is known nothing is exported.
+  Bytes early(42);
+  EXPECT_EQ(tls13_export_keying_material(s, early.data(), early.size(), reinterpret_cast<const char *>(label.data()),
+                                         label.size(), nullptr, 0, 0),
+            0);
+  s->s3.previous_server_finished_len = 32;
   auto exported = [&](const unsigned char *ctx, size_t len, int use) {
     Bytes out(42);
     EXPECT_EQ(tls13_export_keying_material(s, out.data(), out.size(), reinterpret_cast<const char *>(label.data()),
