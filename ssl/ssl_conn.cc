@@ -147,7 +147,11 @@ int krvn_ssl_connection_reset(SSL *s) {
   if (sc == nullptr) return 0;
   SSL *ssl = krvn::ssl::object_of(sc);
   ssl_clear_bad_session(sc);
-  // waiting: free the PSK session.
+  SSL_SESSION_free(sc->psksession);
+  sc->psksession = nullptr;
+  KRVN_free(sc->psksession_id);
+  sc->psksession_id = nullptr;
+  sc->psksession_id_len = 0;
   sc->hello_retry_request = SSL_HRR_NONE;
   sc->sent_tickets = 0;
   sc->error = 0;
@@ -233,6 +237,8 @@ void krvn_ssl_connection_free(SSL *s) {
   sc->client_ca_names = nullptr;
   SSL_SESSION_free(sc->psksession);
   sc->psksession = nullptr;
+  KRVN_free(sc->psksession_id);
+  KRVN_free(sc->ext.tls13_cookie);
   wipe_tls13_secrets(sc);
   SSL_CTX_free(sc->session_ctx);
   KRVN_free(sc->ext.ecpointformats);

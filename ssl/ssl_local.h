@@ -786,6 +786,11 @@ struct ssl_connection_st {
     // where the certificate-type extensions stand (KRVN_CERT_TYPE_CTOS_*)
     int client_cert_type_ctos;
     int server_cert_type_ctos;
+    // TLS 1.3 client extensions (ssl/statem/clnt_ext_tls13.cc): the cookie
+    // of a HelloRetryRequest, sent once; the PSK identities offered
+    unsigned char *tls13_cookie;
+    size_t tls13_cookie_len;
+    int tick_identity;
     // --- end of extensions ---
     // a client: the server announced a CertificateStatus; a server: an
     // OCSP response will be stapled (ssl/statem/)
@@ -912,7 +917,8 @@ struct ssl_connection_st {
   // --- record layer (ssl/record/) ---
   // early data sent or taken so far
   uint32_t early_data_count;
-  // --- end of record layer ---  // --- handshake framing (ssl/statem/) ---
+  // --- end of record layer ---
+  // --- handshake framing (ssl/statem/) ---
   // the current message's body in init_buf; reading: body bytes held,
   // writing: bytes still to write from init_off
   void *init_msg;
@@ -940,6 +946,12 @@ struct ssl_connection_st {
   unsigned char *pha_context;
   size_t pha_context_len;
   // --- end of certificates ---
+  // --- client hellos (ssl/statem/clnt_*.cc) ---
+  // the identity of the external PSK session (the legacy session id the
+  // ServerHello must echo is tmp_session_id above)
+  unsigned char *psksession_id;
+  size_t psksession_id_len;
+  // --- end of client hellos ---
 };
 
 extern "C" {

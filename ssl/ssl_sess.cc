@@ -115,6 +115,7 @@ void SSL_SESSION_free(SSL_SESSION *ss) {
   if (ss == nullptr || !krvn::refcount::down_is_last(ss->references)) return;
   CRYPTO_free_ex_data(CRYPTO_EX_INDEX_SSL_SESSION, ss, &ss->ex_data);
   KORVANE_cleanse(ss->master_key, sizeof ss->master_key);
+  KORVANE_cleanse(ss->early_secret, sizeof ss->early_secret);
   KORVANE_cleanse(ss->session_id, sizeof ss->session_id);
   X509_free(ss->peer);
   EVP_PKEY_free(ss->peer_rpk);

@@ -106,6 +106,9 @@ int tls1_process_sigalgs(SSL_CONNECTION *s);
 // null when memory runs out.
 uint32_t *krvn_ssl_valid_flags(SSL_CONNECTION *s);
 void ssl_set_sig_mask(uint32_t *pmask_a, SSL_CONNECTION *s, int op);
+// The client's disable masks and version range (s3.tmp); 0 when no
+// version is enabled.
+int ssl_set_client_disabled(SSL_CONNECTION *s);
 int tls_check_sigalg_curve(const SSL_CONNECTION *s, int curve);
 // The security bits of a row, 0 when it has none.
 int krvn_ssl_sigalg_security_bits(SSL_CTX *ctx, const SIGALG_LOOKUP *lu);

@@ -8,6 +8,7 @@
 #include "include/internal/err.h"
 #include "include/internal/wpacket.h"
 #include "ssl/ssl_sigalgs.h"
+#include "ssl/statem/statem_local.h"
 
 namespace {
 
@@ -202,6 +203,25 @@ void ssl_set_sig_mask(uint32_t *pmask_a, SSL_CONNECTION *s, int op) {
     if (clu != nullptr && (clu->amask & disabled) != 0 && tls12_sigalg_allowed(s, op, lu)) disabled &= ~clu->amask;
   }
   *pmask_a |= disabled;
+}
+
+// What a client cannot use now: signature kinds no own scheme allows,
+// PSK kinds without a PSK callback, SRP without SRP settings; and the
+// version range it may offer.
+int ssl_set_client_disabled(SSL_CONNECTION *s) {
+  s->s3.tmp.mask_a = 0;
+  s->s3.tmp.mask_k = 0;
+  ssl_set_sig_mask(&s->s3.tmp.mask_a, s, SSL_SECOP_SIGALG_MASK);
+  if (ssl_get_min_max_version(s, &s->s3.tmp.min_ver, &s->s3.tmp.max_ver, nullptr) != 0) return 0;
+  if (s->psk_client_callback == nullptr) {
+    s->s3.tmp.mask_a |= SSL_aPSK;
+    s->s3.tmp.mask_k |= SSL_PSK;
+  }
+  if ((s->srp_ctx.srp_Mask & SSL_kSRP) == 0) {
+    s->s3.tmp.mask_a |= SSL_aSRP;
+    s->s3.tmp.mask_k |= SSL_kSRP;
+  }
+  return 1;
 }
 
 int tls_check_sigalg_curve(const SSL_CONNECTION *s, int curve) {
