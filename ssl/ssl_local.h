@@ -619,6 +619,11 @@ struct SSL3_STATE {
   unsigned char previous_server_finished[EVP_MAX_MD_SIZE];
   size_t previous_server_finished_len;
   // --- end of common handshake messages ---
+
+  // --- client extensions (ssl/statem/clnt_ext.cc) ---
+  // the ClientHello offered ALPN
+  int alpn_sent;
+  // --- end of client extensions ---
 };
 
 // What the connection is waiting for (rwstate).
