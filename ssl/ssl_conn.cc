@@ -225,6 +225,12 @@ void krvn_ssl_connection_free(SSL *s) {
   sc->peer_ciphers = nullptr;
   KRVN_free(sc->npn_negotiated);
   sc->npn_negotiated = nullptr;
+  // a ClientHello whose processing a retry left pending
+  if (sc->clienthello != nullptr) KRVN_free(sc->clienthello->pre_proc_exts);
+  KRVN_free(sc->clienthello);
+  sc->clienthello = nullptr;
+  KRVN_free(sc->pha_context);
+  sc->pha_context = nullptr;
   ASYNC_WAIT_CTX_free(sc->waitctx);
   sc->waitctx = nullptr;
   ssl_cert_free(sc->cert);

@@ -16,5 +16,8 @@
 // the platform's C runtime has them).
 constexpr int32_t KRVN_EINVAL = 22;
 constexpr int32_t KRVN_ERANGE = 34;
+// what a socket reports when the peer has gone
+constexpr int32_t KRVN_EPIPE = 32;
+constexpr int32_t KRVN_ECONNRESET = 54;
 
 #endif

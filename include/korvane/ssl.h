@@ -59,8 +59,15 @@ extern "C" {
 #define SSL_AD_CERTIFICATE_UNKNOWN 46
 #define SSL_AD_UNKNOWN_CA 48
 #define SSL_AD_DECRYPT_ERROR 51
-#define SSL_AD_UNSUPPORTED_EXTENSION 110
 #define SSL_AD_UNRECOGNIZED_NAME 112
+#define SSL_AD_INAPPROPRIATE_FALLBACK 86
+/* A handshake failure that sends no alert. */
+#define SSL_AD_NO_ALERT (-1)
+/* What the servername, status and ALPN callbacks answer. */
+#define SSL_TLSEXT_ERR_OK 0
+#define SSL_TLSEXT_ERR_ALERT_WARNING 1
+#define SSL_TLSEXT_ERR_ALERT_FATAL 2
+#define SSL_TLSEXT_ERR_NOACK 3
 
 /* What the information callback is told: an alert read or written. */
 #define SSL_CB_READ 0x04
@@ -92,13 +99,16 @@ const SSL_METHOD *TLSv1_client_method(void);
 #define SSL_OP_ALLOW_UNSAFE_LEGACY_RENEGOTIATION ((uint64_t)1 << 18)
 /* Certificate chains are sent as configured, never built from the store. */
 #define SSL_MODE_NO_AUTO_CHAIN 0x00000008U
-/* What a server-name callback answers. */
-#define SSL_TLSEXT_ERR_OK 0
-#define SSL_TLSEXT_ERR_ALERT_WARNING 1
-#define SSL_TLSEXT_ERR_ALERT_FATAL 2
-#define SSL_TLSEXT_ERR_NOACK 3
 #define SSL_OP_TLSEXT_PADDING ((uint64_t)1 << 4)
 #define SSL_OP_ALLOW_NO_DHE_KEX ((uint64_t)1 << 10)
+/* The server's handshake: the client-fingerprint check, renegotiation
+ * started by a client, no resumption when renegotiating, renegotiation
+ * with a peer that cannot signal it safely, no compressed certificates
+ * sent. */
+#define SSL_OP_SAFARI_ECDHE_ECDSA_BUG ((uint64_t)1 << 6)
+#define SSL_OP_ALLOW_CLIENT_RENEGOTIATION ((uint64_t)1 << 8)
+#define SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION ((uint64_t)1 << 16)
+#define SSL_OP_NO_TX_CERTIFICATE_COMPRESSION ((uint64_t)1 << 32)
 #define SSL_MODE_AUTO_RETRY 0x00000004U
 #define SSL_SESS_CACHE_SERVER 0x0002
 #define TLSEXT_STATUSTYPE_NONE (-1)

@@ -1,68 +1,15 @@
-// Placeholders until the server's flight and key exchange are built.
-// waiting: the server's flight, its key exchange and the client certificate (srv1, issue 119).
+// Placeholders until the server's ServerKeyExchange and its reading of
+// the client's certificate are built.
+// waiting: ServerKeyExchange, the client's Certificate and raw public key (srv1, issue 119).
 #include "ssl/ssl_local.h"
 #include "ssl/statem/statem_srvr.h"
 
 extern "C" {
 
-int tls_construct_server_hello(SSL_CONNECTION *s, WPACKET *pkt) {
-  (void)pkt;
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return KRVN_CONSTRUCT_ERROR;
-}
-
-int dtls_construct_hello_verify_request(SSL_CONNECTION *s, WPACKET *pkt) {
-  (void)pkt;
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return KRVN_CONSTRUCT_ERROR;
-}
-
-int tls_construct_server_certificate(SSL_CONNECTION *s, WPACKET *pkt) {
-  (void)pkt;
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return KRVN_CONSTRUCT_ERROR;
-}
-
-int tls_construct_cert_status(SSL_CONNECTION *s, WPACKET *pkt) {
-  (void)pkt;
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return KRVN_CONSTRUCT_ERROR;
-}
-
 int tls_construct_server_key_exchange(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
   return KRVN_CONSTRUCT_ERROR;
-}
-
-int tls_construct_certificate_request(SSL_CONNECTION *s, WPACKET *pkt) {
-  (void)pkt;
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return KRVN_CONSTRUCT_ERROR;
-}
-
-int tls_construct_server_done(SSL_CONNECTION *s, WPACKET *pkt) {
-  (void)pkt;
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return KRVN_CONSTRUCT_ERROR;
-}
-
-int tls_construct_encrypted_extensions(SSL_CONNECTION *s, WPACKET *pkt) {
-  (void)pkt;
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return KRVN_CONSTRUCT_ERROR;
-}
-
-int tls_construct_cert_status_body(SSL_CONNECTION *s, WPACKET *pkt) {
-  (void)pkt;
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return 0;
-}
-
-int tls_process_client_key_exchange(SSL_CONNECTION *s, PACKET *pkt) {
-  (void)pkt;
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return KRVN_PROCESS_ERROR;
 }
 
 int tls_process_client_certificate(SSL_CONNECTION *s, PACKET *pkt) {
@@ -75,12 +22,6 @@ int tls_process_client_rpk(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
   return KRVN_PROCESS_ERROR;
-}
-
-int tls_post_process_client_key_exchange(SSL_CONNECTION *s, int wst) {
-  (void)wst;
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return KRVN_WORK_ERROR;
 }
 
 }  // extern "C"
