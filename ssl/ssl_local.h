@@ -943,9 +943,6 @@ struct ssl_connection_st {
   unsigned char tmp_session_id[SSL_MAX_SSL_SESSION_ID_LENGTH];
   // the next TLS 1.3 ticket's nonce; never reset on a connection
   uint64_t next_ticket_nonce;
-  // the certificate_request_context of a post-handshake CertificateRequest
-  unsigned char *pha_context;
-  size_t pha_context_len;
   // --- end of server handshake ---
   // --- certificates (ssl/statem/statem_certs.cc) ---
   // TLS 1.3: the certificate_request_context of a post-handshake

@@ -109,6 +109,10 @@ const SSL_METHOD *TLSv1_client_method(void);
 #define SSL_OP_ALLOW_CLIENT_RENEGOTIATION ((uint64_t)1 << 8)
 #define SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION ((uint64_t)1 << 16)
 #define SSL_OP_NO_TX_CERTIFICATE_COMPRESSION ((uint64_t)1 << 32)
+#define SSL_OP_NO_EXTENDED_MASTER_SECRET ((uint64_t)1 << 0)
+#define SSL_OP_NO_ENCRYPT_THEN_MAC ((uint64_t)1 << 19)
+#define SSL_OP_CRYPTOPRO_TLSEXT_BUG ((uint64_t)1 << 31)
+#define SSL_OP_PREFER_NO_DHE_KEX ((uint64_t)1 << 35)
 #define SSL_MODE_AUTO_RETRY 0x00000004U
 #define SSL_SESS_CACHE_SERVER 0x0002
 #define TLSEXT_STATUSTYPE_NONE (-1)
@@ -712,6 +716,7 @@ int SSL_CTX_get_quiet_shutdown(const SSL_CTX *ctx);
 void SSL_set_quiet_shutdown(SSL *s, int mode);
 int SSL_get_quiet_shutdown(const SSL *s);
 KORVANE_LHASH_OF(SSL_SESSION) *SSL_CTX_sessions(SSL_CTX *ctx);
+/* What the server-name, ALPN and next-protocol callbacks answer. */
 typedef int (*SSL_CTX_npn_advertised_cb_func)(SSL *ssl, const unsigned char **out, unsigned int *outlen, void *arg);
 typedef int (*SSL_CTX_npn_select_cb_func)(SSL *s, unsigned char **out, unsigned char *outlen, const unsigned char *in,
                                           unsigned int inlen, void *arg);
@@ -1009,6 +1014,9 @@ char *SSL_get1_builtin_sigalgs(KRVN_LIB_CTX *libctx);
 #define TLSEXT_max_fragment_length_1024 2
 #define TLSEXT_max_fragment_length_2048 3
 #define TLSEXT_max_fragment_length_4096 4
+#define TLSEXT_max_fragment_length_UNSPECIFIED 255
+/* The longest host name a server takes. */
+#define TLSEXT_MAXLEN_host_name 255
 int SSL_CTX_set_tlsext_max_fragment_length(SSL_CTX *ctx, uint8_t mode);
 int SSL_set_tlsext_max_fragment_length(SSL *ssl, uint8_t mode);
 uint8_t SSL_SESSION_get_max_fragment_length(const SSL_SESSION *session);
