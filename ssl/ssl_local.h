@@ -612,13 +612,6 @@ struct SSL3_STATE {
   // the server answered next_protocol_negotiation
   int npn_seen;
   // --- end of extensions ---
-  // --- common handshake messages (ssl/statem/statem_common*.cc) ---
-  // both Finished values of the last handshake, for renegotiation_info
-  unsigned char previous_client_finished[EVP_MAX_MD_SIZE];
-  size_t previous_client_finished_len;
-  unsigned char previous_server_finished[EVP_MAX_MD_SIZE];
-  size_t previous_server_finished_len;
-  // --- end of common handshake messages ---
 
   // --- client extensions (ssl/statem/clnt_ext.cc) ---
   // the ClientHello offered ALPN
