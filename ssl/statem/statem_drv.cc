@@ -27,8 +27,19 @@ void check_fatal(SSL_CONNECTION *s) {
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, SSL_R_MISSING_FATAL);
 }
 
-// The work values that leave a step unfinished (the caller comes back).
-bool work_more(int w) { return w == KRVN_WORK_MORE_A || w == KRVN_WORK_MORE_B || w == KRVN_WORK_MORE_C; }
+// What a work step's value asks of its sub-machine: a failure (its fatal
+// error checked), a wait (the caller comes back, the value resumes the
+// step), the end of the flight or handshake, the next state, or nothing.
+enum class Work { failed, wait, stop, next, again };
+Work take_work(SSL_CONNECTION *s, int w) {
+  if (w == KRVN_WORK_ERROR) {
+    check_fatal(s);
+    return Work::failed;
+  }
+  if (w == KRVN_WORK_MORE_A || w == KRVN_WORK_MORE_B || w == KRVN_WORK_MORE_C) return Work::wait;
+  if (w == KRVN_WORK_DONE_STOP) return Work::stop;
+  return w == KRVN_WORK_DONE_CONTINUE ? Work::next : Work::again;
+}
 
 // A ChangeCipherSpec goes out as its own record type.
 bool writes_ccs(const SSL_CONNECTION *s) {
@@ -108,14 +119,10 @@ int write_state_machine(SSL_CONNECTION *s, const krvn_statem_roles *roles, krvn_
       }
       case KRVN_WRITE_PRE_WORK: {
         st->write_state_work = roles->pre_work(s, st->write_state_work);
-        const int w = st->write_state_work;
-        if (w == KRVN_WORK_ERROR) {
-          check_fatal(s);
-          return KRVN_SUB_ERROR;
-        }
-        if (work_more(w)) return KRVN_SUB_ERROR;
-        if (w == KRVN_WORK_DONE_STOP) return KRVN_SUB_END_HANDSHAKE;
-        if (w != KRVN_WORK_DONE_CONTINUE) break;
+        const Work w = take_work(s, st->write_state_work);
+        if (w == Work::failed || w == Work::wait) return KRVN_SUB_ERROR;
+        if (w == Work::stop) return KRVN_SUB_END_HANDSHAKE;
+        if (w == Work::again) break;
         st->write_state = KRVN_WRITE_SEND;
         const int built = build_message(s, roles);
         if (built == KRVN_SUB_ERROR) return KRVN_SUB_ERROR;
@@ -129,14 +136,10 @@ int write_state_machine(SSL_CONNECTION *s, const krvn_statem_roles *roles, krvn_
         [[fallthrough]];
       case KRVN_WRITE_POST_WORK: {
         st->write_state_work = roles->post_work(s, st->write_state_work);
-        const int w = st->write_state_work;
-        if (w == KRVN_WORK_ERROR) {
-          check_fatal(s);
-          return KRVN_SUB_ERROR;
-        }
-        if (work_more(w)) return KRVN_SUB_ERROR;
-        if (w == KRVN_WORK_DONE_STOP) return KRVN_SUB_END_HANDSHAKE;
-        if (w == KRVN_WORK_DONE_CONTINUE) st->write_state = KRVN_WRITE_TRANSITION;
+        const Work w = take_work(s, st->write_state_work);
+        if (w == Work::failed || w == Work::wait) return KRVN_SUB_ERROR;
+        if (w == Work::stop) return KRVN_SUB_END_HANDSHAKE;
+        if (w == Work::next) st->write_state = KRVN_WRITE_TRANSITION;
         break;
       }
       default:
@@ -218,14 +221,10 @@ int read_state_machine(SSL_CONNECTION *s, const krvn_statem_roles *roles, krvn_s
       }
       case KRVN_READ_POST_PROCESS: {
         st->read_state_work = roles->post_process_message(s, st->read_state_work);
-        const int w = st->read_state_work;
-        if (w == KRVN_WORK_ERROR) {
-          check_fatal(s);
-          return KRVN_SUB_ERROR;
-        }
-        if (work_more(w)) return KRVN_SUB_ERROR;
-        if (w == KRVN_WORK_DONE_STOP) return finished_reading(s);
-        if (w == KRVN_WORK_DONE_CONTINUE) st->read_state = KRVN_READ_HEADER;
+        const Work w = take_work(s, st->read_state_work);
+        if (w == Work::failed || w == Work::wait) return KRVN_SUB_ERROR;
+        if (w == Work::stop) return finished_reading(s);
+        if (w == Work::next) st->read_state = KRVN_READ_HEADER;
         break;
       }
       default:

@@ -103,8 +103,8 @@ int ssl_check_version_downgrade(SSL_CONNECTION *s);
 
 // ---- DTLS handshake messages ----
 
-// The whole next message, header in init_buf, body at init_msg: 1, or 0
-// when the read would block or failed.
+// The whole next message, its header rebuilt as if it came in one piece,
+// body at init_msg: 1, or 0 when the read would block or failed.
 int dtls_get_message(SSL_CONNECTION *s, int *mt);
 // Its body into the transcript: 1, or 0 (length 0).
 int dtls_get_message_body(SSL_CONNECTION *s, size_t *len);
@@ -132,6 +132,10 @@ int dtls1_retransmit_buffered_messages(SSL_CONNECTION *s);
 int dtls1_read_failed(SSL_CONNECTION *s, int code);
 // The outgoing header; a new message (offset 0) takes the next sequence.
 void dtls1_set_message_header(SSL_CONNECTION *s, unsigned char type, size_t len, size_t frag_off, size_t frag_len);
+// The 12 header bytes parsed (every other field zero), and a fragment's
+// lengths checked and the message buffer made ready for its message.
+void dtls1_get_message_header(const unsigned char *data, struct hm_header_st *msg_hdr);
+int dtls1_preprocess_fragment(SSL_CONNECTION *s, struct hm_header_st *msg_hdr);
 // A fragment record with a body of frag_len bytes and, with reassembly, a
 // zeroed bit map of them; null when memory runs out.
 struct hm_fragment *dtls1_hm_fragment_new(size_t frag_len, int reassembly);

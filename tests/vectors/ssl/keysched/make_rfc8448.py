@@ -128,4 +128,5 @@ def main(folder):
         print(f"export_{name} = {out.hex()}")
 
 
-main(sys.argv[1])
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -11,34 +11,13 @@ ServerHello, the message_hash message that stands for the first ClientHello
 (RFC 8446, section 4.4.1) and the transcript hash up to the ServerHello,
 worked out here over tests/support/builtin_hash.py."""
 import os
-import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "keysched"))
 import builtin_hash  # noqa: E402
-
-
-def sections(path):
-    out, cur = {}, None
-    for line in open(path):
-        line = line.strip()
-        m = re.match(r"^\[(.*)\]$", line)
-        if m:
-            cur = out.setdefault(m.group(1), {})
-        elif "=" in line and cur is not None:
-            k, v = line.split("=", 1)
-            cur[k.strip()] = v.strip().replace(" ", "")
-    return out
-
-
-def pairs(path):
-    d = {}
-    for line in open(path):
-        if "=" in line and not line.startswith("#"):
-            k, v = line.split("=", 1)
-            d[k.strip()] = v.strip()
-    return d
+from make_rfc8448 import pairs, sections  # noqa: E402
 
 
 def one_message(record_hex):
