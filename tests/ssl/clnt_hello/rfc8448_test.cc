@@ -344,6 +344,18 @@ TEST(ClientTls12Answer, TheDowngradeSentinelIsRefused) {
   }
 }
 
+// Without TLS 1.3 on offer the retry's random is only a random.
+TEST(ClientTls12Answer, TheRetryRandomIsARandomWithoutTls13) {
+  Flow f;
+  Client &c = f.c;
+  c->max_proto_version = TLS1_2_VERSION;
+  send_hello(c);
+  const Bytes random = qtest::unhex("cf21ad74e59a6111be1d8c021e65b891c2a211167abb8c5e079e09e2c8a8339c");
+  ASSERT_EQ(receive(c, tls12_hello(random, {})), KRVN_PROCESS_CONTINUE_READING) << clnt::errors();
+  EXPECT_EQ(c->hello_retry_request, SSL_HRR_NONE);
+  EXPECT_EQ(Bytes(c->s3.server_random, c->s3.server_random + 32), random);
+}
+
 // The callback's length is bounded by the session's buffer.
 int secret_cb(SSL *, void *secret, int *len, KORVANE_STACK_OF(SSL_CIPHER) *, const SSL_CIPHER **, void *arg) {
   const int want = *static_cast<int *>(arg);
