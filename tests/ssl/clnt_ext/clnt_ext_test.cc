@@ -44,6 +44,7 @@ int parsed(Parser f, Client &c, const Bytes &body, unsigned int context = EXT_CT
 // A client of TLS 1.2 at most that offers no ECDHE or ECDSA suite.
 void no_ec_suites(Client &c) {
   c->max_proto_version = TLS1_2_VERSION;
+  c->s3.tmp.max_ver = TLS1_2_VERSION;
   ASSERT_EQ(SSL_set_cipher_list(c.ssl(), "AES128-GCM-SHA256"), 1);
 }
 
@@ -116,6 +117,9 @@ TEST(ClientExtensions, Constructors) {
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     Client c(TLS_any_version_client_method(), TLS1_2_VERSION, kCbc);
+    // the suites' version range, as the ClientHello sets it first
+    c->s3.tmp.min_ver = TLS1_VERSION;
+    c->s3.tmp.max_ver = TLS1_3_VERSION;
     r.set(c);
     EXT_RETURN ret = EXTRET_FAIL;
     const Bytes out = written(r.f, c, &ret);
