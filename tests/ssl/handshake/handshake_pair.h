@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +124,12 @@ class Pair {
     return ::testing::AssertionSuccess();
   }
 
+  // Both sides send close_notify: a connection freed without it marks its
+  // session unfit for resumption.
+  void shut_down() {
+    for (SSL *s : {client_.get(), server_.get()}) EXPECT_GE(SSL_shutdown(s), 0);
+  }
+
   // The client's session after the handshake; in TLS 1.3 the ticket comes
   // after it, so the client reads (and finds nothing more) first.
   SSL_SESSION *client_session() {
@@ -142,7 +146,6 @@ class Pair {
       return true;
     }
     const int e = SSL_get_error_kind(s, r);
-    if (getenv("HS_DEBUG")) fprintf(stderr, "step %p r=%d kind=%d state=%s\n", (void *)s, r, e, SSL_state_string_long(s));
     return e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE;
   }
   static bool one_way(SSL *from, SSL *to, const std::string &msg) {
