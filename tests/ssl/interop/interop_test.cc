@@ -8,10 +8,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/runtime/runtime_fixture.h"
@@ -64,29 +64,36 @@ int connect_loopback(unsigned short port) {
   return -1;
 }
 
-// A peer process, its stdout to a file the test reads, its stdin a pipe
-// the test holds open until it is done.
+// A peer process, its output to a file the test reads, its stdin a pipe
+// the test holds open until it is done; it writes its process number to a
+// file first, so that it can be stopped whatever it is doing.
 class Peer {
  public:
   bool start(const std::string &command, const std::string &out_file) {
     out_file_ = out_file;
-    int in[2];
-    if (pipe(in) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      close(in[1]);
-      execl("/bin/sh", "sh", "-c", ("exec " + command + " >" + out_file + " 2>&1").c_str(), static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    stdin_ = in[1];
-    return pid_ > 0;
+    pid_file_ = out_file + ".pid";
+    const std::string line = "echo $$ >" + pid_file_ + "; exec " + command + " >" + out_file + " 2>&1";
+    in_ = popen(line.c_str(), "w");
+    return in_ != nullptr;
   }
-  void write_stdin(const std::string &s) { (void)!write(stdin_, s.data(), s.size()); }
-  std::string output() const {
+  void write_stdin(const std::string &s) {
+    fwrite(s.data(), 1, s.size(), in_);
+    fflush(in_);
+  }
+  std::string output() const { return read_file(out_file_); }
+  ~Peer() {
+    if (in_ == nullptr) return;
+    const int pid = atoi(read_file(pid_file_).c_str());
+    if (pid > 0) kill(pid, SIGTERM);
+    pclose(in_);
+    unlink(out_file_.c_str());
+    unlink(pid_file_.c_str());
+  }
+
+ private:
+  static std::string read_file(const std::string &name) {
     std::string out;
-    if (FILE *f = fopen(out_file_.c_str(), "r")) {
+    if (FILE *f = fopen(name.c_str(), "r")) {
       char buf[512];
       size_t n;
       while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
@@ -94,19 +101,8 @@ class Peer {
     }
     return out;
   }
-  ~Peer() {
-    if (stdin_ >= 0) close(stdin_);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (!out_file_.empty()) unlink(out_file_.c_str());
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  std::string out_file_;
+  FILE *in_ = nullptr;
+  std::string out_file_, pid_file_;
 };
 
 // Our connection over a BIO pair; the pair's far side is moved to and from
