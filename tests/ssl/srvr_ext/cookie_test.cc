@@ -242,6 +242,7 @@ TEST(StatelessCookie, RoundTripRestartsTheTranscript) {
   ASSERT_NE(BUF_MEM_grow(b->init_buf, hello2.size()), 0u);
   memcpy(b->init_buf->data, hello2.data(), hello2.size());
   b->init_num = hello2.size() - 4;
+  b->message_size = b->init_num;  // as the message reader leaves them
   PACKET pkt;
   packet_buf_init(&pkt, body.data(), body.size());
   ASSERT_EQ(tls_parse_ctos_cookie(b, &pkt, EXT_CTX_CLIENT_HELLO, nullptr, 0), 1);
