@@ -268,7 +268,12 @@ int ssl_choose_server_version(SSL_CONNECTION *s, CLIENTHELLO_MSG *hello, int *dg
 
 int ssl_version_supported(const SSL_CONNECTION *s, int version, const SSL_METHOD **meth) {
   const version_info *table = table_of(s);
-  if (table == nullptr) return ssl_version_cmp(s, version, s->version) == 0 ? 1 : 0;
+  if (table == nullptr) {
+    // A fixed-version method speaks its own version, by its own method.
+    if (ssl_version_cmp(s, version, s->version) != 0) return 0;
+    if (meth != nullptr) *meth = s->ssl.method;
+    return 1;
+  }
   for (const version_info *row = table; row->version != 0 && ssl_version_cmp(s, version, row->version) <= 0; ++row) {
     const SSL_METHOD *(*getter)(void) = s->server != 0 ? row->smeth : row->cmeth;
     if (getter == nullptr || row->version != version || method_refused(s, getter())) continue;

@@ -116,6 +116,8 @@ inline int free_layer(KRVN_RECORD_LAYER *rl) {
   return 1;
 }
 inline int get_alert_code(KRVN_RECORD_LAYER *rl) { return ScriptedLayer::of(rl)->alert_code; }
+// The negotiated version is taken as the record layers take it.
+inline int set_protocol_version(KRVN_RECORD_LAYER *, int) { return 1; }
 
 constexpr KRVN_RECORD_METHOD make_method() {
   KRVN_RECORD_METHOD m{};
@@ -123,6 +125,7 @@ constexpr KRVN_RECORD_METHOD make_method() {
   m.write_records = write_records;
   m.retry_write_records = retry_write_records;
   m.get_alert_code = get_alert_code;
+  m.set_protocol_version = set_protocol_version;
   return m;
 }
 inline constexpr KRVN_RECORD_METHOD kMethod = make_method();
