@@ -87,6 +87,11 @@ TEST(CertificateStatus, OcspResponse) {
 
 bool extension_framework_built() {
   Server s(tlsv1_2_server_method);
+  // A ServerHello's extensions are written for the handshake's session
+  // and suite.
+  SSL_SESSION_free(s.sc->session);
+  s.sc->session = qtest::session_with_id(TLS1_2_VERSION, 0x77);
+  s.sc->s3.tmp.new_cipher = ssl3_get_cipher_by_id(SSL3_CK_CIPHERSUITE_FLAG | 0xC02F);
   Bytes body;
   return s.construct([](SSL_CONNECTION *sc, WPACKET *pkt) -> int {
     return tls_construct_extensions(sc, pkt, EXT_CTX_TLS1_2_SERVER_HELLO, nullptr, 0) != 0 ? KRVN_CONSTRUCT_SUCCESS
