@@ -218,7 +218,9 @@ TEST_F(Negotiated, ExporterRefusals) {
   sc()->version = TLS1_2_VERSION;
   EXPECT_EQ(SSL_export_keying_material_early(ssl_, out, sizeof out, label, 12, nullptr, 0), 0);
   // TLS 1.3: the early exporter of the session's suite; none without one.
+  // A client has its early secret once it has offered early data.
   sc()->version = TLS1_3_VERSION;
+  sc()->early_data_status = KRVN_EARLY_DATA_ACCEPTED;
   EXPECT_EQ(SSL_export_keying_material_early(ssl_, out, sizeof out, label, 12, nullptr, 0), 0);
   static const unsigned char kAes128GcmSha256[] = {0x13, 0x01};
   sc()->session->cipher = SSL_CIPHER_find(ssl_, kAes128GcmSha256);
