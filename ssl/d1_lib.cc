@@ -173,7 +173,7 @@ int dtls1_dispatch_alert(SSL *s) {
   SSL_CONNECTION *sc = tls_connection_only(s);
   if (sc == nullptr) return 0;
   sc->s3.alert_dispatch = 0;
-  // Without a write layer there is nowhere to send it, as over TLS.
+  // As on TLS, a connection without a write layer has nowhere to send it.
   if (sc->rlayer.wrlmethod == nullptr) return 1;
   size_t written = 0;
   const int i = write_record(sc, SSL3_RT_ALERT, sc->s3.send_alert, sizeof sc->s3.send_alert, &written);

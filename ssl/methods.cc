@@ -53,7 +53,7 @@ constexpr SSL_METHOD dtls_slots() {
   m.ssl_clear = dtls1_clear;
   m.ssl_deinit = dtls1_free;
   m.ssl_shutdown = dtls1_shutdown;
-  m.ssl_read_bytes = KRVN_UNBUILT(ssl_read_bytes);
+  m.ssl_read_bytes = dtls1_read_bytes;
   m.ssl_write_bytes = dtls1_write_app_data_bytes;
   m.ssl_dispatch_alert = dtls1_dispatch_alert;
   m.ssl_ctrl = dtls1_ctrl;

@@ -120,6 +120,18 @@ long set_req_cert_types(CERT *c, long larg, void *parg) {
   return 1;
 }
 
+// A server's current certificate becomes the one its handshake chose. A
+// suite that authenticates with no certificate (anonymous, SRP) has none
+// to choose, which 2 tells apart from a failure.
+long current_from_handshake(SSL_CONNECTION *sc) {
+  const SSL_CIPHER *suite = sc->s3.tmp.new_cipher;
+  if (!sc->server || suite == nullptr) return 0;
+  if ((suite->algorithm_auth & (SSL_aNULL | SSL_aSRP)) != 0) return 2;
+  if (sc->s3.tmp.cert == nullptr) return 0;
+  sc->cert->key = sc->s3.tmp.cert;
+  return 1;
+}
+
 // The commands on the certificate record that connections and contexts
 // answer alike (sc null: the context's record); false for any other.
 bool cert_command(SSL_CONNECTION *sc, SSL_CTX *ctx, int cmd, long larg, void *parg, long &result) {
@@ -153,8 +165,7 @@ bool cert_command(SSL_CONNECTION *sc, SSL_CTX *ctx, int cmd, long larg, void *pa
       return true;
     case c::SET_CURRENT_CERT:
       if (larg == SSL_CERT_SET_SERVER && sc != nullptr)
-        // waiting: the slot the server's handshake chose, and the anonymous/SRP answer (the handshake, issue 90).
-        result = waiting_command();
+        result = current_from_handshake(sc);
       else
         result = ssl_cert_set_current(cert, larg);
       return true;

@@ -166,7 +166,9 @@ int krvn_ssl_connection_reset(SSL *s) {
   sc->init_buf = nullptr;
   sc->first_packet = 0;
   sc->key_update = SSL_KEY_UPDATE_NONE;
-  // waiting: the certificate-compression flags.
+  // The peer's certificate-compression preferences belong to the last
+  // handshake. (No compression-sent flag: the extension is never sent.)
+  memset(sc->ext.compress_certificate_from_peer, 0, sizeof sc->ext.compress_certificate_from_peer);
   EVP_MD_CTX_free(sc->pha_dgst);
   sc->pha_dgst = nullptr;
   sc->dane.mdpth = -1;
@@ -269,8 +271,6 @@ void krvn_ssl_connection_free(SSL *s) {
   sc->rbio = nullptr;
   sk_SRTP_PROTECTION_PROFILE_free(sc->srtp_profiles);
   sc->srtp_profiles = nullptr;
-  KRVN_free(sc->pha_context);
-  sc->pha_context = nullptr;
 }
 
 }  // extern "C"

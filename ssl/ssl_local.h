@@ -612,7 +612,6 @@ struct SSL3_STATE {
   // the server answered next_protocol_negotiation
   int npn_seen;
   // --- end of extensions ---
-
   // --- client extensions (ssl/statem/clnt_ext.cc) ---
   // the ClientHello offered ALPN
   int alpn_sent;
@@ -785,14 +784,16 @@ struct ssl_connection_st {
     int client_cert_type_ctos;
     int server_cert_type_ctos;
     // TLS 1.3 client extensions (ssl/statem/clnt_ext_tls13.cc): the cookie
-    // of a HelloRetryRequest, sent once; the PSK identities offered
+    // of a HelloRetryRequest, sent once
     unsigned char *tls13_cookie;
     size_t tls13_cookie_len;
-    int tick_identity;
     // --- end of extensions ---
     // a client: the server announced a CertificateStatus; a server: an
     // OCSP response will be stapled (ssl/statem/)
     int status_expected;
+    // the PSK identity of the handshake: a client's offered ticket's
+    // place, a server's choice in the client's list
+    int tick_identity;
   } ext;
   krvn_ssl_not_resumable_cb not_resumable_session_cb;
   int hello_retry_request;
@@ -945,8 +946,7 @@ struct ssl_connection_st {
   size_t pha_context_len;
   // --- end of certificates ---
   // --- client hellos (ssl/statem/clnt_*.cc) ---
-  // the identity of the external PSK session (the legacy session id the
-  // ServerHello must echo is tmp_session_id above)
+  // the identity of the external PSK session
   unsigned char *psksession_id;
   size_t psksession_id_len;
   // --- end of client hellos ---

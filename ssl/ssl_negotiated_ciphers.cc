@@ -7,6 +7,7 @@
 #include "include/korvane/sslerr.h"
 #include "ssl/ssl_ciph_rules.h"
 #include "ssl/ssl_local.h"
+#include "ssl/ssl_sigalgs.h"
 
 using krvn::ssl::connection_of;
 
@@ -63,6 +64,24 @@ KORVANE_STACK_OF(SSL_CIPHER) *SSL_get_ciphers(const SSL *s) {
   if (sc == nullptr) return nullptr;
   if (sc->cipher_list != nullptr) return sc->cipher_list;
   return s->ctx != nullptr ? s->ctx->cipher_list : nullptr;
+}
+
+KORVANE_STACK_OF(SSL_CIPHER) *SSL_get1_supported_ciphers(SSL *s) {
+  SSL_CONNECTION *sc = connection_of(s);
+  if (sc == nullptr) return nullptr;
+  const KORVANE_STACK_OF(SSL_CIPHER) *ciphers = SSL_get_ciphers(s);
+  if (ciphers == nullptr || ssl_set_client_disabled(sc) == 0) return nullptr;
+  KORVANE_STACK_OF(SSL_CIPHER) *sk = nullptr;
+  for (int i = 0; i < sk_SSL_CIPHER_num(ciphers); i++) {
+    const SSL_CIPHER *c = sk_SSL_CIPHER_value(ciphers, i);
+    if (ssl_cipher_disabled(sc, c, SSL_SECOP_CIPHER_SUPPORTED, 0) != 0) continue;
+    if (sk == nullptr && (sk = sk_SSL_CIPHER_new_null()) == nullptr) return nullptr;
+    if (sk_SSL_CIPHER_push(sk, c) <= 0) {
+      sk_SSL_CIPHER_free(sk);
+      return nullptr;
+    }
+  }
+  return sk;
 }
 
 KORVANE_STACK_OF(SSL_CIPHER) *SSL_get_client_ciphers(const SSL *s) {

@@ -166,8 +166,9 @@ int tls1_change_cipher_state(SSL_CONNECTION *s, int which) {
           (suite->algorithm2 & kAlg2StreamMac) != 0);
   set_bit(s->mac_flags, read ? KRVN_SSL_MAC_FLAG_READ_MAC_TLSTREE : KRVN_SSL_MAC_FLAG_WRITE_MAC_TLSTREE,
           (suite->algorithm2 & kAlg2TlsTree) != 0);
-  // waiting: on a DTLS row, advancing the direction's epoch (and, reading,
-  // dropping the old epoch's buffered records) before the new layer.
+  // The new layer serves the next epoch; reading, the old epoch's kept
+  // handshake messages go.
+  if (krvn::ssl::method_is_dtls(krvn::ssl::method_of(s))) dtls1_increment_epoch(s, read ? SSL3_CC_READ : 0);
   return ssl_set_new_record_layer(s, s->version, read ? KRVN_RL_DIR_READ : KRVN_RL_DIR_WRITE,
                                   KRVN_RL_LEVEL_APPLICATION, nullptr, 0, key, cl, iv, k, ms, i, c, taglen, mac_type, m,
                                   s->s3.tmp.new_compression, nullptr);

@@ -116,13 +116,21 @@ BIGNUM *bin2bn(const unsigned char *s, int len, BIGNUM *ret, Order order, Sign s
   ret->top = words;
   ret->neg = neg;
   if (!twos) {
-    // Without a sign to undo, each word is its four bytes as they stand.
-    for (int w = 0; w < words; ++w) {
+    // Without a sign to undo, each word is its four bytes as they stand:
+    // the full words are read whole, the top one byte by byte.
+    const int full = left / 4;
+    for (int w = 0; w < full; ++w) {
       const int lo = 4 * w;
-      const int hi = lo + 4 < left ? lo + 4 : left;
+      const unsigned char *p = order == Order::big ? s + len - lo - 4 : s + lo;
+      ret->d[w] = order == Order::big ? (static_cast<BN_ULONG>(p[0]) << 24) | (static_cast<BN_ULONG>(p[1]) << 16) |
+                                            (static_cast<BN_ULONG>(p[2]) << 8) | p[3]
+                                      : (static_cast<BN_ULONG>(p[3]) << 24) | (static_cast<BN_ULONG>(p[2]) << 16) |
+                                            (static_cast<BN_ULONG>(p[1]) << 8) | p[0];
+    }
+    if (full < words) {
       BN_ULONG v = 0;
-      for (int k = hi - 1; k >= lo; --k) v = (v << 8) | at(len - 1 - k);
-      ret->d[w] = v;
+      for (int k = left - 1; k >= 4 * full; --k) v = (v << 8) | at(len - 1 - k);
+      ret->d[full] = v;
     }
     bn_correct_top(ret);
     return ret;

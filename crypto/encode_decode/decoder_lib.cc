@@ -1,12 +1,16 @@
 // Decoder contexts and instances: building a context's set of decoders
 // (by hand, or widened with the decoders that feed the present ones), its
 // settings and getters, and the export of an object a decoder referenced.
+#include <cstddef>
+#include <cstring>
+
 #include "runtime/runtime.h"
 #include "crypto/encode_decode/decoder_local.h"
 #include "crypto/encode_decode/endecoder_instance.h"
 #include "include/internal/decoder.h"
 #include "include/internal/err.h"
 #include "include/internal/provider.h"
+#include "include/internal/refcount.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
@@ -74,6 +78,18 @@ constexpr int kMaxWidenings = 11;
 }  // namespace
 
 namespace krvn::decoder {
+namespace {
+
+void release_shared(SharedInstances *set) {
+  if (set == nullptr || !krvn::refcount::down_is_last(set->refs)) return;
+  for (int i = 0; i < set->count; ++i) KRVN_DECODER_free(set->recs[i].decoder);
+  KRVN_free(set);
+}
+
+}  // namespace
+}  // namespace krvn::decoder
+
+namespace krvn::decoder {
 
 KRVN_DECODER_INSTANCE *instance_with_new_ctx(KRVN_DECODER *decoder) {
   void *decoderctx = new_decoder_ctx(decoder);
@@ -83,27 +99,47 @@ KRVN_DECODER_INSTANCE *instance_with_new_ctx(KRVN_DECODER *decoder) {
   return inst;
 }
 
-bool copy_instances(KRVN_DECODER_CTX *dest, const KRVN_DECODER_CTX *src) {
-  const int count = num_instances(src);
-  if (count == 0) return true;
-  // A copy is made for every decode: one allocation for all its records.
-  dest->decoder_insts = KORVANE_sk_new_reserve(nullptr, count);
-  dest->inst_block =
-      static_cast<KRVN_DECODER_INSTANCE *>(KRVN_malloc(static_cast<uint32_t>(count) * sizeof(KRVN_DECODER_INSTANCE)));
-  KRVN_RAISE_RETURN_IF(dest->decoder_insts == nullptr || dest->inst_block == nullptr, ERR_LIB_KRVN_DECODER,
-                       ERR_R_CRYPTO_LIB, false);
+bool share_instances(KRVN_DECODER_CTX *templ) {
+  const int count = num_instances(templ);
+  const size_t size = offsetof(SharedInstances, recs) + static_cast<size_t>(count > 0 ? count : 1) *
+                                                            sizeof(KRVN_DECODER_INSTANCE);
+  auto *set = static_cast<SharedInstances *>(KRVN_malloc(static_cast<uint32_t>(size)));
+  KRVN_RAISE_RETURN_IF(set == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, false);
+  set->refs = 1;
+  set->count = 0;
   for (int i = 0; i < count; ++i) {
-    KRVN_DECODER_INSTANCE *inst = &dest->inst_block[i];
-    *inst = *instance_at(src, i);
-    inst->decoderctx = nullptr;
-    inst->in_block = true;
-    KRVN_RAISE_RETURN_IF(!KRVN_DECODER_up_ref(inst->decoder), ERR_LIB_KRVN_DECODER, ERR_R_INTERNAL_ERROR, false);
-    if (KORVANE_sk_push(dest->decoder_insts, inst) <= 0) {
-      KRVN_DECODER_free(inst->decoder);
-      KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, false);
+    KRVN_DECODER_INSTANCE *rec = &set->recs[i];
+    *rec = *instance_at(templ, i);
+    rec->decoderctx = nullptr;
+    rec->in_block = true;
+    if (!KRVN_DECODER_up_ref(rec->decoder)) {
+      release_shared(set);
+      KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_INTERNAL_ERROR, false);
     }
+    set->count = i + 1;
   }
+  release_shared(templ->shared);
+  templ->shared = set;
   return true;
+}
+
+KRVN_DECODER_CTX *copy_of(const KRVN_DECODER_CTX *templ) {
+  // A copy is made for every decode: its records share its allocation and
+  // borrow the set's references, so the copy costs one block and a count.
+  SharedInstances *set = templ->shared;
+  const int count = set != nullptr ? set->count : 0;
+  const size_t size = sizeof(KRVN_DECODER_CTX) + static_cast<size_t>(count) * sizeof(KRVN_DECODER_INSTANCE);
+  auto *ctx = static_cast<KRVN_DECODER_CTX *>(KRVN_zalloc(static_cast<uint32_t>(size)));
+  KRVN_RAISE_RETURN_IF(ctx == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, nullptr);
+  ctx->selection = templ->selection;
+  if (count > 0) {
+    krvn::refcount::add(set->refs);
+    ctx->shared = set;
+    ctx->inst_block = reinterpret_cast<KRVN_DECODER_INSTANCE *>(ctx + 1);
+    ctx->num_block = count;
+    std::memcpy(ctx->inst_block, set->recs, static_cast<size_t>(count) * sizeof(KRVN_DECODER_INSTANCE));
+  }
+  return ctx;
 }
 
 void *instance_ctx(KRVN_DECODER_INSTANCE *inst) {
@@ -157,18 +193,22 @@ KRVN_DECODER_INSTANCE *krvn_decoder_instance_dup(const KRVN_DECODER_INSTANCE *sr
 }
 
 void krvn_decoder_instance_free(KRVN_DECODER_INSTANCE *inst) {
-  if (inst == nullptr) return;
-  if (inst->decoder != nullptr) {
-    free_decoder_ctx(inst->decoder, inst->decoderctx);
-    KRVN_DECODER_free(inst->decoder);
-  }
-  if (!inst->in_block) KRVN_free(inst);
+  if (inst == nullptr || inst->decoder == nullptr) return;
+  free_decoder_ctx(inst->decoder, inst->decoderctx);
+  // A block's record goes with its context, its decoder with the shared set.
+  if (inst->in_block) return;
+  KRVN_DECODER_free(inst->decoder);
+  KRVN_free(inst);
 }
 
 int krvn_decoder_ctx_add_decoder_inst(KRVN_DECODER_CTX *ctx, KRVN_DECODER_INSTANCE *inst) {
   if (ctx->decoder_insts == nullptr) {
-    ctx->decoder_insts = KORVANE_sk_new_null();
-    KRVN_RAISE_RETURN_IF(ctx->decoder_insts == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, 0);
+    // A copy's first addition: from now on its stack lists the block's
+    // records before the added ones; the template's set stays as it was.
+    KORVANE_STACK *sk = KORVANE_sk_new_reserve(nullptr, ctx->num_block + 1);
+    KRVN_RAISE_RETURN_IF(sk == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, 0);
+    for (int i = 0; i < ctx->num_block; ++i) KORVANE_sk_push(sk, &ctx->inst_block[i]);
+    ctx->decoder_insts = sk;
   }
   return KORVANE_sk_push(ctx->decoder_insts, inst) > 0 ? 1 : 0;
 }
@@ -182,9 +222,13 @@ KRVN_DECODER_CTX *KRVN_DECODER_CTX_new(void) {
 void KRVN_DECODER_CTX_free(KRVN_DECODER_CTX *ctx) {
   if (ctx == nullptr) return;
   if (ctx->cleanup != nullptr) krvn_call(ctx->cleanup, ctx->construct_data);
-  KORVANE_sk_pop_free(ctx->decoder_insts,
-                      [](void *inst) { krvn_decoder_instance_free(static_cast<KRVN_DECODER_INSTANCE *>(inst)); });
-  KRVN_free(ctx->inst_block);
+  if (ctx->decoder_insts != nullptr)
+    KORVANE_sk_pop_free(ctx->decoder_insts,
+                        [](void *inst) { krvn_decoder_instance_free(static_cast<KRVN_DECODER_INSTANCE *>(inst)); });
+  else
+    for (int i = 0; i < ctx->num_block; ++i) krvn_decoder_instance_free(&ctx->inst_block[i]);
+  // The records' decoders go last: their contexts were freed through them.
+  krvn::decoder::release_shared(ctx->shared);
   krvn_pw_clear_passphrase_data(&ctx->pwdata);
   KRVN_free(ctx);
 }

@@ -17,15 +17,33 @@ struct krvn_decoder_instance_st {
   const char *input_type;       // held by the library context's property strings
   const char *input_structure;  // likewise, or null
   int input_type_id;            // 0 until looked up
-  bool in_block;                // one of its context's inst_block, freed with it
+  bool in_block;                // one of its context's inst_block: the record goes
+                                // with the context, the decoder's reference is
+                                // held by the context's shared set
 };
+
+namespace krvn::decoder {
+// The instances of a cached template as every copy starts them: the
+// records without provider contexts, one reference on each decoder. Copies
+// hold the set by a count, so the decoders outlive a flush of the template.
+struct SharedInstances {
+  int32_t refs;
+  int count;
+  KRVN_DECODER_INSTANCE recs[1];  // count of them
+};
+}  // namespace krvn::decoder
 
 struct krvn_decoder_ctx_st {
   const char *start_input_type;  // borrowed; null means any
   const char *input_structure;   // borrowed; null means any
   int selection;
-  KORVANE_STACK *decoder_insts;  // of KRVN_DECODER_INSTANCE, owned; made on the first addition
-  KRVN_DECODER_INSTANCE *inst_block;  // the copied instances' records, or null
+  // Of KRVN_DECODER_INSTANCE, owned; made on the first addition. A copy
+  // reads its block alone until an addition makes the stack (over the
+  // block's records and the added ones).
+  KORVANE_STACK *decoder_insts;
+  KRVN_DECODER_INSTANCE *inst_block;  // a copy's records, in the context's own block, or null
+  int num_block;
+  krvn::decoder::SharedInstances *shared;  // one reference: a template's for its copies, a copy's source
   KRVN_DECODER_CONSTRUCT *construct;
   KRVN_DECODER_CLEANUP *cleanup;
   void *construct_data;
@@ -35,9 +53,11 @@ struct krvn_decoder_ctx_st {
 namespace krvn::decoder {
 
 inline int num_instances(const KRVN_DECODER_CTX *ctx) {
-  return ctx != nullptr && ctx->decoder_insts != nullptr ? KORVANE_sk_num(ctx->decoder_insts) : 0;
+  if (ctx == nullptr) return 0;
+  return ctx->decoder_insts != nullptr ? KORVANE_sk_num(ctx->decoder_insts) : ctx->num_block;
 }
 inline KRVN_DECODER_INSTANCE *instance_at(const KRVN_DECODER_CTX *ctx, int i) {
+  if (ctx->decoder_insts == nullptr) return &ctx->inst_block[i];
   return static_cast<KRVN_DECODER_INSTANCE *>(KORVANE_sk_value(ctx->decoder_insts, i));
 }
 
@@ -46,10 +66,15 @@ inline KRVN_DECODER_INSTANCE *instance_at(const KRVN_DECODER_CTX *ctx, int i) {
 // could not be made, the context freed again.
 KRVN_DECODER_INSTANCE *instance_with_new_ctx(KRVN_DECODER *decoder);
 
-// dest's instances as copies of src's, in one block, each without a
-// provider context yet (instance_ctx makes it); dest has none before.
-// False when memory is short (recorded).
-bool copy_instances(KRVN_DECODER_CTX *dest, const KRVN_DECODER_CTX *src);
+// Makes templ's instances the set its copies share; false when memory is
+// short (recorded). Once per template, before any copy.
+bool share_instances(KRVN_DECODER_CTX *templ);
+
+// A new context whose instances are templ's shared ones, in a block of
+// the context's own allocation, each without a provider context yet
+// (instance_ctx makes it); the selection is templ's. Null when memory is
+// short (recorded).
+KRVN_DECODER_CTX *copy_of(const KRVN_DECODER_CTX *templ);
 
 // The instance's provider context, made now when the instance has none
 // yet; null for a decoder without newctx and when newctx fails (recorded).

@@ -11,6 +11,7 @@
 #include "include/internal/evp_pkey.h"
 #include "include/internal/namemap.h"
 #include "include/internal/provider.h"
+#include "include/internal/refcount.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
@@ -23,12 +24,19 @@ namespace {
 // takes when the context names no selection.
 constexpr int kEverything = 0x87;
 
+// What a template's copies read and never change: held by a count, so a
+// copy outlives a flush of its template.
+struct PkeyShared {
+  int32_t refs;
+  char *propquery;          // owned, or null
+  KORVANE_STACK *keymgmts;  // of EVP_KEYMGMT, one reference each
+};
+
 // The construct data of a key decoding context.
 struct PkeyData {
   KRVN_LIB_CTX *libctx;
-  char *propquery;         // owned, or null
   int selection;
-  KORVANE_STACK *keymgmts;  // of EVP_KEYMGMT, one reference each
+  PkeyShared *shared;       // one reference
   char *object_type;        // the last "data-type" seen: short_type, or owned
   EVP_PKEY **object;        // the caller's result slot
   // Every key type's name fits here: a decode copies it without allocating.
@@ -57,11 +65,17 @@ EVP_KEYMGMT *keymgmt_at(const KORVANE_STACK *sk, int i) {
 
 void free_keymgmt(void *k) { EVP_KEYMGMT_free(static_cast<EVP_KEYMGMT *>(k)); }
 
+void release_shared(PkeyShared *shared) {
+  if (shared == nullptr || !krvn::refcount::down_is_last(shared->refs)) return;
+  KORVANE_sk_pop_free(shared->keymgmts, free_keymgmt);
+  KRVN_free(shared->propquery);
+  KRVN_free(shared);
+}
+
 void decoder_clean_pkey_construct_arg(void *arg) {
   auto *data = static_cast<PkeyData *>(arg);
   if (data == nullptr) return;
-  KORVANE_sk_pop_free(data->keymgmts, free_keymgmt);
-  KRVN_free(data->propquery);
+  release_shared(data->shared);
   forget_object_type(data);
   KRVN_free(data);
 }
@@ -71,13 +85,14 @@ void decoder_clean_pkey_construct_arg(void *arg) {
 EVP_KEYMGMT *choose_keymgmt(const PkeyData *data, const KRVN_PROVIDER *decoder_prov) {
   // Without a type ever named there is nothing to choose or fetch by.
   if (data->object_type == nullptr) return nullptr;
-  for (int i = 0; i < KORVANE_sk_num(data->keymgmts); ++i) {
-    EVP_KEYMGMT *k = keymgmt_at(data->keymgmts, i);
+  const KORVANE_STACK *keymgmts = data->shared->keymgmts;
+  for (int i = 0; i < KORVANE_sk_num(keymgmts); ++i) {
+    EVP_KEYMGMT *k = keymgmt_at(keymgmts, i);
     if (EVP_KEYMGMT_get0_provider(k) == decoder_prov && evp_keymgmt_has_load(k) &&
         EVP_KEYMGMT_is_a(k, data->object_type))
       return EVP_KEYMGMT_up_ref(k) ? k : nullptr;
   }
-  return EVP_KEYMGMT_fetch(data->libctx, data->object_type, data->propquery);
+  return EVP_KEYMGMT_fetch(data->libctx, data->object_type, data->shared->propquery);
 }
 
 // The key data behind the reference: loaded when the key manager shares
@@ -170,18 +185,24 @@ void collect_decoder(KRVN_DECODER *decoder, void *arg) {
 bool setup_for_pkey(KRVN_DECODER_CTX *templ, const char *keytype, KRVN_LIB_CTX *libctx, const char *propquery) {
   auto *data = static_cast<PkeyData *>(KRVN_zalloc(sizeof(PkeyData)));
   if (data == nullptr) return false;
-  if (propquery != nullptr && (data->propquery = KRVN_strdup(propquery)) == nullptr) {
+  data->shared = static_cast<PkeyShared *>(KRVN_zalloc(sizeof(PkeyShared)));
+  if (data->shared == nullptr) {
     decoder_clean_pkey_construct_arg(data);
     return false;
   }
-  data->keymgmts = KORVANE_sk_new_null();
-  if (data->keymgmts == nullptr) {
+  data->shared->refs = 1;
+  if (propquery != nullptr && (data->shared->propquery = KRVN_strdup(propquery)) == nullptr) {
+    decoder_clean_pkey_construct_arg(data);
+    return false;
+  }
+  data->shared->keymgmts = KORVANE_sk_new_null();
+  if (data->shared->keymgmts == nullptr) {
     decoder_clean_pkey_construct_arg(data);
     KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, false);
   }
   data->libctx = libctx;
   data->selection = templ->selection;
-  Collection c = {libctx, templ, keytype, 0, 0, 0, false, false, data->keymgmts};
+  Collection c = {libctx, templ, keytype, 0, 0, 0, false, false, data->shared->keymgmts};
   EVP_KEYMGMT_do_all_provided(libctx, collect_keymgmt, &c);
   KRVN_DECODER_do_all_provided(libctx, collect_decoder, &c);
   if (c.error || c.added == 0) {
@@ -208,7 +229,7 @@ KRVN_DECODER_CTX *new_template(int selection, const char *keytype, KRVN_LIB_CTX 
   KRVN_RAISE_RETURN_IF(templ == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_KRVN_DECODER_LIB, nullptr);
   templ->selection = selection;
   if (setup_for_pkey(templ, keytype, libctx, propquery) && KRVN_DECODER_CTX_add_extra(templ, libctx, propquery) &&
-      set_propquery(templ, propquery))
+      set_propquery(templ, propquery) && krvn::decoder::share_instances(templ))
     return templ;
   KRVN_DECODER_CTX_free(templ);
   KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_KRVN_DECODER_LIB, nullptr);
@@ -223,26 +244,9 @@ struct CopyArgs {
   const char *propquery;
 };
 
-// A copy of src's key managers, one more reference on each.
-KORVANE_STACK *keymgmts_copy(const KORVANE_STACK *src) {
-  KORVANE_STACK *dst = KORVANE_sk_new_reserve(nullptr, KORVANE_sk_num(src));
-  for (int i = 0; dst != nullptr && i < KORVANE_sk_num(src); ++i) {
-    EVP_KEYMGMT *k = keymgmt_at(src, i);
-    if (!EVP_KEYMGMT_up_ref(k)) {
-      KORVANE_sk_pop_free(dst, free_keymgmt);
-      return nullptr;
-    }
-    if (KORVANE_sk_push(dst, k) <= 0) {
-      EVP_KEYMGMT_free(k);
-      KORVANE_sk_pop_free(dst, free_keymgmt);
-      return nullptr;
-    }
-  }
-  return dst;
-}
-
-// The construct data of a copy: the template's with the caller's slot.
-// Set on dest with its cleanup at once, so a later failure frees it.
+// The construct data of a copy: the template's shared part with the
+// caller's slot. Set on dest with its cleanup at once, so a later failure
+// frees it.
 bool copy_construct_data(KRVN_DECODER_CTX *dest, const PkeyData *src, EVP_PKEY **pkey) {
   auto *data = static_cast<PkeyData *>(KRVN_zalloc(sizeof(PkeyData)));
   KRVN_RAISE_RETURN_IF(data == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, false);
@@ -251,26 +255,21 @@ bool copy_construct_data(KRVN_DECODER_CTX *dest, const PkeyData *src, EVP_PKEY *
   data->libctx = src->libctx;
   data->selection = src->selection;
   data->object = pkey;
-  if (src->propquery != nullptr && (data->propquery = KRVN_strdup(src->propquery)) == nullptr)
-    KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, false);
-  data->keymgmts = keymgmts_copy(src->keymgmts);
-  KRVN_RAISE_RETURN_IF(data->keymgmts == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_EVP_LIB, false);
+  krvn::refcount::add(src->shared->refs);
+  data->shared = src->shared;
   return true;
 }
 
 KRVN_DECODER_CTX *copy_for_pkey(const KRVN_DECODER_CTX *src, void *varg) {
   const auto *args = static_cast<const CopyArgs *>(varg);
-  KRVN_DECODER_CTX *dest = KRVN_DECODER_CTX_new();
+  KRVN_DECODER_CTX *dest = krvn::decoder::copy_of(src);
   KRVN_RAISE_RETURN_IF(dest == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_KRVN_DECODER_LIB, nullptr);
   dest->start_input_type = args->input_type;
   dest->input_structure = args->input_structure;
-  dest->selection = src->selection;
-  bool ok = krvn::decoder::copy_instances(dest, src);
-  if (ok) {
-    dest->construct = src->construct;
-    if (src->construct_data != nullptr)
-      ok = copy_construct_data(dest, static_cast<const PkeyData *>(src->construct_data), args->pkey);
-  }
+  dest->construct = src->construct;
+  bool ok = true;
+  if (src->construct_data != nullptr)
+    ok = copy_construct_data(dest, static_cast<const PkeyData *>(src->construct_data), args->pkey);
   if (ok) {
     dest->cleanup = src->cleanup;
     ok = set_propquery(dest, args->propquery) != 0;

@@ -14,15 +14,12 @@ namespace {
 
 bool row_present(int n) { return n == 0 || krvn_obj_nid_table[n].nid != NID_undef; }
 
-int cmp_data(const void *key, const void *elem) {
-  const ASN1_OBJECT *a = static_cast<const ASN1_OBJECT *>(key);
-  const ASN1_OBJECT *b = &krvn_obj_nid_table[*static_cast<const uint32_t *>(elem)];
-  const int j = a->length - b->length;
-  if (j != 0) return j;
+bool same_content(const ASN1_OBJECT *a, const ASN1_OBJECT *b) {
+  if (a->length != b->length) return false;
   // Identifiers are a few bytes: a loop beats a call.
   for (int i = 0; i < a->length; i++)
-    if (a->data[i] != b->data[i]) return a->data[i] - b->data[i];
-  return 0;
+    if (a->data[i] != b->data[i]) return false;
+  return true;
 }
 
 int cmp_sn(const void *key, const void *elem) {
@@ -72,11 +69,12 @@ int krvn_obj_obj2nid(const ASN1_OBJECT *a, int lock) {
   if (a == nullptr) return NID_undef;
   if (a->nid != NID_undef) return a->nid;
   if (a->length == 0) return NID_undef;
-  // Every decoded identifier is looked up here: the comparison is called
-  // directly, not through the bridge.
-  const void *hit = krvn::bsearch_with(a, krvn_obj_by_data, krvn_obj_by_data_count, sizeof(uint32_t),
-                                       cmp_data, 0);
-  if (hit != nullptr) return krvn_obj_nid_table[*static_cast<const uint32_t *>(hit)].nid;
+  // Every decoded identifier is looked up here: by the hash of its bytes.
+  for (uint32_t i = krvn_obj_data_hash(a->data, a->length);; ++i) {
+    const uint16_t n = krvn_obj_by_data_hash[i & (kObjDataSlots - 1)];
+    if (n == 0) break;
+    if (same_content(a, &krvn_obj_nid_table[n])) return krvn_obj_nid_table[n].nid;
+  }
   int failed = 0;
   return krvn_obj_added_nid_by_data(a, lock, &failed);
 }

@@ -14,6 +14,16 @@ constexpr int kObjNumNids = 1324;
 extern const ASN1_OBJECT krvn_obj_nid_table[kObjNumNids];
 extern const uint32_t krvn_obj_by_data[];
 extern const int krvn_obj_by_data_count;
+
+// The rows with content by the hash of their bytes, open-addressed with
+// linear probing; 0 marks an empty slot (row 0 has no content).
+constexpr int kObjDataSlots = 2048;
+extern const uint16_t *const krvn_obj_by_data_hash;
+constexpr uint32_t krvn_obj_data_hash(const unsigned char *data, int length) {
+  uint32_t h = 2166136261u ^ static_cast<uint32_t>(length);
+  for (int i = 0; i < length; ++i) h = (h ^ data[i]) * 16777619u;
+  return h;
+}
 extern const uint32_t krvn_obj_by_sn[];
 extern const uint32_t krvn_obj_by_ln[];
 extern const int krvn_obj_by_name_count;

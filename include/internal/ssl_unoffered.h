@@ -88,6 +88,11 @@ int SSL_extension_supported(unsigned int ext_type);
 int SSL_get_state(const SSL *ssl);
 int SSL_is_init_finished(const SSL *s);
 
+/* The connection's suites, in list order, that its enabled versions, its
+ * PSK and SRP settings, its signature schemes and the security level let
+ * it use now: a new list (the suites are not copied), null when none. */
+KORVANE_STACK_OF(SSL_CIPHER) *SSL_get1_supported_ciphers(SSL *s);
+
 #ifdef __cplusplus
 }
 #endif

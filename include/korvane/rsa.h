@@ -16,6 +16,9 @@
 #define RSA_PKCS1_OAEP_PADDING 4
 #define RSA_X931_PADDING 5
 #define RSA_PKCS1_PSS_PADDING 6
+/* PKCS #1 v1.5 decryption of a TLS premaster: padding and version checked
+   in constant time, a random premaster instead of an error. */
+#define RSA_PKCS1_WITH_TLS_PADDING 7
 #define RSA_PKCS1_NO_IMPLICIT_REJECT_PADDING 8
 #define RSA_PKCS1_PADDING_SIZE 11
 

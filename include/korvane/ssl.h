@@ -99,8 +99,6 @@ const SSL_METHOD *TLSv1_client_method(void);
 #define SSL_OP_ALLOW_UNSAFE_LEGACY_RENEGOTIATION ((uint64_t)1 << 18)
 /* Certificate chains are sent as configured, never built from the store. */
 #define SSL_MODE_NO_AUTO_CHAIN 0x00000008U
-#define SSL_OP_TLSEXT_PADDING ((uint64_t)1 << 4)
-#define SSL_OP_ALLOW_NO_DHE_KEX ((uint64_t)1 << 10)
 /* The server's handshake: the client-fingerprint check, renegotiation
  * started by a client, no resumption when renegotiating, renegotiation
  * with a peer that cannot signal it safely, no compressed certificates
@@ -110,9 +108,11 @@ const SSL_METHOD *TLSv1_client_method(void);
 #define SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION ((uint64_t)1 << 16)
 #define SSL_OP_NO_TX_CERTIFICATE_COMPRESSION ((uint64_t)1 << 32)
 #define SSL_OP_NO_EXTENDED_MASTER_SECRET ((uint64_t)1 << 0)
+#define SSL_OP_ALLOW_NO_DHE_KEX ((uint64_t)1 << 10)
 #define SSL_OP_NO_ENCRYPT_THEN_MAC ((uint64_t)1 << 19)
 #define SSL_OP_CRYPTOPRO_TLSEXT_BUG ((uint64_t)1 << 31)
 #define SSL_OP_PREFER_NO_DHE_KEX ((uint64_t)1 << 35)
+#define SSL_OP_TLSEXT_PADDING ((uint64_t)1 << 4)
 #define SSL_MODE_AUTO_RETRY 0x00000004U
 #define SSL_SESS_CACHE_SERVER 0x0002
 #define TLSEXT_STATUSTYPE_NONE (-1)
@@ -716,7 +716,6 @@ int SSL_CTX_get_quiet_shutdown(const SSL_CTX *ctx);
 void SSL_set_quiet_shutdown(SSL *s, int mode);
 int SSL_get_quiet_shutdown(const SSL *s);
 KORVANE_LHASH_OF(SSL_SESSION) *SSL_CTX_sessions(SSL_CTX *ctx);
-/* What the server-name, ALPN and next-protocol callbacks answer. */
 typedef int (*SSL_CTX_npn_advertised_cb_func)(SSL *ssl, const unsigned char **out, unsigned int *outlen, void *arg);
 typedef int (*SSL_CTX_npn_select_cb_func)(SSL *s, unsigned char **out, unsigned char *outlen, const unsigned char *in,
                                           unsigned int inlen, void *arg);

@@ -25,14 +25,16 @@ int DTLS_RECORD_LAYER_new(RECORD_LAYER *rl) {
   return 1;
 }
 
+void krvn_dtls_free_record_copy(SSL_CONNECTION *s, TLS_RECORD *rec) {
+  if ((s->options & kCleansePlaintext) != 0 && rec->allocdata != nullptr) KORVANE_cleanse(rec->allocdata, rec->length);
+  KRVN_free(rec->allocdata);
+  KRVN_free(rec);
+}
+
 void DTLS_RECORD_LAYER_clear(RECORD_LAYER *rl) {
   DTLS_RECORD_LAYER *d = rl->d;
-  const bool wipe = (rl->s->options & kCleansePlaintext) != 0;
   while (pitem *item = pqueue_pop(d->buffered_app_data)) {
-    auto *rec = static_cast<TLS_RECORD *>(item->data);
-    if (wipe && rec->allocdata != nullptr) KORVANE_cleanse(rec->allocdata, rec->length);
-    KRVN_free(rec->allocdata);
-    KRVN_free(rec);
+    krvn_dtls_free_record_copy(rl->s, static_cast<TLS_RECORD *>(item->data));
     pitem_free(item);
   }
   d->r_epoch = 0;

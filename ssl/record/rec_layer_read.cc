@@ -7,69 +7,17 @@
 
 #include "include/korvane/sslerr.h"
 #include "runtime/runtime.h"
+#include "ssl/record/rec_layer_read_local.h"
 #include "ssl/ssl_local.h"
 
 namespace {
 
-constexpr int kAlertUserCanceled = 90;
-constexpr int kAlertNoRenegotiation = 100;
-constexpr int kReadAlertInfo = 0x4004;
-constexpr uint32_t kModeAutoRetry = 0x4;
 constexpr int kEarlyDataReading = 11;
-// The reason of a received fatal alert is this plus its description.
-constexpr int kAlertReasonOffset = 1000;
 // What a discarded early-data record may carry beyond its plaintext.
 constexpr size_t kEarlyDataOverhead = 104;
 
 using krvn::ssl::treat_as_tls13;
-
-bool first_handshake(const SSL_CONNECTION *s) {
-  return s->s3.tmp.finish_md_len == 0 || s->s3.tmp.peer_finish_md_len == 0;
-}
-
-// The handshake function's result as a read's: 1 to go on, else what the
-// read returns.
-int run_handshake(SSL *ssl, SSL_CONNECTION *s) {
-  if (s->handshake_func == nullptr) {
-    ERR_raise(ERR_LIB_SSL, SSL_R_UNINITIALIZED);
-    return -1;
-  }
-  const int i = krvn_call(s->handshake_func, ssl);
-  if (i < 0) return i;
-  return i == 0 ? -1 : 1;
-}
-
-// The caller is to read again: the transport is marked as if it wanted
-// more input.
-int ask_read_retry(SSL_CONNECTION *s) {
-  s->rwstate = SSL_READING;
-  BIO *rbio = s->rbio;
-  if (rbio != nullptr) {
-    BIO_clear_retry_flags(rbio);
-    BIO_set_retry_read(rbio);
-  }
-  return -1;
-}
-
-// Refills the held records from the read layer when all are used up; 1,
-// or the read's result.
-int fill_batch(SSL_CONNECTION *s) {
-  RECORD_LAYER &rl = s->rlayer;
-  if (rl.curr_rec < rl.num_recs) return 1;
-  rl.curr_rec = 0;
-  rl.num_recs = 0;
-  do {
-    TLS_RECORD &r = rl.tlsrecs[rl.num_recs];
-    r = {};
-    const int ret = KRVN_RLAYER_RETURN(s, 0,
-                                       krvn_call(rl.rrlmethod->read_record, rl.rrl, &r.rechandle, &r.version, &r.type,
-                                                 &r.data, &r.length, static_cast<uint16_t *>(nullptr),
-                                                 static_cast<unsigned char *>(nullptr)));
-    if (ret <= 0) return ret;
-    rl.num_recs++;
-  } while (rl.num_recs < KRVN_SSL_MAX_HELD_RECORDS && krvn_call(rl.rrlmethod->processed_read_pending, rl.rrl) != 0);
-  return 1;
-}
+using namespace krvn::ssl::rec;
 
 // Copies what the caller asked for from the held records on; the total,
 // or -1 when a release failed.
@@ -93,59 +41,6 @@ long deliver(SSL_CONNECTION *s, uint8_t type, unsigned char *buf, size_t len, in
   return static_cast<long>(total);
 }
 
-enum class Next { deliver, read_on, fail, closed };
-
-// An alert record: what the read does next (fail: -1, closed: 0).
-Next on_alert(SSL *ssl, SSL_CONNECTION *s, TLS_RECORD *rr) {
-  RECORD_LAYER &rl = s->rlayer;
-  const bool tls13 = treat_as_tls13(s);
-  if (rr->length != 2) {
-    KRVN_SSLFATAL(s, SSL_AD_UNEXPECTED_MESSAGE, SSL_R_INVALID_ALERT);
-    return Next::fail;
-  }
-  const unsigned char *alert = rr->data + rr->off;
-  const int level = alert[0];
-  const int desc = alert[1];
-  if (s->msg_callback != nullptr)
-    krvn_call(s->msg_callback, 0, s->version, static_cast<int>(SSL3_RT_ALERT), static_cast<const void *>(alert),
-              static_cast<size_t>(2), ssl, s->msg_callback_arg);
-  krvn_ssl_info_cb info = s->info_callback != nullptr ? s->info_callback : s->ssl.ctx->info_callback;
-  if (info != nullptr) krvn_call(info, static_cast<const SSL *>(ssl), kReadAlertInfo, (level << 8) | desc);
-
-  // Released once: a TLS 1.3 warning is both counted and fatal.
-  bool released = false;
-  if (level == SSL3_AL_WARNING || (tls13 && desc == kAlertUserCanceled)) {
-    s->s3.warn_alert = desc;
-    if (ssl_release_record(s, rr, 0) == 0) return Next::fail;
-    released = true;
-    if (++rl.alert_count == 5) {
-      KRVN_SSLFATAL(s, SSL_AD_UNEXPECTED_MESSAGE, SSL_R_TOO_MANY_WARN_ALERTS);
-      return Next::fail;
-    }
-  }
-  if (tls13 && desc == kAlertUserCanceled) return Next::read_on;
-  if (desc == SSL_AD_CLOSE_NOTIFY && (level == SSL3_AL_WARNING || tls13)) {
-    s->shutdown |= SSL_RECEIVED_SHUTDOWN;
-    return Next::closed;
-  }
-  if (level == SSL3_AL_FATAL || tls13) {
-    s->rwstate = SSL_NOTHING;
-    s->s3.fatal_alert = desc;
-    KRVN_SSLFATAL_DATA(s, -1, kAlertReasonOffset + desc, "SSL alert number %d", desc);
-    s->shutdown |= SSL_RECEIVED_SHUTDOWN;
-    if (!released && ssl_release_record(s, rr, 0) == 0) return Next::fail;
-    SSL_CTX_remove_session(s->session_ctx, s->session);
-    return Next::closed;
-  }
-  if (desc == kAlertNoRenegotiation) {
-    KRVN_SSLFATAL(s, SSL_AD_HANDSHAKE_FAILURE, SSL_R_NO_RENEGOTIATION);
-    return Next::fail;
-  }
-  if (level == SSL3_AL_WARNING) return Next::read_on;
-  KRVN_SSLFATAL(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_UNKNOWN_ALERT_TYPE);
-  return Next::fail;
-}
-
 }  // namespace
 
 extern "C" {
@@ -155,11 +50,7 @@ int ssl3_read_bytes(SSL *ssl, uint8_t type, uint8_t *recvd_type, unsigned char *
   SSL_CONNECTION *s = krvn::ssl::connection_of(ssl);
   if (s == nullptr) return -1;
   RECORD_LAYER &rl = s->rlayer;
-  if ((type != 0 && type != SSL3_RT_HANDSHAKE && type != SSL3_RT_APPLICATION_DATA) ||
-      (peek != 0 && type != SSL3_RT_APPLICATION_DATA)) {
-    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return -1;
-  }
+  if (read_request_ok(s, type, peek) == 0) return -1;
   // A message header gathered earlier comes first.
   if (type == SSL3_RT_HANDSHAKE && rl.handshake_fragment_len > 0) {
     const size_t n = std::min(len, rl.handshake_fragment_len);
@@ -170,15 +61,12 @@ int ssl3_read_bytes(SSL *ssl, uint8_t type, uint8_t *recvd_type, unsigned char *
     *readbytes = n;
     return 1;
   }
-  if (s->statem.in_init != 0 && krvn_statem_get_in_handshake(s) == 0) {
-    const int i = run_handshake(ssl, s);
-    if (i <= 0) return i;
-  }
+  if (const int i = handshake_before_read(ssl, s); i <= 0) return i;
   const bool tls13 = treat_as_tls13(s);
 
   for (;;) {
     s->rwstate = SSL_NOTHING;
-    const int filled = fill_batch(s);
+    const int filled = fill_batch(s, false);
     if (filled <= 0) return filled;
     TLS_RECORD *rr = &rl.tlsrecs[rl.curr_rec];
 
@@ -232,7 +120,7 @@ int ssl3_read_bytes(SSL *ssl, uint8_t type, uint8_t *recvd_type, unsigned char *
       return -1;
     }
     if (rr->type == SSL3_RT_ALERT) {
-      const Next next = on_alert(ssl, s, rr);
+      const Next next = on_alert(ssl, s, rr, false);
       if (next == Next::fail) return -1;
       if (next == Next::closed) return 0;
       continue;

@@ -207,6 +207,9 @@ int krvn_early_data_count_ok(SSL_CONNECTION *s, size_t length, size_t overhead, 
 int DTLS_RECORD_LAYER_new(RECORD_LAYER *rl);
 void DTLS_RECORD_LAYER_clear(RECORD_LAYER *rl);
 void DTLS_RECORD_LAYER_free(RECORD_LAYER *rl);
+// Frees a kept application record and its data (wiped when the
+// connection asks plaintext to be wiped).
+void krvn_dtls_free_record_copy(SSL_CONNECTION *s, TLS_RECORD *rec);
 // rw bit 0 set: the read side.
 uint16_t dtls1_get_epoch(SSL_CONNECTION *s, int rw);
 void dtls1_increment_epoch(SSL_CONNECTION *s, int rw);
@@ -232,6 +235,9 @@ size_t ssl3_pending(const SSL *s);
 // and no more than the connection's maximum fragment (do_dtls1_write).
 int dtls1_write_bytes(SSL_CONNECTION *s, uint8_t type, const void *buf, size_t len, size_t *written);
 int do_dtls1_write(SSL_CONNECTION *s, uint8_t type, const unsigned char *buf, size_t len, size_t *written);
+// The DTLS read: one record a call, as ssl3_read_bytes otherwise.
+int dtls1_read_bytes(SSL *s, uint8_t type, uint8_t *recvd_type, unsigned char *buf, size_t len, int peek,
+                     size_t *readbytes);
 
 }  // extern "C"
 

@@ -9,6 +9,7 @@
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/params.h"
+#include "include/korvane/rsa.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_keysched.h"
@@ -20,10 +21,6 @@ namespace {
 
 constexpr size_t kPremasterLength = 48;
 constexpr size_t kMaxPsk = 512;
-// The RSA decryption that checks PKCS #1 v1.5 padding and the premaster's
-// embedded version in constant time, answering a random premaster
-// instead of an error.
-constexpr int kTlsPremasterPadding = 7;
 // The option to accept a premaster carrying the negotiated version.
 constexpr uint64_t kTlsRollbackBug = uint64_t{1} << 23;
 
@@ -79,7 +76,7 @@ int rsa_transport(SSL_CONNECTION *s, PACKET *pkt) {
   if (pms.get() == nullptr) return fail(s, SSL_AD_INTERNAL_ERROR, ERR_R_CRYPTO_LIB);
   OwnedPkeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(s->ssl.ctx->libctx, rsa, s->ssl.ctx->propq));
   if (!ctx) return fail(s, SSL_AD_INTERNAL_ERROR, ERR_R_EVP_LIB);
-  int pad = kTlsPremasterPadding;
+  int pad = RSA_PKCS1_WITH_TLS_PADDING;
   unsigned int client_version = static_cast<unsigned int>(s->client_version);
   unsigned int version = static_cast<unsigned int>(s->version);
   KRVN_PARAM params[4];
@@ -160,6 +157,8 @@ int key_exchange(SSL_CONNECTION *s, PACKET *pkt) {
   if ((k & (SSL_kDHE | SSL_kDHEPSK)) != 0) return dhe(s, pkt);
   if ((k & (SSL_kECDHE | SSL_kECDHEPSK)) != 0) return ecdhe(s, pkt);
   if ((k & SSL_kSRP) != 0) return srp(s, pkt);
+  if ((k & SSL_kGOST) != 0) return tls_process_cke_gost(s, pkt);
+  if ((k & SSL_kGOST18) != 0) return tls_process_cke_gost18(s, pkt);
   return fail(s, SSL_AD_INTERNAL_ERROR, SSL_R_UNKNOWN_CIPHER_TYPE);
 }
 

@@ -13,6 +13,7 @@
 
 #include "include/internal/packet.h"
 #include "include/internal/wpacket.h"
+#include "include/korvane/asn1.h"
 #include "ssl/statem/statem.h"
 
 extern "C" {
@@ -53,6 +54,21 @@ int tls_process_client_key_exchange(SSL_CONNECTION *s, PACKET *pkt);
 int tls_post_process_client_key_exchange(SSL_CONNECTION *s, int wst);
 int tls_process_client_certificate(SSL_CONNECTION *s, PACKET *pkt);
 int tls_process_client_rpk(SSL_CONNECTION *s, PACKET *pkt);
+// The GOST key transports (srvr_kex_gost.cc); 1, or 0 after a fatal error.
+int tls_process_cke_gost(SSL_CONNECTION *s, PACKET *pkt);
+int tls_process_cke_gost18(SSL_CONNECTION *s, PACKET *pkt);
+
+// The 2001/2012 transport's structure: the key blob (a SEQUENCE) and an
+// optional opaque part.
+typedef struct gost_kx_message_st {
+  ASN1_TYPE *kxBlob;
+  ASN1_TYPE *opaqueBlob;
+} GOST_KX_MESSAGE;
+const ASN1_ITEM *GOST_KX_MESSAGE_it(void);
+GOST_KX_MESSAGE *GOST_KX_MESSAGE_new(void);
+void GOST_KX_MESSAGE_free(GOST_KX_MESSAGE *a);
+GOST_KX_MESSAGE *d2i_GOST_KX_MESSAGE(GOST_KX_MESSAGE **a, const unsigned char **in, long len);
+int i2d_GOST_KX_MESSAGE(const GOST_KX_MESSAGE *a, unsigned char **out);
 
 // --- NextProtocol (built with the server's extension parsers) ---
 int tls_process_next_proto(SSL_CONNECTION *s, PACKET *pkt);

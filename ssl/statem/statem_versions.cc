@@ -269,7 +269,8 @@ int ssl_choose_server_version(SSL_CONNECTION *s, CLIENTHELLO_MSG *hello, int *dg
 int ssl_version_supported(const SSL_CONNECTION *s, int version, const SSL_METHOD **meth) {
   const version_info *table = table_of(s);
   if (table == nullptr) {
-    // A fixed-version method speaks its own version, by its own method.
+    // A fixed-version method is the method of its one version: a fixed
+    // TLS 1.3 server negotiates from the list and takes the method found.
     if (ssl_version_cmp(s, version, s->version) != 0) return 0;
     if (meth != nullptr) *meth = s->ssl.method;
     return 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bn_support.h"
@@ -109,6 +110,31 @@ TEST(BnValues, UnsignedBytesEdges) {
   ASSERT_EQ(BN_bin2bn(zeros, 3, neg.get()), neg.get());
   EXPECT_TRUE(BN_is_zero(neg.get()));
   EXPECT_EQ(neg->neg, 0);
+}
+
+// Either byte order reads whole words and a partial top word alike: every
+// length across two word boundaries, with and without leading zeros.
+TEST(BnValues, UnsignedReadersTakeEveryLengthInEitherOrder) {
+  for (int zeros : {0, 1, 4, 5}) {
+    for (int len = 1; len <= 9; ++len) {
+      std::vector<unsigned char> be(static_cast<size_t>(zeros), 0);
+      std::string want;
+      static const char kHex[] = "0123456789ABCDEF";
+      for (int i = 0; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(0x81 + 0x11 * i);
+        be.push_back(b);
+        want += kHex[b >> 4];
+        want += kHex[b & 15];
+      }
+      const std::vector<unsigned char> le(be.rbegin(), be.rend());
+      Bn b(BN_bin2bn(be.data(), static_cast<int>(be.size()), nullptr));
+      Bn l(BN_lebin2bn(le.data(), static_cast<int>(le.size()), nullptr));
+      EXPECT_EQ(text(b.get()), want) << len << " " << zeros;
+      EXPECT_EQ(text(l.get()), want) << len << " " << zeros;
+      EXPECT_EQ(BN_num_bytes(b.get()), len);
+      EXPECT_EQ(BN_num_bytes(l.get()), len);
+    }
+  }
 }
 
 TEST(BnValues, ComparisonsAndWords) {

@@ -116,7 +116,7 @@ inline int free_layer(KRVN_RECORD_LAYER *rl) {
   return 1;
 }
 inline int get_alert_code(KRVN_RECORD_LAYER *rl) { return ScriptedLayer::of(rl)->alert_code; }
-// The negotiated version is taken as the record layers take it.
+// The version a handshake settles on is taken as it comes.
 inline int set_protocol_version(KRVN_RECORD_LAYER *, int) { return 1; }
 
 constexpr KRVN_RECORD_METHOD make_method() {

@@ -267,10 +267,11 @@ int read_der(Ctx *ctx, KRVN_CORE_BIO *cin, int selection, KRVN_PASSPHRASE_CALLBA
   const int working = selection != 0 ? selection : d->selection_mask;
   KRVN_RAISE_RETURN_IF((working & d->selection_mask) == 0, ERR_LIB_PROV, ERR_R_PASSED_INVALID_ARGUMENT, 0);
 
-  unsigned char *der = nullptr;
+  const unsigned char *der = nullptr;
+  unsigned char *copy = nullptr;
   long len = 0;
   // Not one whole DER object: not this decoder's input.
-  if (krvn_read_der(ctx->provctx, cin, &der, &len) == 0) return 1;
+  if (krvn_read_der_view(ctx->provctx, cin, &der, &len, &copy) == 0) return 1;
 
   void *key = read_key(ctx, working, der, len);
   if (key != nullptr && d->check != nullptr && !d->check(key, d)) {
@@ -278,8 +279,8 @@ int read_der(Ctx *ctx, KRVN_CORE_BIO *cin, int selection, KRVN_PASSPHRASE_CALLBA
     key = nullptr;
   }
   if (key != nullptr) d->adjust(key, ctx);
-  // The bytes may be a private key.
-  KRVN_clear_free(der, static_cast<size_t>(len));
+  // The bytes may be a private key: a copy is wiped, the stream's are its owner's.
+  KRVN_clear_free(copy, static_cast<size_t>(len));
   *out = key;
   return 1;
 }

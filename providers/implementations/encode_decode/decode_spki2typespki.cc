@@ -39,9 +39,10 @@ bool type_name(const X509_PUBKEY *pub, char *out, int size) {
 int decode(void *vctx, KRVN_CORE_BIO *cin, int, KRVN_CALLBACK *data_cb, void *data_cbarg,
            KRVN_PASSPHRASE_CALLBACK *, void *) {
   auto *ctx = static_cast<Ctx *>(vctx);
-  unsigned char *der = nullptr;
+  const unsigned char *der = nullptr;
+  unsigned char *copy = nullptr;
   long len = 0;
-  if (krvn_read_der(ctx->provctx, cin, &der, &len) == 0) return 1;
+  if (krvn_read_der_view(ctx->provctx, cin, &der, &len, &copy) == 0) return 1;
   const auto size = static_cast<size_t>(len);
   const X509_PUBKEY *lent = krvn_x509_pubkey_borrow(der, size);
   X509_PUBKEY *pub = nullptr;
@@ -50,9 +51,10 @@ int decode(void *vctx, KRVN_CORE_BIO *cin, int, KRVN_CALLBACK *data_cb, void *da
     pub = x509_pubkey_internal_d2i(&p, len, krvn_prov_ctx_get0_libctx(ctx->provctx), ctx->propq);
   }
   // The chain may hand any object to this decoder, a decrypted private
-  // key among them, so what was read is wiped.
+  // key among them, so a copy of what was read is wiped; the stream's own
+  // bytes are its owner's to wipe.
   if (lent == nullptr && pub == nullptr) {
-    KRVN_clear_free(der, size);
+    KRVN_clear_free(copy, size);
     return 1;
   }
   char type[kTypeNameSize];
@@ -65,7 +67,7 @@ int decode(void *vctx, KRVN_CORE_BIO *cin, int, KRVN_CALLBACK *data_cb, void *da
     if (own_loan != 0) krvn_x509_pubkey_end_loan(&loan);
   }
   x509_pubkey_internal_free(pub);
-  KRVN_clear_free(der, size);
+  KRVN_clear_free(copy, size);
   return ret;
 }
 

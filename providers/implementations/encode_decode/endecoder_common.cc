@@ -45,14 +45,24 @@ long plain_der_size(const unsigned char *p, long avail) {
 // Objects shorter than this the stream reader reads past; they take its path.
 constexpr long kShortestPeeked = 8;
 
+// The object a memory stream holds next, in place: its size with *at set,
+// or 0 when it is not to be read this way.
+long peek_der_in_memory(KRVN_CORE_BIO *cin, const unsigned char **at) {
+  const unsigned char *left = nullptr;
+  const long avail = krvn_prov_bio_ctrl(cin, KRVN_CORE_BIO_CTRL_PEEK_MEMORY, 0, &left);
+  if (avail <= 0 || left == nullptr) return 0;
+  const long size = plain_der_size(left, avail);
+  if (size < kShortestPeeked || size > avail || size > INT_MAX) return 0;
+  *at = left;
+  return size;
+}
+
 // The object a memory stream holds next, read in one piece: 1 read, 0 a
 // failed read, -1 not this way (nothing read, nothing recorded).
 int read_der_in_memory(KRVN_CORE_BIO *cin, unsigned char **data, long *len) {
   const unsigned char *left = nullptr;
-  const long avail = krvn_prov_bio_ctrl(cin, KRVN_CORE_BIO_CTRL_PEEK_MEMORY, 0, &left);
-  if (avail <= 0 || left == nullptr) return -1;
-  const long size = plain_der_size(left, avail);
-  if (size < kShortestPeeked || size > avail || size > INT_MAX) return -1;
+  const long size = peek_der_in_memory(cin, &left);
+  if (size == 0) return -1;
   auto *copy = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(size)));
   if (copy == nullptr) return 0;
   size_t got = 0;
@@ -119,6 +129,25 @@ int krvn_read_der(PROV_CTX *provctx, KRVN_CORE_BIO *cin, unsigned char **data, l
   }
   BIO_free(in);
   return ok ? 1 : 0;
+}
+
+int krvn_read_der_view(PROV_CTX *provctx, KRVN_CORE_BIO *cin, const unsigned char **data, long *len,
+                       unsigned char **owned) {
+  *owned = nullptr;
+  const unsigned char *left = nullptr;
+  const long size = peek_der_in_memory(cin, &left);
+  if (size > 0) {
+    // The stream moves past the object as a read would, without the copy.
+    const long at = krvn_prov_bio_ctrl(cin, BIO_C_FILE_TELL, 0, nullptr);
+    if (at >= 0 && krvn_prov_bio_ctrl(cin, BIO_C_FILE_SEEK, at + size, nullptr) == at + size) {
+      *data = left;
+      *len = size;
+      return 1;
+    }
+  }
+  if (krvn_read_der(provctx, cin, owned, len) == 0) return 0;
+  *data = *owned;
+  return 1;
 }
 
 const KRVN_PARAM *krvn_prov_propq_settable(void *) {

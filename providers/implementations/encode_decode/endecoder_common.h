@@ -56,6 +56,13 @@ void krvn_prov_free_key(const KRVN_DISPATCH *fns, void *keydata);
 // caller frees *data with CRYPTO_free. 1/0.
 int krvn_read_der(PROV_CTX *provctx, KRVN_CORE_BIO *cin, unsigned char **data, long *len);
 
+// The same object without a copy where the stream is a memory stream:
+// *data then points at the stream's own bytes (valid while the stream
+// is) and *owned is null; else *data is a copy, also in *owned, which the
+// caller wipes and frees. Either way the stream has moved past it. 1/0.
+int krvn_read_der_view(PROV_CTX *provctx, KRVN_CORE_BIO *cin, const unsigned char **data, long *len,
+                       unsigned char **owned);
+
 // The decoders' one settable parameter, "properties": its description,
 // and its value copied into the context's buffer (at most size - 1
 // characters). An array without it leaves the buffer alone; 1/0.

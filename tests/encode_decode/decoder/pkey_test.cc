@@ -166,6 +166,40 @@ TEST_F(PkeyDecoding, ACopyMakesProviderContextsOnlyWhenNeeded) {
   EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
+// Copies share the template's decoders and key managers: a decoder added
+// to one copy stays in it, and a copy whose template was flushed still
+// decodes with what it was given.
+TEST_F(PkeyDecoding, ACopyKeepsItsOwnAdditionsAndOutlivesItsTemplate) {
+  offer_pem_to_rsa();
+  // Nothing reads what it makes, so no template collects it.
+  offer(0, "XX", "provider=t0,input=B64", kFull<2>);
+  g_scripts[2].prefix = "B64:";
+  KRVN_DECODER_CTX *ctx = for_pkey("RSA");
+  ASSERT_NE(ctx, nullptr);
+  KRVN_DECODER *extra = KRVN_DECODER_fetch(pc.ctx, "XX", nullptr);
+  ASSERT_NE(extra, nullptr);
+  ASSERT_EQ(KRVN_DECODER_CTX_add_decoder(ctx, extra), 1);
+  KRVN_DECODER_free(extra);
+  EXPECT_EQ(instance_names(ctx), (std::vector<std::string>{"RSA", "DER", "XX"}));
+
+  KRVN_DECODER_CTX *other = for_pkey("RSA");
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(instance_names(other), (std::vector<std::string>{"RSA", "DER"}));
+  ASSERT_EQ(krvn_decoder_cache_flush(pc.ctx), 1);
+  ASSERT_EQ(decode(other, "PEM:K:4"), 1);
+  EXPECT_EQ(value(), 4);
+  KRVN_DECODER_CTX_free(other);
+  EXPECT_EQ(g_scripts[2].freectx, 0);
+
+  // The added decoder is tried first and refuses; the shared ones decode.
+  ASSERT_EQ(decode(ctx, "PEM:K:7"), 1);
+  EXPECT_EQ(value(), 7);
+  KRVN_DECODER_CTX_free(ctx);
+  EXPECT_EQ(g_scripts[2].newctx, 1);
+  EXPECT_EQ(g_scripts[2].freectx, 1);
+  EXPECT_EQ(ERR_peek_error(), 0u);
+}
+
 TEST_F(PkeyDecoding, TheEcKeyTypeCollectsEcAndSm2) {
   offer_keymgmts(0, "provider=t0");
   offer(0, "EC", "provider=t0,input=DER", kFull<0>);

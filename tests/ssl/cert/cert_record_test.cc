@@ -430,10 +430,41 @@ TEST_F(Slots, ControlCommandsReachTheRecord) {
   EXPECT_EQ(sc_cert->ctype, nullptr);
   EXPECT_EQ(SSL_control(ssl_.get(), c::SET_CLIENT_CERT_TYPES, 1, const_cast<unsigned char *>(types)), 1);
   EXPECT_EQ(sc_cert->ctype_len, 1u);
-  // The server's own choice comes with the handshake.
-  ERR_clear_error();
-  EXPECT_EQ(SSL_control(ssl_.get(), c::SET_CURRENT_CERT, SSL_CERT_SET_SERVER, nullptr), 0);
-  EXPECT_EQ(qtest::take_last_reason(), ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED));
+}
+
+// A server makes current the slot its handshake chose; a suite without a
+// certificate answers 2 and leaves the current one.
+TEST_F(Slots, ServerTakesTheSlotItsHandshakeChose) {
+  CERT *cert = sc()->cert;
+  CERT_PKEY *rsa = &cert->pkeys[SSL_PKEY_RSA], *ecc = &cert->pkeys[SSL_PKEY_ECC];
+  const struct {
+    const char *what;
+    bool server;
+    const char *suite;  // standard name; null: none negotiated
+    CERT_PKEY *chosen;
+    long result;
+    CERT_PKEY *current;
+  } rows[] = {
+      {"a client", false, "TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256", ecc, 0, rsa},
+      {"no suite yet", true, nullptr, ecc, 0, rsa},
+      {"anonymous", true, "TLS_DH_anon_WITH_AES_128_CBC_SHA", ecc, 2, rsa},
+      {"SRP", true, "TLS_SRP_SHA_WITH_AES_128_CBC_SHA", ecc, 2, rsa},
+      {"SRP signed with RSA", true, "TLS_SRP_SHA_RSA_WITH_AES_128_CBC_SHA", ecc, 1, ecc},
+      {"no slot chosen", true, "TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256", nullptr, 0, rsa},
+      {"the chosen slot", true, "TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256", ecc, 1, ecc},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    r.server ? SSL_set_accept_state(ssl_.get()) : SSL_set_connect_state(ssl_.get());
+    cert->key = rsa;
+    sc()->s3.tmp.new_cipher = r.suite != nullptr ? ssl3_get_cipher_by_std_name(r.suite) : nullptr;
+    ASSERT_EQ(r.suite == nullptr, sc()->s3.tmp.new_cipher == nullptr);
+    sc()->s3.tmp.cert = r.chosen;
+    EXPECT_EQ(SSL_control(ssl_.get(), c::SET_CURRENT_CERT, SSL_CERT_SET_SERVER, nullptr), r.result);
+    EXPECT_EQ(cert->key, r.current);
+  }
+  sc()->s3.tmp.new_cipher = nullptr;
+  sc()->s3.tmp.cert = nullptr;
 }
 
 }  // namespace

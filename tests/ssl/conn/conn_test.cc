@@ -206,12 +206,15 @@ TEST(ConnectionClear, ReturnsToTheDefaultMethodAndRefusesNone) {
   sc->shutdown = SSL_SENT_SHUTDOWN;
   sc->hit = 1;
   sc->dane.mdpth = 2;
+  sc->ext.compress_certificate_from_peer[0] = 1;
+  sc->ext.compress_certificate_from_peer[3] = 2;
   EXPECT_EQ(SSL_clear(s.get()), 1);
   EXPECT_EQ(s->method, TLS_any_version_method());
   EXPECT_EQ(sc->version, TLS1_3_VERSION) << "the any-version method's state";
   EXPECT_EQ(sc->shutdown, 0);
   EXPECT_EQ(sc->hit, 0);
   EXPECT_EQ(sc->dane.mdpth, -1);
+  for (uint8_t pref : sc->ext.compress_certificate_from_peer) EXPECT_EQ(pref, 0);
   EXPECT_EQ(sc->session_ctx, ctx.get()) << "kept";
 
   sc->renegotiate = 1;

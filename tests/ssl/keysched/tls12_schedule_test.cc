@@ -204,6 +204,30 @@ TEST(Tls12Schedule, EncryptThenMacFlagsFollowTheDirection) {
             TLS1_FLAGS_ENCRYPT_THEN_MAC_READ);
 }
 
+// On a datagram connection each direction's new keys open its next epoch.
+TEST(Tls12Schedule, DatagramKeysOpenTheNextEpoch) {
+  const KatCase k = schedules().back();
+  KsConnection c(dtlsv1_2_server_method(), DTLS1_2_VERSION);
+  c.use_suite(k["Suite"].c_str());
+  c.set_randoms(unhex(k["ClientRandom"]), unhex(k["ServerRandom"]));
+  c.set_master_key(unhex(k["MasterSecret"]));
+  ASSERT_EQ(tls1_setup_key_block(c.get()), 1);
+  const struct {
+    int which;
+    uint16_t read_epoch, write_epoch;
+  } steps[] = {
+      {SSL3_CHANGE_CIPHER_SERVER_READ, 1, 0},
+      {SSL3_CHANGE_CIPHER_SERVER_WRITE, 1, 1},
+      {SSL3_CHANGE_CIPHER_SERVER_READ, 2, 1},
+  };
+  for (const auto &st : steps) {
+    SCOPED_TRACE(st.which);
+    ASSERT_EQ(tls1_change_cipher_state(c.get(), st.which), 1);
+    EXPECT_EQ(dtls1_get_epoch(c.get(), 1), st.read_epoch);
+    EXPECT_EQ(dtls1_get_epoch(c.get(), 0), st.write_epoch);
+  }
+}
+
 TEST(Tls12Export, KeyingMaterialWithAndWithoutContext) {
   for (const KatCase &k : schedules()) {
     SCOPED_TRACE(k.where());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "include/internal/ssl_ctrl.h"
 #include "include/korvane/crypto_str.h"
 #include "tests/ssl/settings/settings_support.h"
 #include "tests/support/err_records.h"
@@ -217,8 +218,8 @@ TEST_F(Negotiated, ExporterRefusals) {
   EXPECT_EQ(SSL_export_keying_material_early(quic_stream(), out, sizeof out, label, 12, nullptr, 0), -1);
   sc()->version = TLS1_2_VERSION;
   EXPECT_EQ(SSL_export_keying_material_early(ssl_, out, sizeof out, label, 12, nullptr, 0), 0);
-  // TLS 1.3: the early exporter of the session's suite; none without one.
-  // A client has its early secret once it has offered early data.
+  // TLS 1.3: the early exporter of the session's suite once early data
+  // was sent; none without a suite.
   sc()->version = TLS1_3_VERSION;
   sc()->early_data_status = KRVN_EARLY_DATA_ACCEPTED;
   EXPECT_EQ(SSL_export_keying_material_early(ssl_, out, sizeof out, label, 12, nullptr, 0), 0);
@@ -226,6 +227,8 @@ TEST_F(Negotiated, ExporterRefusals) {
   sc()->session->cipher = SSL_CIPHER_find(ssl_, kAes128GcmSha256);
   ASSERT_NE(sc()->session->cipher, nullptr);
   EXPECT_EQ(SSL_export_keying_material_early(ssl_, out, sizeof out, label, 12, nullptr, 0), 1);
+  sc()->early_data_status = KRVN_EARLY_DATA_NOT_SENT;
+  EXPECT_EQ(SSL_export_keying_material_early(ssl_, out, sizeof out, label, 12, nullptr, 0), 0);
   EXPECT_EQ(qtest::drain_errors().size(), 0u);
 }
 
@@ -290,6 +293,52 @@ TEST_F(Negotiated, CipherListSetters) {
   EXPECT_EQ(SSL_set_cipher_list(quic_stream(), "ALL"), 0);
   EXPECT_EQ(SSL_get_ciphers(quic_stream()), nullptr);
   EXPECT_EQ(SSL_CTX_get_ciphers(nullptr), nullptr);
+}
+
+// The suites a connection can use now, in list order: its versions, its
+// PSK and SRP settings and its signature schemes decide.
+TEST_F(Negotiated, SupportedCiphers) {
+  ASSERT_EQ(SSL_CTX_set_cipher_list(ctx_, "AES128-SHA:PSK-AES128-CBC-SHA:SRP-AES-128-CBC-SHA:"
+                                          "ECDHE-ECDSA-AES128-GCM-SHA256:AES256-SHA"),
+            1);
+  ASSERT_EQ(SSL_set_ciphersuites(ssl_, "TLS_AES_128_GCM_SHA256"), 1);
+  auto psk_cb = [](SSL *, const char *, char *, unsigned int, unsigned char *, unsigned int) -> unsigned int {
+    return 0;
+  };
+  const struct {
+    const char *what;
+    int min_proto, max_proto;
+    bool psk;
+    const char *sigalgs;  // null: RSA and ECDSA
+    std::vector<std::string> names;
+  } rows[] = {
+      {"every version", 0, 0, false, nullptr,
+       {"TLS_AES_128_GCM_SHA256", "AES128-SHA", "ECDHE-ECDSA-AES128-GCM-SHA256", "AES256-SHA"}},
+      {"a PSK callback", 0, 0, true, nullptr,
+       {"TLS_AES_128_GCM_SHA256", "AES128-SHA", "PSK-AES128-CBC-SHA", "ECDHE-ECDSA-AES128-GCM-SHA256",
+        "AES256-SHA"}},
+      {"up to TLS 1.2", 0, TLS1_2_VERSION, false, nullptr,
+       {"AES128-SHA", "ECDHE-ECDSA-AES128-GCM-SHA256", "AES256-SHA"}},
+      {"only TLS 1.3", TLS1_3_VERSION, 0, false, nullptr, {"TLS_AES_128_GCM_SHA256"}},
+      {"no ECDSA scheme", 0, 0, false, "RSA+SHA256", {"TLS_AES_128_GCM_SHA256", "AES128-SHA", "AES256-SHA"}},
+      {"no version", TLS1_3_VERSION, TLS1_2_VERSION, false, nullptr, {}},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    sc()->min_proto_version = r.min_proto;
+    sc()->max_proto_version = r.max_proto;
+    SSL_set_psk_client_callback(ssl_, r.psk ? +psk_cb : nullptr);
+    const char *sigalgs = r.sigalgs != nullptr ? r.sigalgs : "RSA+SHA256:ECDSA+SHA256";
+    ASSERT_EQ(SSL_control(ssl_, krvn::ssl::ctrl::SET_SIGALGS_LIST, 0, const_cast<char *>(sigalgs)), 1);
+    KORVANE_STACK_OF(SSL_CIPHER) *sk = SSL_get1_supported_ciphers(quic_conn());
+    std::vector<std::string> got;
+    for (int i = 0; i < sk_SSL_CIPHER_num(sk); i++) got.emplace_back(sk_SSL_CIPHER_value(sk, i)->name);
+    EXPECT_EQ(got, r.names);
+    EXPECT_EQ(sk == nullptr, r.names.empty()) << "no qualifying suite gives no list";
+    sk_SSL_CIPHER_free(sk);
+  }
+  EXPECT_EQ(SSL_get1_supported_ciphers(quic_stream()), nullptr);
+  EXPECT_EQ(SSL_get1_supported_ciphers(nullptr), nullptr);
 }
 
 TEST_F(Negotiated, SharedCiphers) {

@@ -177,4 +177,46 @@ TEST(SigalgShared, SignatureMaskAndCurves) {
   EXPECT_EQ(tls_check_sigalg_curve(on.sc(), 415), 0);
 }
 
+// A client's disable masks: the signature kinds no own scheme covers, the
+// PSK kinds without a PSK callback, SRP without SRP settings, and the
+// version range, recomputed from nothing on each call.
+TEST(SigalgShared, ClientDisableMasksAndVersionRange) {
+  On on(TLS_any_version_client_method());
+  ASSERT_EQ(set_sigalgs(on.ssl(), "ed25519"), 1);  // no RSA or DSA scheme
+  auto psk_cb = [](SSL *, const char *, char *, unsigned int, unsigned char *, unsigned int) -> unsigned int {
+    return 0;
+  };
+  constexpr uint32_t kSig = 0x03, kPskA = 0x10, kPskK = 0x1C8, kSrpA = 0x40, kSrpK = 0x20;
+  const struct {
+    const char *what;
+    bool psk, srp;
+    int min_proto, max_proto;
+    int result;
+    uint32_t mask_a, mask_k;
+    int min_ver, max_ver;
+  } rows[] = {
+      {"neither PSK nor SRP", false, false, TLS1_2_VERSION, 0, 1, kSig | kPskA | kSrpA, kPskK | kSrpK,
+       TLS1_2_VERSION, TLS1_3_VERSION},
+      {"a PSK callback", true, false, TLS1_2_VERSION, 0, 1, kSig | kSrpA, kSrpK, TLS1_2_VERSION, TLS1_3_VERSION},
+      {"SRP settings", false, true, TLS1_2_VERSION, 0, 1, kSig | kPskA, kPskK, TLS1_2_VERSION, TLS1_3_VERSION},
+      {"both", true, true, TLS1_2_VERSION, TLS1_2_VERSION, 1, kSig, 0, TLS1_2_VERSION, TLS1_2_VERSION},
+      {"only TLS 1.3", true, true, TLS1_3_VERSION, 0, 1, kSig, 0, TLS1_3_VERSION, TLS1_3_VERSION},
+      {"no version enabled", true, true, TLS1_3_VERSION, TLS1_2_VERSION, 0, kSig, 0, 0, 0},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    SSL_set_psk_client_callback(on.ssl(), r.psk ? +psk_cb : nullptr);
+    on->srp_ctx.srp_Mask = r.srp ? SSL_kSRP : 0;
+    on->min_proto_version = r.min_proto;
+    on->max_proto_version = r.max_proto;
+    on->s3.tmp.mask_a = on->s3.tmp.mask_k = 0xFFFFFFFF;
+    EXPECT_EQ(ssl_set_client_disabled(on.sc()), r.result);
+    EXPECT_EQ(on->s3.tmp.mask_a, r.mask_a);
+    EXPECT_EQ(on->s3.tmp.mask_k, r.mask_k);
+    if (r.result == 0) continue;
+    EXPECT_EQ(on->s3.tmp.min_ver, r.min_ver);
+    EXPECT_EQ(on->s3.tmp.max_ver, r.max_ver);
+  }
+}
+
 }  // namespace

@@ -3,7 +3,7 @@
 // transcript fed as if the message went whole, the flight kept under
 // sequence keys (a ChangeCipherSpec just before its Finished, never a
 // HelloVerifyRequest) and sent again in order without entering the
-// transcript twice.
+// transcript twice; a record the path refuses as too large tried once more.
 #include "ssl/d1_local.h"
 #include "tests/ssl/statem/statem_fixture.h"
 
@@ -164,6 +164,102 @@ TEST(DtlsWrite, AHelloVerifyRequestIsNeverKept) {
   EXPECT_EQ(pqueue_size(c->d1->sent_messages), 0u);
   build(c, SSL3_MT_SERVER_HELLO, {1});
   EXPECT_EQ(pqueue_size(c->d1->sent_messages), 1u);
+}
+
+// One record a call: too long for any record, or for the connection's
+// largest fragment, is refused before it goes out.
+TEST(DtlsWrite, ARecordLongerThanAllowedIsRefused) {
+  struct Case {
+    size_t max_fragment;
+    size_t len;
+    int result;
+    int reason;
+  };
+  for (const Case k : {Case{16384, 16385, -1, ERR_GET_REASON(ERR_R_INTERNAL_ERROR)},
+                       Case{1024, 1025, 0, SSL_R_EXCEEDS_MAX_FRAGMENT_SIZE}}) {
+    SCOPED_TRACE(k.len);
+    DtlsConn c(DTLS_any_version_client_method());
+    c->max_send_fragment = k.max_fragment;
+    const Bytes data(k.len, 1);
+    size_t written = 0;
+    EXPECT_EQ(dtls1_write_bytes(c.c(), SSL3_RT_HANDSHAKE, data.data(), data.size(), &written), k.result);
+    EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), k.reason);
+    // Only the fatal alert goes out.
+    for (const Datagram &d : records(c)) EXPECT_EQ(d.type, SSL3_RT_ALERT);
+  }
+}
+
+// Before a version is agreed the any-version method's records say DTLS 1.0,
+// unless only the pre-standard version may be spoken.
+TEST(DtlsWrite, TheAnyVersionMethodWritesDtls10Records) {
+  struct Case {
+    int max_version;
+    unsigned record_version;
+  };
+  for (const Case k : {Case{0, 0xFEFF}, Case{DTLS1_BAD_VER, DTLS1_BAD_VER}}) {
+    SCOPED_TRACE(k.max_version);
+    DtlsConn c(DTLS_any_version_server_method());
+    c->max_proto_version = k.max_version;
+    c->version = k.max_version == 0 ? DTLS1_2_VERSION : DTLS1_BAD_VER;
+    const unsigned char one = 1;
+    size_t written = 0;
+    ASSERT_EQ(dtls1_write_bytes(c.c(), SSL3_RT_HANDSHAKE, &one, 1, &written), 1);
+    unsigned char *p = nullptr;
+    ASSERT_GE(BIO_get_mem_data(SSL_get_wbio(c.ssl()), &p), long(kRecordHeader));
+    EXPECT_EQ(unsigned(p[1]) << 8 | p[2], k.record_version);
+  }
+}
+
+// A path that refuses the first writes as too large and says so.
+struct NarrowPath {
+  int refuse = 0;
+  int writes = 0;
+};
+NarrowPath narrow;
+
+int narrow_write(BIO *, const char *, int len) {
+  ++narrow.writes;
+  return narrow.refuse-- > 0 ? -1 : len;
+}
+
+long narrow_ctrl(BIO *, int cmd, long, void *) {
+  return cmd == BIO_CTRL_DGRAM_MTU_EXCEEDED || cmd == BIO_CTRL_FLUSH ? 1 : 0;
+}
+
+BIO *new_narrow_path(int refuse) {
+  static BIO_METHOD *method = [] {
+    BIO_METHOD *m = BIO_meth_new(BIO_TYPE_SOURCE_SINK | BIO_get_new_index(), "narrow path");
+    BIO_meth_set_write(m, narrow_write);
+    BIO_meth_set_ctrl(m, narrow_ctrl);
+    BIO_meth_set_create(m, [](BIO *b) {
+      BIO_set_init(b, 1);
+      return 1;
+    });
+    return m;
+  }();
+  narrow = {refuse, 0};
+  return BIO_new(method);
+}
+
+// A record the path refuses as too large is tried once more, unless the
+// application keeps the MTU it set (no MTU queries).
+TEST(DtlsWrite, AnMtuRefusalIsRetriedOnceUnlessQueriesAreOff) {
+  struct Case {
+    uint64_t options;
+    int refuse;
+    int result;
+    int writes;
+  };
+  for (const Case k : {Case{0, 1, 1, 2}, Case{0, 2, -1, 2}, Case{SSL_OP_NO_QUERY_MTU, 1, -1, 1}}) {
+    SCOPED_TRACE(testing::Message() << k.options << " " << k.refuse);
+    DtlsConn c(DTLS_any_version_client_method());
+    SSL_set_options(c.ssl(), k.options);
+    SSL_set_bio(c.ssl(), SSL_get_rbio(c.ssl()), new_narrow_path(k.refuse));
+    build(c, SSL3_MT_CLIENT_HELLO, Bytes(100, 0x33));
+    EXPECT_EQ(dtls1_do_write(c.c(), SSL3_RT_HANDSHAKE), k.result);
+    EXPECT_EQ(narrow.writes, k.writes);
+    ERR_clear_error();
+  }
 }
 
 }  // namespace

@@ -248,6 +248,13 @@ TEST(Versions, AServerOffersTls13OnlyWithAKeyThatCanSignInIt) {
   const SSL_METHOD *m = nullptr;
   EXPECT_EQ(ssl_version_supported(client.c(), TLS1_3_VERSION, &m), 1);
   EXPECT_EQ(m, tlsv1_3_client_method());
+  // A fixed method's one version is its own method's.
+  Versioned fixed(tlsv1_3_server_method());
+  m = nullptr;
+  EXPECT_EQ(ssl_version_supported(fixed.c(), TLS1_2_VERSION, &m), 0);
+  EXPECT_EQ(m, nullptr);
+  EXPECT_EQ(ssl_version_supported(fixed.c(), TLS1_3_VERSION, &m), 1);
+  EXPECT_EQ(m, tlsv1_3_server_method());
 }
 
 TEST(Versions, BoundsComparisonsAndTheDowngradeCheck) {

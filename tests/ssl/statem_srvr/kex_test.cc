@@ -12,27 +12,13 @@
 #include "ssl/ssl_method.h"
 #include "ssl/statem/statem.h"
 #include "ssl/statem/statem_srvr.h"
-#include "tests/ssl/sess/sess_fixture.h"
+#include "tests/ssl/statem_srvr/kex_fixture.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct Server : qtest::Endpoint {
-  explicit Server(uint32_t cipher) : Endpoint(tlsv1_2_server_method()) {
-    sc->server = 1;
-    sc->version = TLS1_2_VERSION;
-    sc->s3.tmp.new_cipher = ssl3_get_cipher_by_id(SSL3_CK_CIPHERSUITE_FLAG | cipher);
-    SSL_SESSION_free(sc->session);
-    sc->session = qtest::session_with_id(TLS1_2_VERSION, 0x31);
-    SSL_SESSION_set_cipher(sc->session, sc->s3.tmp.new_cipher);
-  }
-  int process(const Bytes &body) {
-    PACKET pkt;
-    packet_buf_init(&pkt, body.data(), body.size());
-    return tls_process_client_key_exchange(sc, &pkt);
-  }
-};
+using Server = qtest::KexServer;
 
 unsigned int psk_cb(SSL *, const char *identity, unsigned char *psk, unsigned int max) {
   if (strcmp(identity, "nobody") == 0 || max < 16) return 0;
