@@ -108,8 +108,7 @@ void run_tls12(const Tls12Case &tc) {
 
 TEST_F(Handshake, Tls12RsaKeyTransport) { run_tls12({kRsaCert, kRsaKey, "AES256-GCM-SHA384"}); }
 
-// These wait for the server's ServerKeyExchange.
-TEST_F(Handshake, DISABLED_Tls12EphemeralKeyExchanges) {
+TEST_F(Handshake, Tls12EphemeralKeyExchanges) {
   const Tls12Case cases[] = {
       {kRsaCert, kRsaKey, "ECDHE-RSA-AES128-GCM-SHA256"},
       {kEcCert, kEcKey, "ECDHE-ECDSA-AES256-GCM-SHA384"},
@@ -173,9 +172,8 @@ TEST_F(Handshake, ResumedByTicketOrSessionId) {
 }
 
 // The server asks for a client certificate and verifies it against its
-// own CA; without one configured the client's handshake fails. This waits
-// for the server's reading of the client's Certificate.
-TEST_F(Handshake, DISABLED_ClientCertificateRequestedAndVerified) {
+// own CA; without one configured the client's handshake fails.
+TEST_F(Handshake, ClientCertificateRequestedAndVerified) {
   for (int version : {TLS1_3_VERSION, TLS1_2_VERSION}) {
     SCOPED_TRACE(version);
     Contexts x(kRsaCert, kRsaKey);

@@ -219,13 +219,7 @@ TEST_F(Interop, OurClientAgainstGnutlsServ) {
 }
 
 TEST_F(Interop, OurServerAgainstGnutlsCli) {
-  // Our server's TLS 1.2 takes RSA key transport until its ServerKeyExchange
-  // is built.
-  const Case cases[] = {
-      {TLS1_3_VERSION, "NORMAL:-VERS-ALL:+VERS-TLS1.3", "TLSv1.3"},
-      {TLS1_2_VERSION, "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+RSA", "TLSv1.2"},
-  };
-  for (const Case &c : cases) {
+  for (const Case &c : kCases) {
     SCOPED_TRACE(c.ours);
     unsigned short port = 0;
     const int lfd = listen_loopback(&port);
