@@ -140,9 +140,9 @@ int ssl_get_prev_session(SSL_CONNECTION *s, CLIENTHELLO_MSG *hello) {
   if (tls13) {
     // A ticket will be issued unless the ticket processing decides otherwise.
     s->ticket_expected = 1;
-    // The pre-shared key the client offers attaches its session itself.
-    if (tls_parse_extension(s, TLSEXT_IDX_psk_kex_modes, EXT_CTX_CLIENT_HELLO, hello->pre_proc_exts, nullptr, 0) ==
-            0 ||
+    // The modes first: the pre_shared_key parse takes a PSK only for a mode
+    // offered, and attaches the session it resumes.
+    if (tls_parse_extension(s, TLSEXT_IDX_psk_kex_modes, EXT_CTX_CLIENT_HELLO, hello->pre_proc_exts, nullptr, 0) == 0 ||
         tls_parse_extension(s, TLSEXT_IDX_psk, EXT_CTX_CLIENT_HELLO, hello->pre_proc_exts, nullptr, 0) == 0)
       return -1;
     ret = s->session;

@@ -222,7 +222,8 @@ TEST(PrevSessionPaths, NoIdNoLookupAndTls13UsesTheAttachedSession) {
   EXPECT_EQ(SSL_CTX_control(e.ctx, 29, 0, nullptr), 1);
 
   // TLS 1.3: the session the pre-shared key attached is the candidate; one
-  // refused is detached and a fresh ticket asked for.
+  // refused is detached and a fresh ticket asked for. The ClientHello's
+  // collected extensions carry neither PSK extension.
   RAW_EXTENSION raw[TLSEXT_IDX_num_builtins] = {};
   hello.pre_proc_exts = raw;
   hello.pre_proc_exts_len = TLSEXT_IDX_num_builtins;
