@@ -46,6 +46,14 @@ EXT_RETURN write_empty(SSL_CONNECTION *s, WPACKET *pkt, unsigned int type) {
   return write_extension(s, pkt, type, [] { return 1; });
 }
 
+// One DER value behind a 2-byte length, encoded in place.
+template <class T>
+bool put_der16(WPACKET *pkt, const T *value, int (*i2d)(const T *, unsigned char **)) {
+  const int len = i2d(value, nullptr);
+  unsigned char *at = nullptr;
+  return len > 0 && wpacket_sub_allocate_bytes(pkt, static_cast<size_t>(len), &at, 2) && i2d(value, &at) == len;
+}
+
 // A certificate-type preference list, offered with a 1-byte length.
 EXT_RETURN construct_cert_type(SSL_CONNECTION *s, WPACKET *pkt, unsigned int type, const unsigned char *list,
                                size_t list_len, int &sent_state) {
@@ -350,14 +358,13 @@ int tls_parse_stoc_session_ticket(SSL_CONNECTION *s, PACKET *pkt, unsigned int, 
 
 EXT_RETURN tls_construct_ctos_status_request(SSL_CONNECTION *s, WPACKET *pkt, unsigned int, X509 *x, size_t) {
   if (x != nullptr || s->ext.status_type != TLSEXT_STATUSTYPE_ocsp) return EXTRET_NOT_SENT;
-  // Responder ids and request extensions are OCSP structures; until the
-  // OCSP module is in, only a request without them can be written.
-  if (sk_OCSP_RESPID_num(s->ext.ocsp.ids) > 0 || s->ext.ocsp.exts != nullptr) {
-    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return EXTRET_FAIL;
-  }
   return write_extension(s, pkt, TLSEXT_TYPE_status_request, [&] {
-    return wpacket_put_bytes(pkt, kStatusTypeOcsp, 1) && wpacket_put_bytes(pkt, 0, 2) && wpacket_put_bytes(pkt, 0, 2);
+    if (!wpacket_put_bytes(pkt, kStatusTypeOcsp, 1) || !wpacket_start_sub_packet_len(pkt, 2)) return false;
+    for (int i = 0; i < sk_OCSP_RESPID_num(s->ext.ocsp.ids); ++i)
+      if (!put_der16(pkt, sk_OCSP_RESPID_value(s->ext.ocsp.ids, i), i2d_OCSP_RESPID)) return false;
+    if (!wpacket_close(pkt)) return false;
+    if (s->ext.ocsp.exts == nullptr) return wpacket_put_bytes(pkt, 0, 2) != 0;
+    return put_der16(pkt, s->ext.ocsp.exts, i2d_X509_EXTENSIONS);
   });
 }
 

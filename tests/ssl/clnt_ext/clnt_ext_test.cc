@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "include/korvane/crypto_str.h"
+#include "include/korvane/ocsp.h"
 #include "include/korvane/sslerr.h"
 #include "ssl/statem/extensions.h"
 #include "ssl/t1_groups.h"
@@ -46,6 +47,30 @@ void no_ec_suites(Client &c) {
   c->max_proto_version = TLS1_2_VERSION;
   c->s3.tmp.max_ver = TLS1_2_VERSION;
   ASSERT_EQ(SSL_set_cipher_list(c.ssl(), "AES128-GCM-SHA256"), 1);
+}
+
+// A responder named by its key hash and a nonce request extension, as
+// DER (RFC 6960 sections 4.2.1 and 4.4.1).
+const Bytes kResponderId = cat({{0xA2, 0x16, 0x04, 0x14}, Bytes(20, 0x5A)});
+const Bytes kNonceExtensions = {0x30, 0x13, 0x30, 0x11, 0x06, 0x09, 0x2B, 0x06, 0x01, 0x05, 0x05,
+                                0x07, 0x30, 0x01, 0x02, 0x04, 0x04, 0x04, 0x02, 0x01, 0x02};
+
+void with_responder_and_nonce(Client &c) {
+  c->ext.status_type = TLSEXT_STATUSTYPE_ocsp;
+  const unsigned char *p = kResponderId.data();
+  OCSP_RESPID *id = d2i_OCSP_RESPID(nullptr, &p, static_cast<long>(kResponderId.size()));
+  ASSERT_NE(id, nullptr);
+  c->ext.ocsp.ids = sk_OCSP_RESPID_new_null();
+  ASSERT_GT(sk_OCSP_RESPID_push(c->ext.ocsp.ids, id), 0);
+  p = kNonceExtensions.data();
+  c->ext.ocsp.exts = d2i_X509_EXTENSIONS(nullptr, &p, static_cast<long>(kNonceExtensions.size()));
+  ASSERT_NE(c->ext.ocsp.exts, nullptr);
+}
+
+// Type 1, the ids with a 2-byte total and each with its own 2-byte
+// length, the extensions with a 2-byte length.
+Bytes status_request_with_responder_and_nonce() {
+  return cat({{0, 5, 0, 52, 1, 0, 26, 0, 24}, kResponderId, {0, 21}, kNonceExtensions});
 }
 
 TEST(ClientExtensions, Constructors) {
@@ -105,6 +130,8 @@ TEST(ClientExtensions, Constructors) {
        EXTRET_SENT, {0, 16, 0, 5, 0, 3, 2, 'h', '2'}},
       {"status_request", tls_construct_ctos_status_request,
        [](Client &c) { c->ext.status_type = TLSEXT_STATUSTYPE_ocsp; }, EXTRET_SENT, {0, 5, 0, 5, 1, 0, 0, 0, 0}},
+      {"status_request with a responder id and request extensions", tls_construct_ctos_status_request,
+       with_responder_and_nonce, EXTRET_SENT, status_request_with_responder_and_nonce()},
       {"signature_algorithms below TLS 1.2", tls_construct_ctos_sig_algs,
        [](Client &c) { c->client_version = TLS1_1_VERSION; }, EXTRET_NOT_SENT, {}},
 
