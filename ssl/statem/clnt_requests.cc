@@ -130,13 +130,9 @@ int set_ticket_session_id(SSL_CONNECTION *s) {
 
 // The resumption PSK of a TLS 1.3 ticket, into the session's master key.
 int derive_resumption_psk(SSL_CONNECTION *s, const PACKET &nonce) {
-  const EVP_MD *md = ssl_handshake_md(s);
-  const int hashleni = md != nullptr ? EVP_MD_get_size(md) : 0;
-  if (hashleni <= 0) {
-    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return 0;
-  }
-  const size_t hashlen = static_cast<size_t>(hashleni);
+  const EVP_MD *md = nullptr;
+  const size_t hashlen = handshake_md_size(s, &md);
+  if (hashlen == 0) return 0;
   SSL_SESSION *ss = s->session;
   if (!tls13_hkdf_expand(s, md, s->resumption_master_secret, kResumptionLabel, sizeof(kResumptionLabel) - 1,
                          packet_data(&nonce), packet_remaining(&nonce), ss->master_key, hashlen, 1))

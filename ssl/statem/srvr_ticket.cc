@@ -15,6 +15,7 @@
 #include "ssl/ssl_keysched.h"
 #include "ssl/ssl_local.h"
 #include "ssl/statem/extensions.h"
+#include "ssl/statem/statem_local.h"
 #include "ssl/statem/statem_srvr.h"
 
 namespace {
@@ -54,13 +55,9 @@ void count_ticket(SSL_CONNECTION *s) {
 // Each TLS 1.3 ticket is a session of its own: a fresh id, age_add and
 // PSK, derived from the resumption secret with the ticket's nonce.
 int prepare_tls13_session(SSL_CONNECTION *s, uint32_t *age_add, unsigned char *nonce) {
-  const EVP_MD *md = ssl_handshake_md(s);
-  const int hashleni = md != nullptr ? EVP_MD_get_size(md) : 0;
-  if (hashleni <= 0) {
-    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return 0;
-  }
-  const size_t hashlen = static_cast<size_t>(hashleni);
+  const EVP_MD *md = nullptr;
+  const size_t hashlen = handshake_md_size(s, &md);
+  if (hashlen == 0) return 0;
   if (s->sent_tickets != 0 || s->hit != 0) {
     SSL_SESSION *copy = ssl_session_dup(s->session, 0);
     if (copy == nullptr) return 0;

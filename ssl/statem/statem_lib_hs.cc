@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "include/internal/ssl_ctrl.h"
+#include "include/korvane/evp.h"
 #include "runtime/runtime.h"
 #include "ssl/d1_local.h"
+#include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_hs_support.h"
 #include "ssl/ssl_keysched.h"
 #include "ssl/statem/statem_local.h"
@@ -142,6 +144,16 @@ int create_synthetic_message_hash(SSL_CONNECTION *s, const unsigned char *hashva
                        s->message_size + SSL3_HM_HEADER_LENGTH) == 0))
     return 0;
   return 1;
+}
+
+size_t handshake_md_size(SSL_CONNECTION *s, const EVP_MD **md) {
+  *md = ssl_handshake_md(s);
+  const int size = *md != nullptr ? EVP_MD_get_size(*md) : 0;
+  if (size <= 0) {
+    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+    return 0;
+  }
+  return static_cast<size_t>(size);
 }
 
 int tls13_save_handshake_digest_for_pha(SSL_CONNECTION *s) {

@@ -59,6 +59,9 @@ int ssl3_take_mac(SSL_CONNECTION *s);
 // current message when they are given.
 int create_synthetic_message_hash(SSL_CONNECTION *s, const unsigned char *hashval, size_t hashlen,
                                   const unsigned char *hrr, size_t hrrlen);
+// The size of the handshake digest (set in *md), or 0 after a fatal
+// internal error when the suite names none.
+size_t handshake_md_size(SSL_CONNECTION *s, const EVP_MD **md);
 // The transcript digest kept across post-handshake authentication.
 int tls13_save_handshake_digest_for_pha(SSL_CONNECTION *s);
 int tls13_restore_handshake_digest_for_pha(SSL_CONNECTION *s);

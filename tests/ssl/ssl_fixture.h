@@ -14,8 +14,13 @@
 #include <memory>
 #include <vector>
 
+#include "include/internal/wpacket.h"
+#include "include/korvane/bio.h"
+#include "include/korvane/buffer.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/evp.h"
 #include "include/korvane/err.h"
+#include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_local.h"
 
 namespace qtest {
@@ -68,6 +73,86 @@ class Connection {
 
  private:
   SSL *ssl_ = nullptr;
+};
+
+// A connection on a real context (its suites, groups and digests loaded)
+// over a memory stream, where the alert a fatal error sends goes.
+class RealConnection {
+ public:
+  explicit RealConnection(const SSL_METHOD *method) {
+    ctx_ = SSL_CTX_new(method);
+    EXPECT_NE(ctx_, nullptr);
+    ssl_ = SSL_new(ctx_);
+    EXPECT_NE(ssl_, nullptr);
+    BIO *out = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl_, out, out);
+    s_ = conn(ssl_);
+  }
+  // With a fresh session, and the version and pending suite set as a
+  // ServerHello would leave them.
+  RealConnection(const SSL_METHOD *method, int version, const char *suite) : RealConnection(method) {
+    s_->version = version;
+    s_->session = SSL_SESSION_new();
+    s_->session->ssl_version = version;
+    s_->s3.tmp.new_cipher = ssl3_get_cipher_by_std_name(suite);
+    EXPECT_NE(s_->s3.tmp.new_cipher, nullptr) << suite;
+    s_->session->cipher = s_->s3.tmp.new_cipher;
+    // A session's start time may be unreadable here; that is no concern of these tests.
+    ERR_clear_error();
+  }
+  ~RealConnection() {
+    SSL_free(ssl_);
+    SSL_CTX_free(ctx_);
+  }
+  RealConnection(const RealConnection &) = delete;
+  RealConnection &operator=(const RealConnection &) = delete;
+  SSL_CONNECTION *operator->() const { return s_; }
+  SSL_CONNECTION *get() const { return s_; }
+  SSL *ssl() const { return ssl_; }
+  SSL_CTX *ctx() const { return ctx_; }
+  // The alert a fatal error sent, or -1.
+  int alert() const { return s_->s3.send_alert[0] == SSL3_AL_FATAL ? s_->s3.send_alert[1] : -1; }
+  std::vector<unsigned char> pms() const { return {s_->s3.tmp.pms, s_->s3.tmp.pms + s_->s3.tmp.pmslen}; }
+
+ private:
+  SSL_CTX *ctx_ = nullptr;
+  SSL *ssl_ = nullptr;
+  SSL_CONNECTION *s_ = nullptr;
+};
+
+// A key's public value as its group encodes it on the wire.
+inline std::vector<unsigned char> encoded_public(EVP_PKEY *key) {
+  unsigned char *p = nullptr;
+  const size_t n = EVP_PKEY_get1_encoded_public_key(key, &p);
+  std::vector<unsigned char> out(p, p + n);
+  KRVN_free(p);
+  return out;
+}
+
+// What a construction function wrote, lengths filled in.
+class Written {
+ public:
+  Written() {
+    buf_ = BUF_MEM_new();
+    EXPECT_EQ(wpacket_init(&pkt_, buf_), 1);
+  }
+  ~Written() {
+    wpacket_cleanup(&pkt_);
+    BUF_MEM_free(buf_);
+  }
+  Written(const Written &) = delete;
+  Written &operator=(const Written &) = delete;
+  WPACKET *pkt() { return &pkt_; }
+  std::vector<unsigned char> bytes() {
+    size_t n = 0;
+    EXPECT_EQ(wpacket_get_total_written(&pkt_, &n), 1);
+    const auto *data = reinterpret_cast<unsigned char *>(buf_->data);
+    return {data, data + n};
+  }
+
+ private:
+  BUF_MEM *buf_ = nullptr;
+  WPACKET pkt_{};
 };
 
 struct Record {

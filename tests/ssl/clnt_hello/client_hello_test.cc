@@ -70,7 +70,7 @@ Hello parse(const Bytes &body, bool dtls = false) {
 // The body a connection writes now; empty when construction failed.
 Bytes construct(Client &c) {
   Writer w;
-  if (tls_construct_client_hello(c.get(), w.get()) != KRVN_CONSTRUCT_SUCCESS) return {};
+  if (tls_construct_client_hello(c.get(), w.pkt()) != KRVN_CONSTRUCT_SUCCESS) return {};
   return w.bytes();
 }
 

@@ -13,23 +13,9 @@
 
 namespace {
 
-using clnt::Bytes;
-using clnt::Client;
-using clnt::reader;
-using clnt::u16;
-using clnt::Writer;
+using namespace clnt;
 
-constexpr uint16_t kX25519 = 29;
-constexpr uint16_t kP256 = 23;
 constexpr uint16_t kBrainpool256Tls12 = 26;
-
-void set_groups(Client &c, std::initializer_list<uint16_t> groups) {
-  auto *list = static_cast<uint16_t *>(KRVN_malloc(groups.size() * sizeof(uint16_t)));
-  std::copy(groups.begin(), groups.end(), list);
-  KRVN_free(c->ext.supportedgroups);
-  c->ext.supportedgroups = list;
-  c->ext.supportedgroups_len = groups.size();
-}
 
 // --- padding ---
 
@@ -56,8 +42,8 @@ TEST(ClientPadding, TakesTheHelloTo512BytesOnlyFrom256To511) {
       c->session->ext.ticklen = pc.ticklen;
     }
     Writer w;
-    ASSERT_EQ(wpacket_memset(w.get(), 0xAA, pc.written), 1);
-    EXPECT_EQ(tls_construct_ctos_padding(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_SENT)
+    ASSERT_EQ(wpacket_memset(w.pkt(), 0xAA, pc.written), 1);
+    EXPECT_EQ(tls_construct_ctos_padding(c.get(), w.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_SENT)
         << pc.written;
     const Bytes out = w.bytes();
     if (pc.pad < 0) {
@@ -74,8 +60,8 @@ TEST(ClientPadding, TakesTheHelloTo512BytesOnlyFrom256To511) {
 TEST(ClientPadding, NotWrittenWithoutTheOption) {
   Client c;
   Writer w;
-  wpacket_memset(w.get(), 0, 300);
-  EXPECT_EQ(tls_construct_ctos_padding(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
+  wpacket_memset(w.pkt(), 0, 300);
+  EXPECT_EQ(tls_construct_ctos_padding(c.get(), w.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
   EXPECT_EQ(w.bytes().size(), 300u);
 }
 
@@ -83,7 +69,7 @@ TEST(ClientPadding, NotWrittenWithoutTheOption) {
 
 Bytes key_share(Client &c) {
   Writer w;
-  EXPECT_EQ(tls_construct_ctos_key_share(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_SENT);
+  EXPECT_EQ(tls_construct_ctos_key_share(c.get(), w.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_SENT);
   return w.bytes();
 }
 
@@ -100,7 +86,7 @@ TEST(ClientKeyShare, OneShareForTheFirstGroupTls13Allows) {
   Client none;
   set_groups(none, {kBrainpool256Tls12});
   Writer w;
-  EXPECT_EQ(tls_construct_ctos_key_share(none.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_FAIL);
+  EXPECT_EQ(tls_construct_ctos_key_share(none.get(), w.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_FAIL);
   EXPECT_EQ(clnt::reason(), SSL_R_NO_SUITABLE_KEY_SHARE);
   EXPECT_EQ(none.alert(), SSL_AD_INTERNAL_ERROR);
 }
@@ -115,7 +101,7 @@ TEST(ClientKeyShare, ACookieOnlyRetrySendsTheSameShareAgain) {
   // A key kept without a HelloRetryRequest is an internal fault.
   c->hello_retry_request = SSL_HRR_NONE;
   Writer w;
-  EXPECT_EQ(tls_construct_ctos_key_share(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_FAIL);
+  EXPECT_EQ(tls_construct_ctos_key_share(c.get(), w.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_FAIL);
   EXPECT_EQ(clnt::reason(), ERR_R_INTERNAL_ERROR);
 }
 
@@ -202,19 +188,19 @@ TEST(ClientKeyShare, AResumedSessionWithAnotherGroupIsCopied) {
 TEST(ClientCookie, StoredFromTheRetryAndSentOnce) {
   Client c;
   Writer none;
-  EXPECT_EQ(tls_construct_ctos_cookie(c.get(), none.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
+  EXPECT_EQ(tls_construct_ctos_cookie(c.get(), none.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
 
   const Bytes cookie = {1, 2, 3, 4, 5};
   const Bytes body = clnt::cat({u16(5), cookie});
   PACKET p = reader(body);
   ASSERT_EQ(tls_parse_stoc_cookie(c.get(), &p, EXT_CTX_TLS1_3_HELLO_RETRY_REQUEST, nullptr, 0), 1);
   Writer w;
-  EXPECT_EQ(tls_construct_ctos_cookie(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_SENT);
+  EXPECT_EQ(tls_construct_ctos_cookie(c.get(), w.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_SENT);
   EXPECT_EQ(w.bytes(), clnt::cat({u16(44), u16(7), u16(5), cookie}));
   EXPECT_EQ(c->ext.tls13_cookie, nullptr);
   EXPECT_EQ(c->ext.tls13_cookie_len, 0u);
   Writer again;
-  EXPECT_EQ(tls_construct_ctos_cookie(c.get(), again.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
+  EXPECT_EQ(tls_construct_ctos_cookie(c.get(), again.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
 
   const Bytes bad = clnt::cat({u16(6), cookie});
   PACKET q = reader(bad);
@@ -230,7 +216,7 @@ TEST(ClientPskModes, DheAlwaysAndPskOnlyWhenAllowed) {
     Client c;
     if (no_dhe) c->options |= SSL_OP_ALLOW_NO_DHE_KEX;
     Writer w;
-    EXPECT_EQ(tls_construct_ctos_psk_kex_modes(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_SENT);
+    EXPECT_EQ(tls_construct_ctos_psk_kex_modes(c.get(), w.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_SENT);
     const Bytes want = no_dhe ? Bytes{0, 45, 0, 3, 2, 1, 0} : Bytes{0, 45, 0, 2, 1, 1};
     EXPECT_EQ(w.bytes(), want);
     EXPECT_EQ(c->ext.psk_kex_mode, no_dhe ? 3 : 2);
@@ -291,12 +277,12 @@ TEST(ClientEarlyData, OfferedOnlyWhileTheApplicationWritesEarlyData) {
   early_data_session(c, 16384, nullptr, nullptr);
   c->max_early_data = 77;
   Writer w;
-  EXPECT_EQ(tls_construct_ctos_early_data(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
+  EXPECT_EQ(tls_construct_ctos_early_data(c.get(), w.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
   EXPECT_EQ(c->max_early_data, 0u);
 
   c->early_data_state = SSL_EARLY_DATA_CONNECTING;
   Writer sent;
-  EXPECT_EQ(tls_construct_ctos_early_data(c.get(), sent.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_SENT);
+  EXPECT_EQ(tls_construct_ctos_early_data(c.get(), sent.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_SENT);
   EXPECT_EQ(sent.bytes(), (Bytes{0, 42, 0, 0}));
   EXPECT_EQ(c->max_early_data, 16384u);
   EXPECT_EQ(c->early_data_status, KRVN_EARLY_DATA_REJECTED);
@@ -327,7 +313,7 @@ TEST(ClientEarlyData, TheSessionsNameAndProtocolMustStillBeAsked) {
     if (!k.alpn.empty()) set_alpn(c, k.alpn);
     c->early_data_state = SSL_EARLY_DATA_CONNECTING;
     Writer w;
-    const int r = tls_construct_ctos_early_data(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0);
+    const int r = tls_construct_ctos_early_data(c.get(), w.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0);
     if (k.reason == 0) {
       EXPECT_EQ(r, EXTRET_SENT) << k.name;
       continue;
@@ -417,7 +403,7 @@ TEST(ClientExternalPsk, FoundThroughEitherCallback) {
     old_psk_len = 32;
     c->psk_client_callback = old_psk_cb;
     Writer w;
-    EXPECT_EQ(tls_construct_ctos_early_data(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
+    EXPECT_EQ(tls_construct_ctos_early_data(c.get(), w.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
     ASSERT_NE(c->psksession, nullptr);
     EXPECT_EQ(c->psksession->ssl_version, TLS1_3_VERSION);
     EXPECT_EQ(c->psksession->cipher, c.suite("TLS_AES_128_GCM_SHA256"));
@@ -431,7 +417,7 @@ TEST(ClientExternalPsk, FoundThroughEitherCallback) {
     old_psk_len = 513;
     c->psk_client_callback = old_psk_cb;
     Writer w;
-    EXPECT_EQ(tls_construct_ctos_early_data(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_FAIL);
+    EXPECT_EQ(tls_construct_ctos_early_data(c.get(), w.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_FAIL);
     EXPECT_EQ(c.alert(), SSL_AD_HANDSHAKE_FAILURE);
     EXPECT_EQ(clnt::reason(), ERR_R_INTERNAL_ERROR);
     EXPECT_EQ(c->psksession, nullptr);
@@ -444,7 +430,7 @@ TEST(ClientExternalPsk, FoundThroughEitherCallback) {
     old_psk_len = 32;
     c->psk_client_callback = old_psk_cb;
     Writer w;
-    const int r = tls_construct_ctos_early_data(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0);
+    const int r = tls_construct_ctos_early_data(c.get(), w.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0);
     if (version == TLS1_3_VERSION) {
       EXPECT_EQ(r, EXTRET_NOT_SENT);
       ASSERT_NE(c->psksession, nullptr);
@@ -522,14 +508,14 @@ TEST(ClientPsk, ATicketOlderThanItsLifetimeIsNotOffered) {
   ASSERT_GT(now, UINT64_C(100) * 1000000000);
   ss->time = now - UINT64_C(100) * 1000000000;
   Writer w;
-  EXPECT_EQ(tls_construct_ctos_psk(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
+  EXPECT_EQ(tls_construct_ctos_psk(c.get(), w.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
   EXPECT_EQ(w.bytes().size(), 0u);
   EXPECT_EQ(c->ext.tick_identity, 0);
 
   // Nor any ticket of a TLS 1.2 session.
   ss->ssl_version = TLS1_2_VERSION;
   ss->time = krvn_time_now();
-  EXPECT_EQ(tls_construct_ctos_psk(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
+  EXPECT_EQ(tls_construct_ctos_psk(c.get(), w.pkt(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
 }
 
 }  // namespace

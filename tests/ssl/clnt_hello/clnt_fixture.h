@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,39 +26,15 @@ namespace clnt {
 
 using Bytes = std::vector<unsigned char>;
 
-class Client {
+class Client : public qtest::RealConnection {
  public:
-  explicit Client(const SSL_METHOD *method = TLS_any_version_client_method()) {
-    ctx_ = SSL_CTX_new(method);
-    EXPECT_NE(ctx_, nullptr);
-    ssl_ = SSL_new(ctx_);
-    EXPECT_NE(ssl_, nullptr);
-    BIO *out = BIO_new(BIO_s_mem());
-    SSL_set_bio(ssl_, out, out);
-    s_ = qtest::conn(ssl_);
-    SSL_set_connect_state(ssl_);
-    s_->session = SSL_SESSION_new();
+  explicit Client(const SSL_METHOD *method = TLS_any_version_client_method()) : RealConnection(method) {
+    SSL_set_connect_state(ssl());
+    get()->session = SSL_SESSION_new();
     ERR_clear_error();
   }
-  ~Client() {
-    SSL_free(ssl_);
-    SSL_CTX_free(ctx_);
-  }
-  Client(const Client &) = delete;
-  Client &operator=(const Client &) = delete;
-  SSL_CONNECTION *operator->() const { return s_; }
-  SSL_CONNECTION *get() const { return s_; }
-  SSL *ssl() const { return ssl_; }
-  SSL_CTX *ctx() const { return ctx_; }
-  // The alert a fatal error sent, or -1.
-  int alert() const { return s_->s3.send_alert[0] == SSL3_AL_FATAL ? s_->s3.send_alert[1] : -1; }
   // A TLS 1.3 suite by its standard name, made the pending one.
   const SSL_CIPHER *suite(const char *name) const { return ssl3_get_cipher_by_std_name(name); }
-
- private:
-  SSL_CTX *ctx_ = nullptr;
-  SSL *ssl_ = nullptr;
-  SSL_CONNECTION *s_ = nullptr;
 };
 
 // Record layers that take what is written and hold nothing more to read,
@@ -98,29 +76,7 @@ class TaskClock {
 };
 
 // A growing writer; bytes() is what was written (lengths filled in).
-class Writer {
- public:
-  Writer() {
-    buf_ = BUF_MEM_new();
-    EXPECT_EQ(wpacket_init(&pkt_, buf_), 1);
-  }
-  ~Writer() {
-    wpacket_cleanup(&pkt_);
-    BUF_MEM_free(buf_);
-  }
-  Writer(const Writer &) = delete;
-  Writer &operator=(const Writer &) = delete;
-  WPACKET *get() { return &pkt_; }
-  Bytes bytes() {
-    size_t n = 0;
-    EXPECT_EQ(wpacket_get_total_written(&pkt_, &n), 1);
-    return Bytes(reinterpret_cast<unsigned char *>(buf_->data), reinterpret_cast<unsigned char *>(buf_->data) + n);
-  }
-
- private:
-  BUF_MEM *buf_ = nullptr;
-  WPACKET pkt_{};
-};
+using Writer = qtest::Written;
 
 inline PACKET reader(const Bytes &b) {
   PACKET p;
@@ -132,6 +88,18 @@ inline Bytes cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
+}
+
+constexpr uint16_t kX25519 = 29;
+constexpr uint16_t kP256 = 23;
+
+// The client's own supported groups, in order.
+inline void set_groups(Client &c, std::initializer_list<uint16_t> groups) {
+  auto *list = static_cast<uint16_t *>(KRVN_malloc(groups.size() * sizeof(uint16_t)));
+  std::copy(groups.begin(), groups.end(), list);
+  KRVN_free(c->ext.supportedgroups);
+  c->ext.supportedgroups = list;
+  c->ext.supportedgroups_len = groups.size();
 }
 
 inline Bytes u16(unsigned v) { return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)}; }

@@ -19,29 +19,11 @@
 
 namespace {
 
-using clnt::Bytes;
-using clnt::cat;
-using clnt::Client;
-using clnt::Flow;
-using clnt::kHolding;
-using clnt::reader;
-using clnt::u16;
-using clnt::Writer;
-
-constexpr uint16_t kX25519 = 29;
-constexpr uint16_t kP256 = 23;
+using namespace clnt;
 
 const qtest::KatCase &section(int i) {
   static const std::vector<qtest::KatCase> all = qtest::read_kat(QUORIX_VECTORS_DIR "/ssl/clnt_hello/rfc8448.txt");
   return all.at(static_cast<size_t>(i));
-}
-
-void set_groups(Client &c, std::initializer_list<uint16_t> groups) {
-  auto *list = static_cast<uint16_t *>(KRVN_malloc(groups.size() * sizeof(uint16_t)));
-  std::copy(groups.begin(), groups.end(), list);
-  KRVN_free(c->ext.supportedgroups);
-  c->ext.supportedgroups = list;
-  c->ext.supportedgroups_len = groups.size();
 }
 
 // Our ClientHello (so the extensions count as sent); the transcript then
@@ -50,9 +32,9 @@ Bytes send_hello(Client &c, const Bytes &transcript = {}) {
   c->min_proto_version = TLS1_2_VERSION;
   c->options &= ~SSL_OP_ENABLE_MIDDLEBOX_COMPAT;
   Writer w;
-  EXPECT_EQ(ssl3_set_handshake_header(c.get(), w.get(), SSL3_MT_CLIENT_HELLO), 1);
-  EXPECT_EQ(tls_construct_client_hello(c.get(), w.get()), KRVN_CONSTRUCT_SUCCESS) << clnt::reason();
-  EXPECT_EQ(wpacket_close(w.get()), 1);
+  EXPECT_EQ(ssl3_set_handshake_header(c.get(), w.pkt(), SSL3_MT_CLIENT_HELLO), 1);
+  EXPECT_EQ(tls_construct_client_hello(c.get(), w.pkt()), KRVN_CONSTRUCT_SUCCESS) << clnt::reason();
+  EXPECT_EQ(wpacket_close(w.pkt()), 1);
   const Bytes msg = w.bytes();
   const Bytes &t = transcript.empty() ? msg : transcript;
   EXPECT_EQ(ssl3_init_finished_mac(c.get()), 1);
@@ -201,9 +183,9 @@ TEST(Rfc8448Client, HelloRetryRequestRestartsTheTranscriptAndAsksAgain) {
   EXPECT_EQ(Bytes(hash, hash + len), qtest::unhex(k["TranscriptAfterRetry"]));
 
   Writer w;
-  ASSERT_EQ(ssl3_set_handshake_header(c.get(), w.get(), SSL3_MT_CLIENT_HELLO), 1);
-  ASSERT_EQ(tls_construct_client_hello(c.get(), w.get()), KRVN_CONSTRUCT_SUCCESS) << clnt::reason();
-  ASSERT_EQ(wpacket_close(w.get()), 1);
+  ASSERT_EQ(ssl3_set_handshake_header(c.get(), w.pkt(), SSL3_MT_CLIENT_HELLO), 1);
+  ASSERT_EQ(tls_construct_client_hello(c.get(), w.pkt()), KRVN_CONSTRUCT_SUCCESS) << clnt::reason();
+  ASSERT_EQ(wpacket_close(w.pkt()), 1);
   const Bytes second = w.bytes();
   const Bytes cookie = qtest::unhex(k["Cookie"]);
   EXPECT_EQ(extension(second, 44), cat({u16(static_cast<unsigned>(cookie.size())), cookie}));

@@ -18,14 +18,7 @@
 namespace {
 
 using namespace qtest::clnt_kex;
-
-Bytes encoded_public(EVP_PKEY *key) {
-  unsigned char *p = nullptr;
-  const size_t n = EVP_PKEY_get1_encoded_public_key(key, &p);
-  Bytes out(p, p + n);
-  KRVN_free(p);
-  return out;
-}
+using qtest::encoded_public;
 
 // The premaster secret the server recovers from the body.
 Bytes rsa_decrypt(EVP_PKEY *key, const Bytes &ct) {

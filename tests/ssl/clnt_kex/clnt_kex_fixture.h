@@ -69,44 +69,11 @@ inline Bytes cat(std::initializer_list<Bytes> parts) {
 
 // A client connection with a fresh session, the pending suite and version
 // set as a ServerHello would leave them.
-class Client {
+class Client : public RealConnection {
  public:
-  Client(const SSL_METHOD *method, int version, const char *suite) {
-    ctx_ = SSL_CTX_new(method);
-    EXPECT_NE(ctx_, nullptr);
-    ssl_ = SSL_new(ctx_);
-    EXPECT_NE(ssl_, nullptr);
-    // A fatal error sends its alert through the record layer, to this stream.
-    BIO *out = BIO_new(BIO_s_mem());
-    SSL_set_bio(ssl_, out, out);
-    s_ = qtest::conn(ssl_);
-    s_->version = version;
-    s_->client_version = version;
-    s_->session = SSL_SESSION_new();
-    s_->session->ssl_version = version;
-    s_->s3.tmp.new_cipher = ssl3_get_cipher_by_std_name(suite);
-    EXPECT_NE(s_->s3.tmp.new_cipher, nullptr) << suite;
-    s_->session->cipher = s_->s3.tmp.new_cipher;
-    ERR_clear_error();
+  Client(const SSL_METHOD *method, int version, const char *suite) : RealConnection(method, version, suite) {
+    get()->client_version = version;
   }
-  ~Client() {
-    SSL_free(ssl_);
-    SSL_CTX_free(ctx_);
-  }
-  Client(const Client &) = delete;
-  Client &operator=(const Client &) = delete;
-  SSL_CONNECTION *operator->() const { return s_; }
-  SSL_CONNECTION *get() const { return s_; }
-  SSL *ssl() const { return ssl_; }
-  SSL_CTX *ctx() const { return ctx_; }
-  // The alert a fatal error sent, or -1.
-  int alert() const { return s_->s3.send_alert[0] == SSL3_AL_FATAL ? s_->s3.send_alert[1] : -1; }
-  Bytes pms() const { return Bytes(s_->s3.tmp.pms, s_->s3.tmp.pms + s_->s3.tmp.pmslen); }
-
- private:
-  SSL_CTX *ctx_ = nullptr;
-  SSL *ssl_ = nullptr;
-  SSL_CONNECTION *s_ = nullptr;
 };
 
 // Runs a processing function over a body.

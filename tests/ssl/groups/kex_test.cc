@@ -31,53 +31,14 @@ using KeyPtr = std::unique_ptr<EVP_PKEY, KeyDeleter>;
 
 // One side of an exchange: a connection on a real context, with a session
 // and a pending suite.
-class Side {
+class Side : public qtest::RealConnection {
  public:
-  Side(const SSL_METHOD *method, int version, const char *suite) {
-    ctx_ = SSL_CTX_new(method);
-    EXPECT_NE(ctx_, nullptr);
-    ssl_ = SSL_new(ctx_);
-    EXPECT_NE(ssl_, nullptr);
-    // A fatal error sends its alert through the record layer, to this stream.
-    BIO *out = BIO_new(BIO_s_mem());
-    SSL_set_bio(ssl_, out, out);
-    s_ = qtest::conn(ssl_);
-    s_->version = version;
-    s_->server = method == tlsv1_3_server_method() || method == tlsv1_2_server_method();
-    s_->session = SSL_SESSION_new();
-    s_->session->ssl_version = version;
-    s_->s3.tmp.new_cipher = ssl3_get_cipher_by_std_name(suite);
-    EXPECT_NE(s_->s3.tmp.new_cipher, nullptr) << suite;
-    s_->session->cipher = s_->s3.tmp.new_cipher;
-    // A session's start time may be unreadable here; that is no concern of these tests.
-    ERR_clear_error();
+  Side(const SSL_METHOD *method, int version, const char *suite) : RealConnection(method, version, suite) {
+    get()->server = method == tlsv1_3_server_method() || method == tlsv1_2_server_method();
   }
-  ~Side() {
-    SSL_free(ssl_);
-    SSL_CTX_free(ctx_);
-  }
-  Side(const Side &) = delete;
-  Side &operator=(const Side &) = delete;
-  SSL_CONNECTION *operator->() const { return s_; }
-  SSL_CONNECTION *get() const { return s_; }
-  SSL *ssl() const { return ssl_; }
-  Bytes pms() const { return Bytes(s_->s3.tmp.pms, s_->s3.tmp.pms + s_->s3.tmp.pmslen); }
-  // The alert a fatal error sent, or -1.
-  int alert() const { return s_->s3.send_alert[0] == SSL3_AL_FATAL ? s_->s3.send_alert[1] : -1; }
-
- private:
-  SSL_CTX *ctx_ = nullptr;
-  SSL *ssl_ = nullptr;
-  SSL_CONNECTION *s_ = nullptr;
 };
 
-Bytes encoded_public(EVP_PKEY *key) {
-  unsigned char *p = nullptr;
-  size_t n = EVP_PKEY_get1_encoded_public_key(key, &p);
-  Bytes out(p, p + n);
-  KRVN_free(p);
-  return out;
-}
+using qtest::encoded_public;
 
 // Each side makes its key for the group; the client learns the server's
 // share as a TLS 1.3 peer would (parameters of the group, then the

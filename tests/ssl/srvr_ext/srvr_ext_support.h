@@ -58,52 +58,37 @@ struct Outcome {
 using ParseFn = int (*)(SSL_CONNECTION *, PACKET *, unsigned int, X509 *, size_t);
 using ConstructFn = EXT_RETURN (*)(SSL_CONNECTION *, WPACKET *, unsigned int, X509 *, size_t);
 
-class Server {
+class Server : public RealConnection {
  public:
-  explicit Server(int version = TLS1_2_VERSION) {
-    ctx_ = SSL_CTX_new(version == TLS1_3_VERSION ? tlsv1_3_server_method() : tlsv1_2_server_method());
-    EXPECT_NE(ctx_, nullptr);
-    ssl_ = SSL_new(ctx_);
-    EXPECT_NE(ssl_, nullptr);
-    BIO *out = BIO_new(BIO_s_mem());
-    SSL_set_bio(ssl_, out, out);
-    s_ = conn(ssl_);
-    s_->server = 1;
-    s_->version = version;
-    SSL_SESSION_free(s_->session);
-    s_->session = SSL_SESSION_new();
-    s_->session->ssl_version = version;
+  explicit Server(int version = TLS1_2_VERSION)
+      : RealConnection(version == TLS1_3_VERSION ? tlsv1_3_server_method() : tlsv1_2_server_method()) {
+    SSL_CONNECTION *s = get();
+    s->server = 1;
+    s->version = version;
+    SSL_SESSION_free(s->session);
+    s->session = SSL_SESSION_new();
+    s->session->ssl_version = version;
     ERR_clear_error();
   }
-  ~Server() {
-    SSL_free(ssl_);
-    SSL_CTX_free(ctx_);
-  }
-  Server(const Server &) = delete;
-  Server &operator=(const Server &) = delete;
-  SSL_CONNECTION *operator->() const { return s_; }
-  SSL_CONNECTION *get() const { return s_; }
-  SSL *ssl() const { return ssl_; }
-  SSL_CTX *ctx() const { return ctx_; }
 
   // Marks the previous handshake's Finished values, as after a first
   // handshake: the client's then the server's.
   void renegotiating(const Bytes &client_fin, const Bytes &server_fin) {
-    memcpy(s_->s3.tmp.peer_finish_md, client_fin.data(), client_fin.size());
-    s_->s3.tmp.peer_finish_md_len = client_fin.size();
-    memcpy(s_->s3.tmp.finish_md, server_fin.data(), server_fin.size());
-    s_->s3.tmp.finish_md_len = server_fin.size();
+    memcpy(get()->s3.tmp.peer_finish_md, client_fin.data(), client_fin.size());
+    get()->s3.tmp.peer_finish_md_len = client_fin.size();
+    memcpy(get()->s3.tmp.finish_md, server_fin.data(), server_fin.size());
+    get()->s3.tmp.finish_md_len = server_fin.size();
   }
   void set_suite(const char *stdname) {
-    s_->s3.tmp.new_cipher = ssl3_get_cipher_by_std_name(stdname);
-    ASSERT_NE(s_->s3.tmp.new_cipher, nullptr) << stdname;
+    get()->s3.tmp.new_cipher = ssl3_get_cipher_by_std_name(stdname);
+    ASSERT_NE(get()->s3.tmp.new_cipher, nullptr) << stdname;
   }
 
   Outcome parse(ParseFn fn, const Bytes &body, unsigned int context = EXT_CTX_CLIENT_HELLO, X509 *x = nullptr,
                 size_t chainidx = 0) {
     PACKET pkt;
     packet_buf_init(&pkt, body.data(), body.size());
-    const int ret = fn(s_, &pkt, context, x, chainidx);
+    const int ret = fn(get(), &pkt, context, x, chainidx);
     return finish(ret);
   }
 
@@ -113,7 +98,7 @@ class Server {
     BUF_MEM *buf = BUF_MEM_new();
     WPACKET pkt;
     EXPECT_EQ(wpacket_init(&pkt, buf), 1);
-    const int ret = fn(s_, &pkt, context, x, chainidx);
+    const int ret = fn(get(), &pkt, context, x, chainidx);
     size_t written = 0;
     if (ret == EXTRET_SENT) {
       EXPECT_EQ(wpacket_get_total_written(&pkt, &written), 1);
@@ -129,16 +114,12 @@ class Server {
 
  private:
   Outcome finish(int ret) {
-    const int alert = s_->s3.send_alert[0] == SSL3_AL_FATAL ? s_->s3.send_alert[1] : -1;
+    const int sent = alert();
     // A decoder below may have queued its own error first; the refusal is
     // the newest.
     const auto errs = drain_errors();
-    return {ret, alert, errs.empty() ? 0 : ERR_GET_REASON(errs.back().code)};
+    return {ret, sent, errs.empty() ? 0 : ERR_GET_REASON(errs.back().code)};
   }
-
-  SSL_CTX *ctx_ = nullptr;
-  SSL *ssl_ = nullptr;
-  SSL_CONNECTION *s_ = nullptr;
 };
 
 // Success, or the refusal's alert and reason.

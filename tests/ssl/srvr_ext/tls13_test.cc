@@ -18,19 +18,13 @@
 namespace {
 
 using namespace qtest::srvr_ext;
+using qtest::encoded_public;
 
 struct KeyDeleter {
   void operator()(EVP_PKEY *k) const { EVP_PKEY_free(k); }
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyDeleter>;
 
-Bytes encoded_public(EVP_PKEY *key) {
-  unsigned char *p = nullptr;
-  const size_t n = EVP_PKEY_get1_encoded_public_key(key, &p);
-  Bytes out(p, p + n);
-  KRVN_free(p);
-  return out;
-}
 Bytes u16(size_t v) { return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)}; }
 Bytes share(uint16_t group, const Bytes &key) { return cat({u16(group), u16(key.size()), key}); }
 Bytes list16(std::initializer_list<Bytes> entries) {

@@ -13,12 +13,7 @@
 
 namespace {
 
-using qtest::Bytes;
-using qtest::common;
-using qtest::KatCase;
-using qtest::KsConnection;
-using qtest::Refusal;
-using qtest::unhex;
+using namespace qtest;
 
 KatCase trace(const char *name) { return qtest::kat_case("statem/cert_verify.txt", name); }
 

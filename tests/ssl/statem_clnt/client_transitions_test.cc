@@ -11,12 +11,7 @@
 
 namespace {
 
-using qtest::Bytes;
-using qtest::common;
-using qtest::KatCase;
-using qtest::KsConnection;
-using qtest::Refusal;
-using qtest::unhex;
+using namespace qtest;
 
 enum class Proto { kTls13, kTls12, kDtls };
 

@@ -9,12 +9,7 @@
 
 namespace {
 
-using qtest::Bytes;
-using qtest::common;
-using qtest::KatCase;
-using qtest::KsConnection;
-using qtest::Refusal;
-using qtest::unhex;
+using namespace qtest;
 
 constexpr const char *kTls12Suite = "TLS_ECDHE_RSA_WITH_AES_128_GCM_SHA256";
 

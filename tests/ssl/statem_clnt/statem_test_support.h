@@ -11,6 +11,7 @@
 #include "ssl/statem/statem_clnt.h"
 #include "ssl/statem/statem_common.h"
 #include "tests/ssl/keysched/keysched_fixture.h"
+#include "tests/ssl/ssl_fixture.h"
 #include "tests/support/err_records.h"
 
 namespace qtest {
@@ -55,31 +56,6 @@ inline PACKET body_of(const Bytes &msg, size_t header = SSL3_HM_HEADER_LENGTH) {
   return p;
 }
 inline PACKET reader(const Bytes &b) { return body_of(b, 0); }
-
-// What a construction function wrote.
-class Written {
- public:
-  Written() {
-    buf_ = BUF_MEM_new();
-    EXPECT_EQ(wpacket_init(&pkt_, buf_), 1);
-  }
-  ~Written() {
-    wpacket_cleanup(&pkt_);
-    BUF_MEM_free(buf_);
-  }
-  Written(const Written &) = delete;
-  Written &operator=(const Written &) = delete;
-  WPACKET *pkt() { return &pkt_; }
-  Bytes bytes() {
-    size_t n = 0;
-    EXPECT_EQ(wpacket_get_total_written(&pkt_, &n), 1);
-    return Bytes(reinterpret_cast<unsigned char *>(buf_->data), reinterpret_cast<unsigned char *>(buf_->data) + n);
-  }
-
- private:
-  BUF_MEM *buf_ = nullptr;
-  WPACKET pkt_{};
-};
 
 }  // namespace qtest
 

@@ -27,6 +27,7 @@
 #include "ssl/statem/statem_local.h"
 #include "ssl/statem/statem_srvr.h"
 #include "tests/ssl/sess/sess_fixture.h"
+#include "tests/ssl/statem_srvr/kex_fixture.h"
 
 namespace {
 
@@ -36,21 +37,7 @@ using Constructor = int (*)(SSL_CONNECTION *, WPACKET *);
 
 struct Server : qtest::Endpoint {
   explicit Server(MethodFn m) : Endpoint(m()) { sc->server = 1; }
-  int construct(Constructor fn, Bytes *body) {
-    BUF_MEM *buf = BUF_MEM_new();
-    WPACKET pkt;
-    EXPECT_EQ(wpacket_init(&pkt, buf), 1);
-    const int r = fn(sc, &pkt);
-    size_t len = 0;
-    wpacket_get_total_written(&pkt, &len);
-    if (r == KRVN_CONSTRUCT_SUCCESS && wpacket_finish(&pkt) == 1) {
-      body->assign(buf->data, buf->data + len);
-    } else {
-      wpacket_cleanup(&pkt);
-    }
-    BUF_MEM_free(buf);
-    return r;
-  }
+  int construct(Constructor fn, Bytes *body) { return qtest::construct_body(sc, fn, body); }
 };
 
 unsigned int cookie_len_to_give = 0;

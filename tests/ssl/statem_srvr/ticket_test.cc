@@ -17,6 +17,7 @@
 #include "ssl/statem/statem.h"
 #include "ssl/statem/statem_srvr.h"
 #include "tests/ssl/sess/sess_fixture.h"
+#include "tests/ssl/statem_srvr/kex_fixture.h"
 
 namespace {
 
@@ -44,21 +45,7 @@ struct Server : qtest::Endpoint {
   }
 
   // The message body and the constructor's result.
-  int construct(Bytes *body) {
-    BUF_MEM *buf = BUF_MEM_new();
-    WPACKET pkt;
-    EXPECT_EQ(wpacket_init(&pkt, buf), 1);
-    const int r = tls_construct_new_session_ticket(sc, &pkt);
-    size_t len = 0;
-    wpacket_get_total_written(&pkt, &len);
-    if (r == KRVN_CONSTRUCT_SUCCESS && wpacket_finish(&pkt) == 1) {
-      body->assign(buf->data, buf->data + len);
-    } else {
-      wpacket_cleanup(&pkt);
-    }
-    BUF_MEM_free(buf);
-    return r;
-  }
+  int construct(Bytes *body) { return qtest::construct_body(sc, tls_construct_new_session_ticket, body); }
 };
 
 uint32_t be(const Bytes &b, size_t at, size_t n) {

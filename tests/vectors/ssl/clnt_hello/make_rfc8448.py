@@ -12,31 +12,23 @@ SHA-256 over message_hash (254, length 32, SHA-256 of the first
 ClientHello) followed by the HelloRetryRequest, worked out here with the
 interpreter's hashlib."""
 import hashlib
+import importlib.util
 import os
-import re
 import sys
 
-
-def sections(path):
-    out, cur = {}, None
-    for line in open(path):
-        line = line.strip()
-        m = re.match(r"^\[(.*)\]$", line)
-        if m:
-            cur = out.setdefault(m.group(1), {})
-        elif "=" in line and cur is not None:
-            k, v = line.split("=", 1)
-            cur[k.strip()] = v.strip().replace(" ", "")
-    return out
+# The key-schedule generator beside this one reads the same trace files.
+_SPEC = importlib.util.spec_from_file_location(
+    "keysched_rfc8448",
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "keysched", "make_rfc8448.py"),
+)
+keysched = importlib.util.module_from_spec(_SPEC)
+_SPEC.loader.exec_module(keysched)
+sections = keysched.sections
 
 
 def pairs(path):
-    d = {}
-    for line in open(path):
-        if "=" in line and not line.startswith("#"):
-            k, v = line.split("=", 1)
-            d[k.strip()] = v.strip().replace(" ", "")
-    return d
+    # The key-schedule reader keeps a value's spaces; these traces drop them.
+    return {k: v.replace(" ", "") for k, v in keysched.pairs(path).items()}
 
 
 def body_of_record(rec):
