@@ -34,10 +34,6 @@ int tls_process_finished(SSL_CONNECTION *s, PACKET *pkt);
 int tls_construct_key_update(SSL_CONNECTION *s, WPACKET *pkt);
 int tls_process_key_update(SSL_CONNECTION *s, PACKET *pkt);
 
-// The DTLS ChangeCipherSpec body (the sequence number the pre-standard
-// version adds); with the DTLS message layer.
-int dtls_construct_change_cipher_spec(SSL_CONNECTION *s, WPACKET *pkt);
-
 // --- CertificateVerify (statem_common_cv.cc) ---
 // The data signed or checked: TLS 1.3 builds it in tls13tbs (at least
 // TLS13_TBS_PREAMBLE_SIZE + 64 bytes); earlier versions point into the

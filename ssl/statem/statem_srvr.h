@@ -73,9 +73,6 @@ int i2d_GOST_KX_MESSAGE(const GOST_KX_MESSAGE *a, unsigned char **out);
 // --- NextProtocol (built with the server's extension parsers) ---
 int tls_process_next_proto(SSL_CONNECTION *s, PACKET *pkt);
 
-// --- DTLS ChangeCipherSpec (built with the DTLS message layer) ---
-int dtls_construct_change_cipher_spec(SSL_CONNECTION *s, WPACKET *pkt);
-
 // --- NewSessionTicket (srvr_ticket.cc) ---
 int tls_construct_new_session_ticket(SSL_CONNECTION *s, WPACKET *pkt);
 // Lifetime, and in TLS 1.3 age_add and the 8-byte nonce, then opens the

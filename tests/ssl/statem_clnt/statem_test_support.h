@@ -10,6 +10,7 @@
 
 #include "ssl/statem/statem_clnt.h"
 #include "ssl/statem/statem_common.h"
+#include "ssl/statem/statem_local.h"
 #include "tests/ssl/keysched/keysched_fixture.h"
 #include "tests/ssl/ssl_fixture.h"
 #include "tests/support/err_records.h"

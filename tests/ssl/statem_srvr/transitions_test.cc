@@ -14,6 +14,7 @@
 #include "ssl/ssl_method.h"
 #include "ssl/statem/statem.h"
 #include "ssl/statem/statem_common.h"
+#include "ssl/statem/statem_local.h"
 #include "ssl/statem/statem_srvr.h"
 #include "tests/ssl/sess/sess_fixture.h"
 
