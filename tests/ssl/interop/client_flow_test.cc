@@ -1,0 +1,156 @@
+// The shape of a connection between our client and gnutls-serv rather than
+// its algorithms: a HelloRetryRequest for the one group the server takes,
+// KeyUpdates our client sends and asks to be answered, and a mebibyte
+// echoed over a non-blocking socket, where every call may have to wait.
+#include <netinet/tcp.h>
+
+#include "tests/ssl/interop/client_fixture.h"
+#include "tests/support/socket_task.h"
+
+namespace {
+
+using namespace qtest::interop;
+
+constexpr const char *kOnlyTls13 = "--priority=NORMAL:-VERS-ALL:+VERS-TLS1.3";
+
+TEST_F(ClientInterop, HelloRetryRequestForTheServersOnlyGroup) {
+  EchoServer server;
+  ASSERT_TRUE(server.start(std::string("-a ") + kOnlyTls13 + ":-GROUP-ALL:+GROUP-SECP384R1" + cert_options(kP256)));
+  CtxPtr ctx = client_ctx(TLS1_3_VERSION, TLS1_3_VERSION, kP256.cert);
+  // The first key share goes to X25519, which the server does not take.
+  ASSERT_TRUE(set_groups(ctx.get(), "x25519:secp384r1"));
+  Client c(ctx.get(), server);
+  ASSERT_TRUE(c.handshake()) << server.output();
+  EXPECT_NE(c.connection()->hello_retry_request, SSL_HRR_NONE);
+  EXPECT_STREQ(SSL_get0_group_name(c.ssl()), "secp384r1");
+  EXPECT_TRUE(c.echo("after a retried hello\n")) << server.output();
+}
+
+// KeyUpdate messages each way, as the message callback sees them.
+struct KeyUpdates {
+  int sent = 0, received = 0;
+};
+KeyUpdates g_updates;
+void count_key_updates(int write_p, int, int content_type, const void *buf, size_t len, SSL *, void *) {
+  constexpr int kKeyUpdate = 24;
+  if (content_type != SSL3_RT_HANDSHAKE || len == 0 || static_cast<const unsigned char *>(buf)[0] != kKeyUpdate) return;
+  (write_p != 0 ? g_updates.sent : g_updates.received)++;
+}
+
+TEST_F(ClientInterop, KeyUpdateAnsweredAndDataStillEchoed) {
+  EchoServer server;
+  ASSERT_TRUE(server.start(std::string("-a ") + kOnlyTls13 + cert_options(kRsa2048)));
+  CtxPtr ctx = client_ctx(TLS1_3_VERSION, TLS1_3_VERSION);
+  SSL_CTX_set_msg_callback(ctx.get(), count_key_updates);
+  g_updates = {};
+  Client c(ctx.get(), server);
+  ASSERT_TRUE(c.handshake()) << server.output();
+  ASSERT_TRUE(c.echo("before the first update\n")) << server.output();
+  // Several in turn: each moves both directions one generation on, so a
+  // second update that reused the first's secret would not decrypt.
+  for (int round = 1; round <= 3; round++) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(SSL_key_update(c.ssl(), SSL_KEY_UPDATE_REQUESTED), 1);
+    EXPECT_EQ(SSL_get_key_update_type(c.ssl()), SSL_KEY_UPDATE_REQUESTED);
+    EXPECT_TRUE(c.echo("after update " + std::to_string(round) + "\n")) << server.output();
+    EXPECT_EQ(SSL_get_key_update_type(c.ssl()), SSL_KEY_UPDATE_NONE);
+    EXPECT_EQ(g_updates.sent, round);
+    // The server's answer comes before the echo that followed it.
+    EXPECT_EQ(g_updates.received, round);
+  }
+}
+
+// Our connection straight on a non-blocking socket with a small send buffer:
+// the mebibyte is written and read back in turns, each call that has to
+// wait resumed once poll says the socket is ready.
+struct Transfer {
+  int want_read = 0, want_write = 0;
+  std::string echoed;
+};
+
+bool settle(SSL *ssl, int r, short *events, Transfer &t) {
+  const int e = SSL_get_error_kind(ssl, r);
+  if (e == SSL_ERROR_WANT_READ) {
+    t.want_read++;
+    *events |= POLLIN;
+    return true;
+  }
+  if (e == SSL_ERROR_WANT_WRITE) {
+    t.want_write++;
+    *events |= POLLOUT;
+    return true;
+  }
+  return false;
+}
+
+::testing::AssertionResult echo_nonblocking(SSL *ssl, int fd, const std::string &data, Transfer &t) {
+  constexpr size_t kChunk = 16384;
+  size_t sent = 0;
+  bool shaken = false;
+  char buf[8192];
+  for (int spins = 0; spins < 200000 && t.echoed.size() < data.size(); spins++) {
+    short events = 0;
+    if (!shaken) {
+      const int r = SSL_do_handshake(ssl);
+      if (r == 1) {
+        shaken = true;
+      } else if (!settle(ssl, r, &events, t)) {
+        return ::testing::AssertionFailure() << "handshake: " << drain_errors();
+      }
+    }
+    // Writes go on until the socket is full, with nothing read back, so
+    // that the echo backs up and a write has to wait; a write that had to
+    // wait is called again with the same bytes.
+    bool blocked = sent == data.size();
+    while (shaken && !blocked) {
+      const int r = SSL_write(ssl, data.data() + sent, static_cast<int>(std::min(kChunk, data.size() - sent)));
+      if (r <= 0 && !settle(ssl, r, &events, t)) return ::testing::AssertionFailure() << "write: " << drain_errors();
+      if (r > 0) sent += static_cast<size_t>(r);
+      blocked = r <= 0 || sent == data.size();
+    }
+    if (shaken) {
+      int r;
+      while ((r = SSL_read(ssl, buf, sizeof buf)) > 0) t.echoed.append(buf, static_cast<size_t>(r));
+      if (!settle(ssl, r, &events, t)) return ::testing::AssertionFailure() << "read: " << drain_errors();
+    }
+    pollfd p{fd, events, 0};
+    if (poll(&p, 1, 1000) < 0) return ::testing::AssertionFailure() << "poll";
+  }
+  if (t.echoed != data) return ::testing::AssertionFailure() << t.echoed.size() << " of " << data.size() << " bytes back";
+  return ::testing::AssertionSuccess();
+}
+
+// The socket stream reads and writes through the task's socket library, so
+// this test's task registers one.
+using NonBlockingInterop = qtest::SocketTaskTest;
+
+TEST_F(NonBlockingInterop, MebibyteEchoedOverANonBlockingSocket) {
+  // gnutls-serv echoes what it holds once a line ends in it: a line per
+  // record written.
+  std::string data(1 << 20, '\0');
+  for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+  for (size_t i = 16383; i < data.size(); i += 16384) data[i] = '\n';
+  for (int version : {TLS1_3_VERSION, TLS1_2_VERSION}) {
+    SCOPED_TRACE(version);
+    EchoServer server;
+    ASSERT_TRUE(server.start("-a" + cert_options(kRsa2048)));
+    CtxPtr ctx = client_ctx(version, version);
+    SslPtr ssl(SSL_new(ctx.get()));
+    const int fd = connect_loopback(server.port());
+    ASSERT_GE(fd, 0) << server.output();
+    const int small = 8192;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    ASSERT_EQ(SSL_set_fd(ssl.get(), fd), 1);
+    SSL_set_connect_state(ssl.get());
+    Transfer t;
+    EXPECT_TRUE(echo_nonblocking(ssl.get(), fd, data, t)) << server.output().substr(0, 2000);
+    EXPECT_EQ(SSL_version(ssl.get()), version);
+    EXPECT_GT(t.want_read, 0);
+    EXPECT_GT(t.want_write, 0);
+    SSL_shutdown(ssl.get());
+    close(fd);
+  }
+}
+
+}  // namespace
