@@ -1,0 +1,113 @@
+// How our client and gnutls-serv prove who they are, beyond the server's
+// certificate: our client certificate to a server that requires and
+// verifies it, a pre-shared key from our PSK callback, and the server's
+// raw public key in place of a certificate.
+#include <cstring>
+
+#include "tests/ssl/interop/client_fixture.h"
+
+namespace {
+
+using namespace qtest::interop;
+
+constexpr const char *kClientCa = "handshake/client_ca.pem";
+constexpr const char *kClientCert = "handshake/client_cert.pem";
+constexpr const char *kClientKey = "handshake/client_key.pem";
+
+TEST_F(ClientInterop, ClientCertificateRequiredAndVerified) {
+  for (int version : {TLS1_3_VERSION, TLS1_2_VERSION}) {
+    SCOPED_TRACE(version);
+    EchoServer server;
+    ASSERT_TRUE(server.start("--require-client-cert --verify-client-cert --x509cafile=" + vector_path(kClientCa) +
+                             cert_options(kP256)));
+    CtxPtr ctx = client_ctx(version, version, kP256.cert);
+    ASSERT_TRUE(use_cert(ctx.get(), kClientCert, kClientKey));
+    Client c(ctx.get(), server);
+    ASSERT_TRUE(c.handshake()) << server.output();
+    // The server has verified the certificate before it echoes.
+    ASSERT_TRUE(c.echo("from a certified client\n")) << server.output();
+    EXPECT_NE(server.output().find("client.test"), std::string::npos) << server.output();
+  }
+}
+
+// The identity and key of interop/psk.txt, and the hint our callback saw.
+constexpr const char *kPskIdentity = "client.psk";
+std::string g_hint_seen;
+unsigned int give_psk(SSL *, const char *hint, char *identity, unsigned int max_identity_len, unsigned char *psk,
+                      unsigned int max_psk_len) {
+  g_hint_seen = hint != nullptr ? hint : "(none)";
+  if (std::strlen(kPskIdentity) + 1 > max_identity_len || max_psk_len < 32) return 0;
+  std::strcpy(identity, kPskIdentity);
+  for (unsigned char i = 0; i < 32; i++) psk[i] = i;
+  return 32;
+}
+
+struct PskCase {
+  const char *name;
+  int version;
+  const char *gnutls_priority;
+  const char *cipher;
+  const char *hint;  // as our callback sees it
+};
+
+const PskCase kPskCases[] = {
+    {"TLS 1.3, key exchange with (EC)DHE", TLS1_3_VERSION, "NORMAL:-VERS-ALL:+VERS-TLS1.3:+ECDHE-PSK:+PSK",
+     "TLS_AES_128_GCM_SHA256", "(none)"},
+    {"TLS 1.2 PSK", TLS1_2_VERSION, "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+PSK", "PSK-AES256-GCM-SHA384",
+     "hint.test"},
+    {"TLS 1.2 ECDHE-PSK", TLS1_2_VERSION, "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-PSK:-CIPHER-ALL:+CHACHA20-POLY1305",
+     "ECDHE-PSK-CHACHA20-POLY1305", "hint.test"},
+};
+
+TEST_F(ClientInterop, PreSharedKeyFromOurCallback) {
+  for (const PskCase &p : kPskCases) {
+    SCOPED_TRACE(p.name);
+    EchoServer server;
+    ASSERT_TRUE(server.start("-a --priority=" + std::string(p.gnutls_priority) +
+                             " --pskpasswd=" + vector_path("interop/psk.txt") + " --pskhint=hint.test" +
+                             cert_options(kRsa2048)));
+    CtxPtr ctx = client_ctx(p.version, p.version);
+    // TLS 1.3 suites with SHA-256, the hash an external key is taken with.
+    ASSERT_EQ(SSL_CTX_set_ciphersuites(ctx.get(), "TLS_AES_128_GCM_SHA256"), 1);
+    ASSERT_EQ(SSL_CTX_set_cipher_list(ctx.get(), "PSK:ECDHE-PSK"), 1);
+    SSL_CTX_set_psk_client_callback(ctx.get(), give_psk);
+    g_hint_seen.clear();
+    Client c(ctx.get(), server);
+    ASSERT_TRUE(c.handshake()) << server.output();
+    EXPECT_STREQ(SSL_CIPHER_get_name(SSL_get_current_cipher(c.ssl())), p.cipher);
+    EXPECT_EQ(g_hint_seen, p.hint);
+    // No certificate: the key alone authenticated the server.
+    X509Ptr peer(SSL_get1_peer_certificate(c.ssl()));
+    EXPECT_EQ(peer, nullptr);
+    EXPECT_TRUE(c.echo("over a pre-shared key\n")) << server.output();
+    EXPECT_NE(server.output().find(kPskIdentity), std::string::npos) << server.output();
+  }
+}
+
+TEST_F(ClientInterop, ServerRawPublicKey) {
+  for (int version : {TLS1_3_VERSION, TLS1_2_VERSION}) {
+    SCOPED_TRACE(version);
+    EchoServer server;
+    ASSERT_TRUE(server.start("-a --priority=NORMAL:+CTYPE-SRV-RAWPK --rawpkfile=" +
+                             vector_path("interop/rsa_pub.pem") + " --rawpkkeyfile=" + vector_path(kRsa2048.key)));
+    CtxPtr ctx = client_ctx(version, version, nullptr);
+    SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, nullptr);
+    // The expected key is matched as a DANE record of the connection.
+    ASSERT_EQ(SSL_CTX_dane_enable(ctx.get()), 1);
+    Client c(ctx.get(), server);
+    ASSERT_EQ(SSL_dane_enable(c.ssl(), "server.test"), 1);
+    const unsigned char rpk_only[] = {TLSEXT_cert_type_rpk};
+    ASSERT_EQ(SSL_set1_server_cert_type(c.ssl(), rpk_only, sizeof rpk_only), 1);
+    KeyPtr expected(read_key(kRsa2048.key));
+    ASSERT_EQ(SSL_add_expected_rpk(c.ssl(), expected.get()), 1);
+    ASSERT_TRUE(c.handshake()) << server.output();
+    EXPECT_EQ(SSL_get_negotiated_server_cert_type(c.ssl()), TLSEXT_cert_type_rpk);
+    EXPECT_EQ(SSL_get_verify_result(c.ssl()), X509_V_OK);
+    EVP_PKEY *rpk = SSL_get0_peer_rpk(c.ssl());
+    ASSERT_NE(rpk, nullptr);
+    EXPECT_EQ(EVP_PKEY_eq(rpk, expected.get()), 1);
+    EXPECT_TRUE(c.echo("to a raw public key\n")) << server.output();
+  }
+}
+
+}  // namespace
