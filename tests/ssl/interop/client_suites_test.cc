@@ -79,11 +79,18 @@ void connect_and_echo(const Suite &s) {
     EXPECT_EQ(SSL_get_peer_signature_type_nid(c.ssl(), &sig), 1);
     EXPECT_EQ(sig, s.sig_type);
   }
-  EXPECT_EQ(c.connection()->use_etm != 0, s.etm);
   EXPECT_TRUE(c.echo(std::string("echoed over ") + s.name + "\n")) << server.output();
   // A second record each way after the first, so that a sequence number
   // or an IV carried wrongly from record to record shows.
   EXPECT_TRUE(c.echo(std::string(3000, 'x') + "\n")) << server.output();
+  // Encrypt-then-MAC and the extended master secret as both ends see them;
+  // the server has printed its view before it echoes.
+  EXPECT_EQ(c.connection()->use_etm != 0, s.etm);
+  EXPECT_EQ(server.output().find("EtM") != std::string::npos, s.etm) << server.output();
+  if (s.version == TLS1_2_VERSION) {
+    EXPECT_NE(c.connection()->s3.flags & TLS1_FLAGS_RECEIVED_EXTMS, 0u);
+    EXPECT_NE(server.output().find("extended master secret"), std::string::npos) << server.output();
+  }
 }
 
 TEST_F(ClientInterop, EachSuiteAndCertificateEchoes) {
