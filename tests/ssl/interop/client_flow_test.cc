@@ -11,6 +11,7 @@ namespace {
 
 using namespace qtest::interop;
 
+constexpr int kRecordOverflow = 22;
 constexpr const char *kOnlyTls13 = "--priority=NORMAL:-VERS-ALL:+VERS-TLS1.3";
 
 TEST_F(ClientInterop, HelloRetryRequestForTheServersOnlyGroup) {
@@ -57,6 +58,53 @@ TEST_F(ClientInterop, KeyUpdateAnsweredAndDataStillEchoed) {
     EXPECT_EQ(g_updates.sent, round);
     // The server's answer comes before the echo that followed it.
     EXPECT_EQ(g_updates.received, round);
+  }
+}
+
+// The application records gnutls-serv decrypted, by their lengths, from
+// its record log.
+std::vector<size_t> records_the_server_read(const std::string &log) {
+  std::vector<size_t> out;
+  const std::string mark = "Application Data(23) with length: ";
+  for (size_t at = 0; (at = log.find("Decrypted Packet", at)) != std::string::npos; at++) {
+    const size_t line_end = log.find('\n', at);
+    const size_t m = log.find(mark, at);
+    if (m < line_end) out.push_back(std::stoul(log.substr(m + mark.size())));
+  }
+  return out;
+}
+
+// A maximum fragment length of 512 bytes that the server takes: our
+// records keep to it, as the server's record log shows. In TLS 1.3 the
+// server's come cut to it too; gnutls-serv 3.7.9 cuts its TLS 1.2
+// handshake records but sends its TLS 1.2 application data whole, and our
+// client refuses the record that overflows the limit.
+TEST_F(ClientInterop, MaxFragmentLengthKept) {
+  const std::string line = std::string(3000, 'f') + "\n";
+  for (int version : {TLS1_3_VERSION, TLS1_2_VERSION}) {
+    SCOPED_TRACE(version);
+    EchoServer server;
+    ASSERT_TRUE(server.start("-d 5 -a" + cert_options(kRsa2048)));
+    CtxPtr ctx = client_ctx(version, version);
+    ASSERT_EQ(SSL_CTX_set_tlsext_max_fragment_length(ctx.get(), TLSEXT_max_fragment_length_512), 1);
+    Client c(ctx.get(), server);
+    ASSERT_TRUE(c.handshake()) << server.output();
+    EXPECT_EQ(SSL_SESSION_get_max_fragment_length(SSL_get0_current_session(c.ssl())), TLSEXT_max_fragment_length_512);
+    ASSERT_TRUE(c.wire().write(line));
+    const bool echoed = c.wire().read_until(line);
+    size_t total = 0;
+    for (size_t n : records_the_server_read(server.output())) {
+      EXPECT_LE(n, 512u);
+      total += n;
+    }
+    EXPECT_EQ(total, line.size());
+    if (version == TLS1_3_VERSION) {
+      EXPECT_TRUE(echoed) << drain_errors();
+    } else {
+      EXPECT_FALSE(echoed);
+      EXPECT_EQ(c.alerts().sent, kRecordOverflow);
+      EXPECT_EQ(first_ssl_reason(), SSL_R_PACKET_LENGTH_TOO_LONG);
+    }
   }
 }
 

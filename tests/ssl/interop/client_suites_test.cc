@@ -18,6 +18,7 @@ struct Suite {
   bool etm;
   const char *our_groups = nullptr;
   const char *server_options = "";
+  uint64_t our_cleared_options = 0;
 };
 
 #define DH_PARAMS QUORIX_VECTORS_DIR "/ssl/interop/dh2048.pem"
@@ -29,6 +30,8 @@ const Suite kSuites[] = {
     {"1.3 AES-128-GCM, P-256", TLS1_3_VERSION, "+AES-128-GCM", kP256, 0, "TLS_AES_128_GCM_SHA256", EVP_PKEY_EC, false},
     {"1.3 AES-256-GCM, RSA-2048", TLS1_3_VERSION, "+AES-256-GCM", kRsa2048, 0, "TLS_AES_256_GCM_SHA384",
      EVP_PKEY_RSA_PSS, false},
+    {"1.3 AES-128-GCM, P-256, without middlebox compatibility", TLS1_3_VERSION, "+AES-128-GCM", kP256, 0,
+     "TLS_AES_128_GCM_SHA256", EVP_PKEY_EC, false, nullptr, "", SSL_OP_ENABLE_MIDDLEBOX_COMPAT},
     {"1.3 ChaCha20-Poly1305, Ed25519", TLS1_3_VERSION, "+CHACHA20-POLY1305", kEd25519, 0,
      "TLS_CHACHA20_POLY1305_SHA256", EVP_PKEY_ED25519, false},
     {"1.2 ECDHE-ECDSA AES-128-GCM, P-256", TLS1_2_VERSION, "+ECDHE-ECDSA:+AES-128-GCM", kP256, 0,
@@ -66,6 +69,7 @@ void connect_and_echo(const Suite &s) {
                            dhe ? kWithoutSystemPolicy : ""));
   CtxPtr ctx = client_ctx(s.version, s.version, s.cert.cert);
   SSL_CTX_set_options(ctx.get(), s.our_options);
+  SSL_CTX_clear_options(ctx.get(), s.our_cleared_options);
   if (s.our_groups != nullptr) {
     ASSERT_TRUE(set_groups(ctx.get(), s.our_groups));
   }
