@@ -14,13 +14,18 @@
 
 namespace qtest::interop {
 
-// The server certificates and keys, each for server.test.
+// The server certificates and keys, each for server.test but the chain;
+// a client trusts the certificate itself, or the chain's root.
 struct ServerCert {
   const char *cert, *key;
+  const char *root = nullptr;
+  const char *trusted() const { return root != nullptr ? root : cert; }
 };
 inline constexpr ServerCert kRsa2048{"clnt_kex/rsa_cert.pem", "clnt_kex/rsa_key.pem"};
 inline constexpr ServerCert kP256{"clnt_kex/ec_cert.pem", "clnt_kex/ec_key.pem"};
 inline constexpr ServerCert kEd25519{"interop/ed25519_cert.pem", "interop/ed25519_key.pem"};
+// RSA-2048 leaf, intermediate and root, sent whole.
+inline constexpr ServerCert kRsaChain{"cert/chain3.pem", "../x509_verify/rsa_leaf.key", "../x509_verify/rsa_root.pem"};
 
 inline std::string cert_options(const ServerCert &c) {
   return " --x509certfile=" + vector_path(c.cert) + " --x509keyfile=" + vector_path(c.key);

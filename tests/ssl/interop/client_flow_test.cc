@@ -4,6 +4,8 @@
 // echoed over a non-blocking socket, where every call may have to wait.
 #include <netinet/tcp.h>
 
+#include <cstring>
+
 #include "tests/ssl/interop/client_fixture.h"
 #include "tests/support/socket_task.h"
 
@@ -59,6 +61,30 @@ TEST_F(ClientInterop, KeyUpdateAnsweredAndDataStillEchoed) {
     // The server's answer comes before the echo that followed it.
     EXPECT_EQ(g_updates.received, round);
   }
+}
+
+// A TLS 1.2 renegotiation our client starts: the second handshake runs
+// under the first one's keys and binds to it by renegotiation_info, and
+// data flows under the new keys.
+TEST_F(ClientInterop, RenegotiationOurClientStarts) {
+  namespace ctl = krvn::ssl::ctrl;
+  EchoServer server;
+  ASSERT_TRUE(server.start("-a" + cert_options(kRsa2048)));
+  CtxPtr ctx = client_ctx(TLS1_2_VERSION, TLS1_2_VERSION);
+  Client c(ctx.get(), server);
+  ASSERT_TRUE(c.handshake()) << server.output();
+  EXPECT_EQ(SSL_control(c.ssl(), ctl::GET_RI_SUPPORT, 0, nullptr), 1);
+  ASSERT_TRUE(c.echo("before renegotiating\n")) << server.output();
+  unsigned char first[64], second[64];
+  const size_t first_len = SSL_get_finished(c.ssl(), first, sizeof first);
+  ASSERT_EQ(SSL_renegotiate(c.ssl()), 1);
+  ASSERT_TRUE(c.handshake()) << server.output();
+  // A second Finished of our own, so a second handshake did run.
+  ASSERT_EQ(SSL_get_finished(c.ssl(), second, sizeof second), first_len);
+  EXPECT_NE(std::memcmp(first, second, first_len), 0);
+  EXPECT_EQ(SSL_renegotiate_pending(c.ssl()), 0);
+  EXPECT_EQ(SSL_control(c.ssl(), ctl::GET_TOTAL_RENEGOTIATIONS, 0, nullptr), 1);
+  EXPECT_TRUE(c.echo("after renegotiating\n")) << server.output();
 }
 
 // The application records gnutls-serv decrypted, by their lengths, from

@@ -38,6 +38,10 @@ const Suite kSuites[] = {
      "ECDHE-ECDSA-AES128-GCM-SHA256", EVP_PKEY_EC, false},
     {"1.2 ECDHE-ECDSA AES-256-GCM, Ed25519", TLS1_2_VERSION, "+ECDHE-ECDSA:+AES-256-GCM", kEd25519, 0,
      "ECDHE-ECDSA-AES256-GCM-SHA384", EVP_PKEY_ED25519, false},
+    {"1.3 AES-128-GCM, an RSA chain of three", TLS1_3_VERSION, "+AES-128-GCM", kRsaChain, 0,
+     "TLS_AES_128_GCM_SHA256", EVP_PKEY_RSA_PSS, false},
+    {"1.2 ECDHE-RSA AES-128-GCM, an RSA chain of three", TLS1_2_VERSION, "+ECDHE-RSA:+AES-128-GCM", kRsaChain, 0,
+     "ECDHE-RSA-AES128-GCM-SHA256", EVP_PKEY_RSA_PSS, false},
     {"1.2 ECDHE-RSA AES-256-GCM", TLS1_2_VERSION, "+ECDHE-RSA:+AES-256-GCM", kRsa2048, 0,
      "ECDHE-RSA-AES256-GCM-SHA384", EVP_PKEY_RSA_PSS, false},
     {"1.2 DHE-RSA AES-128-GCM, a named group agreed", TLS1_2_VERSION, "+DHE-RSA:+AES-128-GCM", kRsa2048, 0,
@@ -67,7 +71,7 @@ void connect_and_echo(const Suite &s) {
   const bool dhe = std::string(s.cipher).starts_with("DHE-");
   ASSERT_TRUE(server.start("-a --priority=" + priority + cert_options(s.cert) + s.server_options,
                            dhe ? kWithoutSystemPolicy : ""));
-  CtxPtr ctx = client_ctx(s.version, s.version, s.cert.cert);
+  CtxPtr ctx = client_ctx(s.version, s.version, s.cert.trusted());
   SSL_CTX_set_options(ctx.get(), s.our_options);
   SSL_CTX_clear_options(ctx.get(), s.our_cleared_options);
   if (s.our_groups != nullptr) {
