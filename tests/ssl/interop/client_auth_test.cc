@@ -10,23 +10,34 @@ namespace {
 
 using namespace qtest::interop;
 
-constexpr const char *kClientCa = "handshake/client_ca.pem";
-constexpr const char *kClientCert = "handshake/client_cert.pem";
-constexpr const char *kClientKey = "handshake/client_key.pem";
+// Our client certificates: a P-256 leaf under a CA of its own, and
+// self-signed RSA-2048 and Ed25519 ones the server trusts as they are.
+struct ClientCert {
+  const char *name, *cert, *key, *server_ca;
+};
+const ClientCert kClientCerts[] = {
+    {"client.test", "handshake/client_cert.pem", "handshake/client_key.pem", "handshake/client_ca.pem"},
+    {"client-rsa.test", "interop/client_rsa_cert.pem", "interop/client_rsa_key.pem", "interop/client_rsa_cert.pem"},
+    {"client-ed25519.test", "interop/client_ed25519_cert.pem", "interop/client_ed25519_key.pem",
+     "interop/client_ed25519_cert.pem"},
+};
 
 TEST_F(ClientInterop, ClientCertificateRequiredAndVerified) {
-  for (int version : {TLS1_3_VERSION, TLS1_2_VERSION}) {
-    SCOPED_TRACE(version);
-    EchoServer server;
-    ASSERT_TRUE(server.start("--require-client-cert --verify-client-cert --x509cafile=" + vector_path(kClientCa) +
-                             cert_options(kP256)));
-    CtxPtr ctx = client_ctx(version, version, kP256.cert);
-    ASSERT_TRUE(use_cert(ctx.get(), kClientCert, kClientKey));
-    Client c(ctx.get(), server);
-    ASSERT_TRUE(c.handshake()) << server.output();
-    // The server has verified the certificate before it echoes.
-    ASSERT_TRUE(c.echo("from a certified client\n")) << server.output();
-    EXPECT_NE(server.output().find("client.test"), std::string::npos) << server.output();
+  for (const ClientCert &cc : kClientCerts) {
+    for (int version : {TLS1_3_VERSION, TLS1_2_VERSION}) {
+      SCOPED_TRACE(std::string(cc.name) + ", " + std::to_string(version));
+      EchoServer server;
+      ASSERT_TRUE(server.start("--require-client-cert --verify-client-cert --x509cafile=" + vector_path(cc.server_ca) +
+                               cert_options(kP256)));
+      CtxPtr ctx = client_ctx(version, version, kP256.cert);
+      ASSERT_TRUE(use_cert(ctx.get(), cc.cert, cc.key));
+      Client c(ctx.get(), server);
+      ASSERT_TRUE(c.handshake()) << server.output();
+      // The server has verified the certificate before it echoes.
+      ASSERT_TRUE(c.echo("from a certified client\n")) << server.output();
+      EXPECT_NE(server.output().find("CN=" + std::string(cc.name)), std::string::npos) << server.output();
+      EXPECT_NE(server.output().find("The certificate is trusted."), std::string::npos) << server.output();
+    }
   }
 }
 

@@ -1,9 +1,10 @@
 #!/bin/sh
 # The interop tests' fixtures that the other folders lack, made with
 # GnuTLS's certtool: a self-signed Ed25519 server certificate for
-# server.test, the SubjectPublicKeyInfo of the RSA server key for the raw
+# server.test, self-signed RSA and Ed25519 client certificates, the
+# SubjectPublicKeyInfo of the RSA server key for the raw
 # public key rows, and the PSK file of the PSK rows. Run from this folder;
-# the Ed25519 key is kept so that a rerun re-signs without a new key.
+# the keys are kept so that a rerun re-signs without new keys.
 set -eu
 cd "$(dirname "$0")"
 W=$(mktemp -d)
@@ -20,6 +21,29 @@ tls_www_server
 signing_key
 T
 certtool --generate-self-signed --load-privkey ed25519_key.pem --template "$W/t" --no-text --outfile ed25519_cert.pem 2>/dev/null
+
+# Self-signed client certificates, RSA-2048 and Ed25519, which the server
+# is given as their own trust anchors; their keys kept like the one above.
+for kind in rsa ed25519; do
+  if [ ! -f client_${kind}_key.pem ]; then
+    case $kind in
+      rsa) certtool --generate-privkey --key-type rsa --bits 2048 --no-text --outfile client_rsa_key.pem 2>/dev/null ;;
+      *) certtool --generate-privkey --key-type ed25519 --no-text --outfile client_ed25519_key.pem 2>/dev/null ;;
+    esac
+  fi
+  cat >"$W/c" <<T
+cn = "client-$kind.test"
+serial = 2$(printf %s $kind | wc -c)
+activation_date = "2020-01-01 00:00:00 UTC"
+expiration_date = "2039-12-31 23:59:59 UTC"
+ca
+tls_www_client
+signing_key
+cert_signing_key
+T
+  certtool --generate-self-signed --load-privkey client_${kind}_key.pem --template "$W/c" --no-text \
+    --outfile client_${kind}_cert.pem 2>/dev/null
+done
 
 # The RSA server key's public half, as the raw public key the server sends.
 certtool --pubkey-info --load-privkey ../clnt_kex/rsa_key.pem --no-text --outfile rsa_pub.pem 2>/dev/null
