@@ -18,7 +18,7 @@ unsigned int give_wrong_psk(SSL *, const char *, char *identity, unsigned int ma
   return 32;
 }
 
-constexpr int kBadRecordMac = 20;
+constexpr int kBadRecordMac = 20, kAccessDenied = 49;
 
 struct Failure {
   const char *name;
@@ -31,6 +31,7 @@ struct Failure {
   bool handshake_completes;  // on our side: the server's alert comes later
   int alert_received, alert_sent;
   int reason;
+  const char *client_cert = nullptr, *client_key = nullptr;
 };
 
 const std::string kRsaServer = cert_options(kRsa2048);
@@ -46,7 +47,8 @@ const std::string kPskServer = " --pskpasswd=" + vector_path("interop/psk.txt");
 // GnuTLS answers a version it does not share with handshake_failure when
 // no cipher suite of its versions is in the hello either, and a missing
 // TLS 1.2 client certificate with decode_error (its own client gets the
-// same); a TLS 1.3 key whose binder fails it passes over, and with no
+// same); a client certificate it cannot verify with access_denied; a
+// TLS 1.3 key whose binder fails it passes over, and with no
 // certificate to fall back on finds no suite. The rows expect what it
 // sends.
 const Failure kFailures[] = {
@@ -74,6 +76,12 @@ const Failure kFailures[] = {
      nullptr, kRsa2048.cert, false, true, SSL_AD_CERTIFICATE_REQUIRED, -1, SSL_R_TLSV13_ALERT_CERTIFICATE_REQUIRED},
     {"TLS 1.2, a client certificate required and none sent", kRequireCert, TLS1_2_VERSION, TLS1_2_VERSION, nullptr,
      nullptr, kRsa2048.cert, false, false, SSL_AD_DECODE_ERROR, -1, SSL_R_TLSV1_ALERT_DECODE_ERROR},
+    {"TLS 1.3, a client certificate the server does not trust", kRequireCert, TLS1_3_VERSION, TLS1_3_VERSION,
+     nullptr, nullptr, kRsa2048.cert, false, true, kAccessDenied, -1, SSL_R_TLSV1_ALERT_ACCESS_DENIED,
+     "interop/client_rsa_cert.pem", "interop/client_rsa_key.pem"},
+    {"TLS 1.2, a client certificate the server does not trust", kRequireCert, TLS1_2_VERSION, TLS1_2_VERSION,
+     nullptr, nullptr, kRsa2048.cert, false, false, kAccessDenied, -1, SSL_R_TLSV1_ALERT_ACCESS_DENIED,
+     "interop/client_rsa_cert.pem", "interop/client_rsa_key.pem"},
     {"TLS 1.2, a pre-shared key that differs", "-a --priority=" + k12 + ":-KX-ALL:+PSK" + kPskServer, TLS1_2_VERSION,
      TLS1_2_VERSION, "PSK", nullptr, kRsa2048.cert, true, false, kBadRecordMac, -1,
      SSL_R_SSL_TLS_ALERT_BAD_RECORD_MAC},
@@ -119,6 +127,9 @@ void expect_failure(const Failure &f) {
     ASSERT_EQ(SSL_CTX_set_ciphersuites(ctx.get(), f.our_suites), 1);
   }
   if (f.wrong_psk) SSL_CTX_set_psk_client_callback(ctx.get(), give_wrong_psk);
+  if (f.client_cert != nullptr) {
+    ASSERT_TRUE(use_cert(ctx.get(), f.client_cert, f.client_key));
+  }
   Client c(ctx.get(), server);
   EXPECT_EQ(run_until_failure(c), f.handshake_completes);
   EXPECT_EQ(c.alerts().received, f.alert_received) << server.output();
