@@ -1,7 +1,7 @@
 // How our client and gnutls-serv prove who they are, beyond the server's
-// certificate: our client certificate to a server that requires and
-// verifies it, a pre-shared key from our PSK callback, and the server's
-// raw public key in place of a certificate.
+// certificate: our client certificates to a server that requires and
+// verifies them, a pre-shared key from our PSK callback, and raw public
+// keys in place of certificates, the server's and ours.
 #include <cstring>
 
 #include "tests/ssl/interop/client_fixture.h"
@@ -118,6 +118,39 @@ TEST_F(ClientInterop, ServerRawPublicKey) {
     ASSERT_NE(rpk, nullptr);
     EXPECT_EQ(EVP_PKEY_eq(rpk, expected.get()), 1);
     EXPECT_TRUE(c.echo("to a raw public key\n")) << server.output();
+  }
+}
+
+// A key's SubjectPublicKeyInfo in PEM, as gnutls-serv prints a raw key.
+std::string public_pem(EVP_PKEY *key) {
+  BioPtr b(BIO_new(BIO_s_mem()));
+  char *data = nullptr;
+  if (!b || PEM_write_bio_PUBKEY(b.get(), key) != 1) return "(none)";
+  const long n = BIO_get_mem_data(b.get(), &data);
+  return std::string(data, static_cast<size_t>(n));
+}
+
+// Our client's raw public key to a server that requires a client key and
+// takes raw ones. gnutls-serv cannot verify a raw key, so it only
+// requires one; it prints the key it got once our signature has checked.
+TEST_F(ClientInterop, ClientRawPublicKey) {
+  KeyPtr key(read_key("interop/client_rsa_key.pem"));
+  ASSERT_NE(key, nullptr);
+  const std::string pem = public_pem(key.get());
+  for (int version : {TLS1_3_VERSION, TLS1_2_VERSION}) {
+    SCOPED_TRACE(version);
+    EchoServer server;
+    ASSERT_TRUE(server.start("--require-client-cert --priority=NORMAL:+CTYPE-CLI-RAWPK" + cert_options(kP256)));
+    CtxPtr ctx = client_ctx(version, version, kP256.cert);
+    ASSERT_TRUE(use_cert(ctx.get(), "interop/client_rsa_cert.pem", "interop/client_rsa_key.pem"));
+    const unsigned char rpk_only[] = {TLSEXT_cert_type_rpk};
+    ASSERT_EQ(SSL_CTX_set1_client_cert_type(ctx.get(), rpk_only, sizeof rpk_only), 1);
+    Client c(ctx.get(), server);
+    ASSERT_TRUE(c.handshake()) << server.output();
+    EXPECT_EQ(SSL_get_negotiated_client_cert_type(c.ssl()), TLSEXT_cert_type_rpk);
+    EXPECT_TRUE(c.echo("from a raw public key\n")) << server.output();
+    EXPECT_NE(server.output().find("Certificate type: Raw Public Key"), std::string::npos) << server.output();
+    EXPECT_NE(server.output().find(pem), std::string::npos) << pem << server.output();
   }
 }
 
