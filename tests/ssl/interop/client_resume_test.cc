@@ -21,14 +21,20 @@ SSL_SESSION *first_session(SSL_CTX *ctx, const EchoServer &server) {
 struct Resumption {
   const char *name;
   int version;
-  const char *server_options;
+  std::string server_options;
   bool ticket;
 };
+
+constexpr const char *kCbcOnly = " --priority=NORMAL:-CIPHER-ALL:+AES-128-CBC:-MAC-ALL:+SHA256";
 
 const Resumption kResumptions[] = {
     {"TLS 1.3 ticket", TLS1_3_VERSION, "", true},
     {"TLS 1.2 ticket", TLS1_2_VERSION, "", true},
     {"TLS 1.2 session id", TLS1_2_VERSION, " --noticket", false},
+    // Encrypt-then-MAC is agreed again on each connection, a resumed one
+    // too.
+    {"TLS 1.2 ticket, AES-CBC", TLS1_2_VERSION, kCbcOnly, true},
+    {"TLS 1.2 session id, AES-CBC", TLS1_2_VERSION, kCbcOnly + std::string(" --noticket"), false},
 };
 
 TEST_F(ClientInterop, ResumesByTicketAndBySessionId) {
@@ -50,6 +56,8 @@ TEST_F(ClientInterop, ResumesByTicketAndBySessionId) {
     EXPECT_EQ(SSL_session_reused(again.ssl()), 1);
     EXPECT_STREQ(SSL_CIPHER_get_name(SSL_get_current_cipher(again.ssl())),
                  SSL_CIPHER_get_name(SSL_SESSION_get0_cipher(sess.get())));
+    const bool cbc = r.server_options.find("CBC") != std::string::npos;
+    EXPECT_EQ(again.connection()->use_etm != 0, cbc);
     EXPECT_TRUE(again.echo("after resumption\n")) << server.output();
   }
 }
