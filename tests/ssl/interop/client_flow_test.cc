@@ -1,9 +1,8 @@
 // The shape of a connection between our client and gnutls-serv rather than
 // its algorithms: a HelloRetryRequest for the one group the server takes,
-// KeyUpdates our client sends and asks to be answered, and a mebibyte
-// echoed over a non-blocking socket, where every call may have to wait.
-#include <netinet/tcp.h>
-
+// KeyUpdates our client sends and asks to be answered, a renegotiation it
+// starts, a maximum fragment length, and a mebibyte echoed over a
+// non-blocking socket, where every call may have to wait.
 #include <cstring>
 
 #include "tests/ssl/interop/client_fixture.h"
