@@ -104,14 +104,23 @@ class Run {
   std::unique_ptr<Wire> wire_;
 };
 
+// How a tool is started: under the machine's GnuTLS system settings, or
+// without them, for rows those settings may switch off (a machine may
+// disable finite-field DH there).
+enum class System { kSettings, kNone };
+
+inline std::string tool(const char *path, System system) {
+  return system == System::kNone ? std::string("env GNUTLS_SYSTEM_PRIORITY_FILE=/dev/null ") + path : path;
+}
+
 // Our client against `gnutls-serv <args>`; the test sets up `ctx` between
 // construction and handshake().
 class ClientRun : public Run {
  public:
-  explicit ClientRun(const std::string &serv_args) {
+  explicit ClientRun(const std::string &serv_args, System system = System::kSettings) {
     ctx.reset(SSL_CTX_new(TLS_any_version_client_method()));
     port_ = free_port();
-    started_ = start(std::string(QUORIX_GNUTLS_SERV) + " --echo -a -p " + std::to_string(port_) + " " + serv_args);
+    started_ = start(tool(QUORIX_GNUTLS_SERV, system) + " --echo -a -p " + std::to_string(port_) + " " + serv_args);
   }
   // `before` adjusts the connection (server name, ALPN list) before it starts.
   template <class F>
@@ -135,12 +144,12 @@ class ClientRun : public Run {
 // up `ctx` between construction and handshake().
 class ServerRun : public Run {
  public:
-  explicit ServerRun(const std::string &cli_args) {
+  explicit ServerRun(const std::string &cli_args, System system = System::kSettings) {
     ctx.reset(SSL_CTX_new(TLS_any_version_server_method()));
     unsigned short port = 0;
     listen_fd_ = listen_loopback(&port);
     if (listen_fd_ >= 0 &&
-        !start(std::string(QUORIX_GNUTLS_CLI) + " " + cli_args + " -p " + std::to_string(port) + " 127.0.0.1")) {
+        !start(tool(QUORIX_GNUTLS_CLI, system) + " " + cli_args + " -p " + std::to_string(port) + " 127.0.0.1")) {
       close(listen_fd_);
       listen_fd_ = -1;
     }
