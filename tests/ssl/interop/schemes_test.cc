@@ -1,0 +1,89 @@
+// Signature schemes one at a time with GnuTLS, both ways: the tool
+// restricted by its priority string to one scheme and given or facing the
+// certificate that scheme needs; the scheme as the tool prints it, and the
+// key type and digest we report for it.
+#include "tests/runtime/runtime_fixture.h"
+#include "include/korvane/objects.h"
+#include "tests/ssl/interop/negotiated_run.h"
+
+namespace {
+
+using namespace qtest::interop;
+
+class Schemes : public qtest::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    ERR_clear_error();
+  }
+};
+
+struct Row {
+  int version;
+  const char *priority;
+  const char *cert, *key;  // under tests/vectors
+  const char *gnutls_name;
+  const char *key_type, *digest;  // short names of what we report; "" for none
+};
+
+const char *const kTls13 = "NORMAL:-VERS-ALL:+VERS-TLS1.3:-SIGN-ALL:";
+const Row kRows[] = {
+    {TLS1_3_VERSION, "+SIGN-ECDSA-SECP256R1-SHA256", "x509_verify/ec_leaf.pem", "x509_verify/ec_leaf.key",
+     "ECDSA-SECP256R1-SHA256", "id-ecPublicKey", "SHA256"},
+    {TLS1_3_VERSION, "+SIGN-RSA-PSS-RSAE-SHA256", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key",
+     "RSA-PSS-RSAE-SHA256", "RSASSA-PSS", "SHA256"},
+    {TLS1_3_VERSION, "+SIGN-RSA-PSS-SHA256", "x509_verify/pss_leaf.pem", "x509_verify/pss_leaf.key", "RSA-PSS-SHA256",
+     "RSASSA-PSS", "SHA256"},
+    {TLS1_3_VERSION, "+SIGN-EDDSA-ED25519", "x509_verify/ed_leaf.pem", "x509_verify/ed_leaf.key", "EdDSA-Ed25519",
+     "ED25519", ""},
+    {TLS1_3_VERSION, "+SIGN-EDDSA-ED448", "ssl/cert/ed448.pem", "ssl/cert/ed448.key", "EdDSA-Ed448", "ED448", ""},
+    {TLS1_2_VERSION, "+SIGN-RSA-SHA256", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key", "RSA-SHA256",
+     "rsaEncryption", "SHA256"},
+};
+
+std::string priority_of(const Row &r) {
+  if (r.version == TLS1_3_VERSION) return std::string(kTls13) + r.priority;
+  return std::string("NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-RSA:-SIGN-ALL:") + r.priority;
+}
+
+std::string short_name(int nid) { return nid == 0 ? "" : OBJ_nid2sn(nid); }
+
+// The key type and digest of the scheme our end signed with (own) or
+// the peer signed with.
+std::pair<std::string, std::string> reported(SSL *s, bool own) {
+  int type = 0, digest = 0;
+  const int got = own ? SSL_get_signature_type_nid(s, &type) : SSL_get_peer_signature_type_nid(s, &type);
+  namespace c = krvn::ssl::ctrl;
+  const long got_digest = SSL_control(s, own ? c::GET_SIGNATURE_NID : c::GET_PEER_SIGNATURE_NID, 0, &digest);
+  if (got != 1 || got_digest != 1) return {"not reported", ""};
+  return {short_name(type), short_name(digest)};
+}
+
+TEST_F(Schemes, OurClientReportsTheSchemeGnutlsServSignedWith) {
+  for (const Row &r : kRows) {
+    SCOPED_TRACE(r.gnutls_name);
+    ClientRun run("--priority=" + priority_of(r) + " --x509certfile=" + vectors(r.cert) +
+                  " --x509keyfile=" + vectors(r.key));
+    ASSERT_TRUE(set_version(run.ctx.get(), r.version));
+    ASSERT_TRUE(run.handshake());
+    ASSERT_TRUE(run.wait_for("- Options:")) << run.out();
+    EXPECT_EQ(tool_value(run.out(), "- Server Signature: "), r.gnutls_name);
+    EXPECT_EQ(reported(run.ssl.get(), false), std::make_pair(std::string(r.key_type), std::string(r.digest)));
+  }
+}
+
+TEST_F(Schemes, GnutlsCliReportsTheSchemeOurServerSignedWith) {
+  for (const Row &r : kRows) {
+    SCOPED_TRACE(r.gnutls_name);
+    ServerRun run("--insecure --priority=" + priority_of(r));
+    ASSERT_TRUE(set_version(run.ctx.get(), r.version));
+    ASSERT_TRUE(use_cert(run.ctx.get(), "../" + std::string(r.cert), "../" + std::string(r.key)));
+    ASSERT_TRUE(run.handshake());
+    ASSERT_TRUE(run.wait_for("- Handshake was completed")) << run.out();
+    const std::string description = tool_value(run.out(), "- Description: ");
+    EXPECT_NE(description.find(std::string("-(") + r.gnutls_name + ")-"), std::string::npos) << description;
+    EXPECT_EQ(reported(run.ssl.get(), true), std::make_pair(std::string(r.key_type), std::string(r.digest)));
+  }
+}
+
+}  // namespace
