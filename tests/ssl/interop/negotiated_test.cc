@@ -58,9 +58,11 @@ bool serve_chain(SSL_CTX *ctx) {
   return true;
 }
 
-std::string exported(SSL *s, size_t n) {
+std::string exported(SSL *s, const char *label, size_t n, int use_context = 0) {
   std::vector<unsigned char> out(n);
-  if (SSL_export_keying_material(s, out.data(), n, kLabel, strlen(kLabel), nullptr, 0, 0) != 1) return "refused";
+  if (SSL_export_keying_material(s, out.data(), n, label, strlen(label), nullptr, 0, use_context) != 1) {
+    return "refused";
+  }
   return qtest::hex(out.data(), n);
 }
 
@@ -96,7 +98,7 @@ TEST_F(Negotiated, OurClientReportsWhatGnutlsServChose) {
     ASSERT_TRUE(run.handshake([](SSL *s) {
       SSL_control(s, krvn::ssl::ctrl::SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char *>("server.test"));
     }));
-    ASSERT_TRUE(run.wait_for("- Application protocol:")) << run.out();
+    ASSERT_TRUE(run.wait_for("'tls-exporter': ")) << run.out();
     const std::string out = run.out();
     EXPECT_STREQ(SSL_get_version(run.ssl.get()), r.ours_version);
     EXPECT_EQ(tool_value(out, "- Version: "), r.gnutls_version);
@@ -112,6 +114,14 @@ TEST_F(Negotiated, OurClientReportsWhatGnutlsServChose) {
     KORVANE_STACK_OF(X509) *sent = SSL_get_peer_cert_chain(run.ssl.get());
     ASSERT_EQ(sk_X509_num(sent), 2);
     for (int i = 0; i < 2; i++) EXPECT_EQ(der_of(sk_X509_value(sent, i)), chain[static_cast<size_t>(i)]) << i;
+    // The tool's channel bindings: the first Finished (ours, the client's)
+    // in TLS 1.2, and the exporter with an empty context in both versions.
+    unsigned char finished[64];
+    const size_t finished_len = SSL_get_finished(run.ssl.get(), finished, sizeof finished);
+    if (r.version == TLS1_2_VERSION) {
+      EXPECT_EQ(tool_value(out, "'tls-unique': "), qtest::hex(finished, finished_len));
+    }
+    EXPECT_EQ(tool_value(out, "'tls-exporter': "), exported(run.ssl.get(), "EXPORTER-Channel-Binding", 32, 1));
     const std::string msg = std::string("echo, ") + r.ours_cipher + "\n";
     EXPECT_TRUE(run.wire().write(msg));
     EXPECT_TRUE(run.wire().read_until(msg)) << run.out();
@@ -144,7 +154,7 @@ TEST_F(Negotiated, GnutlsCliReportsWhatOurServerChose) {
     EXPECT_EQ(tool_value(out, "- Application protocol: "), "http/1.1");
     EXPECT_STREQ(SSL_get_servername(run.ssl.get(), TLSEXT_NAMETYPE_host_name), "server.test");
     EXPECT_NE(out.find("The certificate is trusted"), std::string::npos) << out;
-    EXPECT_EQ(tool_value(out, "- Key material: "), exported(run.ssl.get(), 40));
+    EXPECT_EQ(tool_value(out, "- Key material: "), exported(run.ssl.get(), kLabel, 40));
     // gnutls-cli's copy of the chain we sent.
     EXPECT_EQ(pem_ders(saved), chain);
     unlink(saved.c_str());
