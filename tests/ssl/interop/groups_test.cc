@@ -40,6 +40,10 @@ const Row kRows[] = {
      "-(ECDHE-SECP384R1)-", "secp384r1"},
     {TLS1_2_VERSION, "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-RSA:-GROUP-ALL:+GROUP-X25519", "-(ECDHE-X25519)-",
      "x25519"},
+    {TLS1_2_VERSION, "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-RSA:-GROUP-ALL:+GROUP-X448", "-(ECDHE-X448)-",
+     "x448"},
+    {TLS1_2_VERSION, "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-RSA:-GROUP-ALL:+GROUP-SECP521R1",
+     "-(ECDHE-SECP521R1)-", "secp521r1"},
     // TLS 1.2 DHE parameters travel without a group name; GnuTLS calls
     // them by their size, and we name no group.
     {TLS1_2_VERSION, "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+DHE-RSA", "-(DHE-CUSTOM2048)-", "", System::kNone},

@@ -101,6 +101,8 @@ const ServerCase kServerCases[] = {
     {"ALPN none shared", "--alpn h3 --sni-hostname server.test", "Received alert [120]", "", false,
      SSL_R_NO_APPLICATION_PROTOCOL},
     {"name picks the P-256 context", "--sni-hostname ec.test", "EC/ECDSA key 256 bits", "", true, 0},
+    {"name picks the P-256 context, TLS 1.2", "--sni-hostname ec.test --priority=NORMAL:-VERS-ALL:+VERS-TLS1.2",
+     "EC/ECDSA key 256 bits", "", true, 0},
     {"name keeps the first context", "--sni-hostname server.test", "RSA key 2048 bits", "", false, 0},
     {"unknown name", "--sni-hostname nobody.test", "Received alert [112]", "", false, SSL_R_CALLBACK_FAILED},
 };

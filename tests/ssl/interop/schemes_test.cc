@@ -37,13 +37,27 @@ const Row kRows[] = {
     {TLS1_3_VERSION, "+SIGN-EDDSA-ED25519", "x509_verify/ed_leaf.pem", "x509_verify/ed_leaf.key", "EdDSA-Ed25519",
      "ED25519", ""},
     {TLS1_3_VERSION, "+SIGN-EDDSA-ED448", "ssl/cert/ed448.pem", "ssl/cert/ed448.key", "EdDSA-Ed448", "ED448", ""},
+    {TLS1_3_VERSION, "+SIGN-RSA-PSS-RSAE-SHA384", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key",
+     "RSA-PSS-RSAE-SHA384", "RSASSA-PSS", "SHA384"},
+    {TLS1_3_VERSION, "+SIGN-RSA-PSS-RSAE-SHA512", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key",
+     "RSA-PSS-RSAE-SHA512", "RSASSA-PSS", "SHA512"},
     {TLS1_2_VERSION, "+SIGN-RSA-SHA256", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key", "RSA-SHA256",
      "rsaEncryption", "SHA256"},
+    {TLS1_2_VERSION, "+SIGN-RSA-SHA384", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key", "RSA-SHA384",
+     "rsaEncryption", "SHA384"},
+    {TLS1_2_VERSION, "+SIGN-RSA-SHA512", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key", "RSA-SHA512",
+     "rsaEncryption", "SHA512"},
+    {TLS1_2_VERSION, "+SIGN-RSA-PSS-RSAE-SHA256", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key",
+     "RSA-PSS-RSAE-SHA256", "RSASSA-PSS", "SHA256"},
+    {TLS1_2_VERSION, "+SIGN-ECDSA-SHA256", "x509_verify/ec_leaf.pem", "x509_verify/ec_leaf.key", "ECDSA-SHA256",
+     "id-ecPublicKey", "SHA256"},
+    {TLS1_2_VERSION, "+SIGN-EDDSA-ED25519", "x509_verify/ed_leaf.pem", "x509_verify/ed_leaf.key", "EdDSA-Ed25519",
+     "ED25519", ""},
 };
 
 std::string priority_of(const Row &r) {
   if (r.version == TLS1_3_VERSION) return std::string(kTls13) + r.priority;
-  return std::string("NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-RSA:-SIGN-ALL:") + r.priority;
+  return std::string("NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-RSA:+ECDHE-ECDSA:-SIGN-ALL:") + r.priority;
 }
 
 std::string short_name(int nid) { return nid == 0 ? "" : OBJ_nid2sn(nid); }
