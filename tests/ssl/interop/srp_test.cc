@@ -1,4 +1,5 @@
-// SRP with GnuTLS both ways, with and without the server's certificate:
+// SRP with GnuTLS both ways, with and without the server's certificate, in
+// a 2048-bit and a 3072-bit group:
 // gnutls-serv holding srptool's password file against our client's user
 // name and password, and gnutls-cli against our server, whose user-name
 // callback finds the user in a verifier file holding the same verifier. A
@@ -50,6 +51,7 @@ struct Login {
 
 const Login kLogins[] = {
     {"right password", "alice", kPassword, 0, 0, nullptr},
+    {"3072-bit group, generator 5", "bob", "bob-password", 0, 0, nullptr},
     {"wrong password", "alice", "not-her-password", SSL_R_SSL_TLS_ALERT_BAD_RECORD_MAC,
      SSL_R_DECRYPTION_FAILED_OR_BAD_RECORD_MAC, "Received alert [20]"},
     // gnutls-serv answers an unknown user with internal_error; our server
