@@ -12,7 +12,7 @@ using namespace qtest::interop;
 constexpr const char *kCert = "clnt_kex/rsa_cert.pem";
 constexpr const char *kKey = "clnt_kex/rsa_key.pem";
 
-class Groups : public qtest::RuntimeTest {
+class GnutlsGroups : public qtest::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
@@ -54,7 +54,7 @@ std::string our_group(SSL *s) {
   return name != nullptr ? name : "";
 }
 
-TEST_F(Groups, OurClientAgainstGnutlsServOneGroupEach) {
+TEST_F(GnutlsGroups, OurClientAgainstGnutlsServOneGroupEach) {
   for (const Row &r : kRows) {
     SCOPED_TRACE(r.priority);
     ClientRun run(std::string("--priority=") + r.priority + " --x509certfile=" + vectors("ssl/" + std::string(kCert)) +
@@ -71,7 +71,7 @@ TEST_F(Groups, OurClientAgainstGnutlsServOneGroupEach) {
   }
 }
 
-TEST_F(Groups, GnutlsCliAgainstOurServerOneGroupEach) {
+TEST_F(GnutlsGroups, GnutlsCliAgainstOurServerOneGroupEach) {
   for (const Row &r : kRows) {
     SCOPED_TRACE(r.priority);
     ServerRun run(std::string("--insecure --priority=") + r.priority, r.system);

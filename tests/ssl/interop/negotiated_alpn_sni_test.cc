@@ -12,7 +12,7 @@ using namespace qtest::interop;
 constexpr const char *kRsaCert = "clnt_kex/rsa_cert.pem";
 constexpr const char *kRsaKey = "clnt_kex/rsa_key.pem";
 
-class AlpnSni : public qtest::RuntimeTest {
+class GnutlsAlpnSni : public qtest::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
@@ -37,7 +37,7 @@ const ClientCase kClientCases[] = {
      SSL_R_TLSV1_UNRECOGNIZED_NAME},
 };
 
-TEST_F(AlpnSni, OurClientAgainstGnutlsServFatalChecks) {
+TEST_F(GnutlsAlpnSni, OurClientAgainstGnutlsServFatalChecks) {
   for (const ClientCase &c : kClientCases) {
     SCOPED_TRACE(c.name);
     ClientRun run(std::string(c.serv_args) + " --x509certfile=" + vectors("ssl/" + std::string(kRsaCert)) +
@@ -107,7 +107,7 @@ const ServerCase kServerCases[] = {
     {"unknown name", "--sni-hostname nobody.test", "Received alert [112]", "", false, SSL_R_CALLBACK_FAILED},
 };
 
-TEST_F(AlpnSni, OurServerCallbacksChooseForGnutlsCli) {
+TEST_F(GnutlsAlpnSni, OurServerCallbacksChooseForGnutlsCli) {
   CtxPtr ec_ctx(SSL_CTX_new(TLS_any_version_server_method()));
   ASSERT_TRUE(use_cert(ec_ctx.get(), "clnt_kex/ec_cert.pem", "clnt_kex/ec_key.pem"));
   for (const ServerCase &c : kServerCases) {

@@ -18,7 +18,7 @@ constexpr const char *kCert = "clnt_kex/rsa_cert.pem";
 constexpr const char *kKey = "clnt_kex/rsa_key.pem";
 constexpr const char *kLabel = "EXPORTER-quorix-compare";
 
-class NegotiatedExport : public qtest::RuntimeTest {
+class GnutlsExport : public qtest::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
@@ -87,7 +87,7 @@ const Version kVersions[] = {
     {TLS1_2_VERSION, "NORMAL:-VERS-ALL:+VERS-TLS1.2"},
 };
 
-TEST_F(NegotiatedExport, KeyingMaterialEqualsGnutlsBothWays) {
+TEST_F(GnutlsExport, KeyingMaterialEqualsGnutlsBothWays) {
   const std::string with_context = "a context of our own", empty;
   const std::string *contexts[] = {nullptr, &empty, &with_context};
   for (const Version &v : kVersions) {

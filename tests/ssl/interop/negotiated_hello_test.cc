@@ -10,7 +10,7 @@ namespace {
 using namespace qtest::interop;
 using Bytes = std::vector<unsigned char>;
 
-class NegotiatedHello : public qtest::RuntimeTest {
+class GnutlsHello : public qtest::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
@@ -105,7 +105,7 @@ const Case kCases[] = {
     {"--insecure --sni-hostname server.test --alpn h2 --alpn http/1.1", false},
 };
 
-TEST_F(NegotiatedHello, CallbackSeesGnutlsCliExtensionsInTheirOrder) {
+TEST_F(GnutlsHello, CallbackSeesGnutlsCliExtensionsInTheirOrder) {
   // The same tool at its default priorities, captured before.
   const auto kat = qtest::read_kat(vectors("ssl/record/gnutls_client_hello.txt"));
   const Bytes record = qtest::unhex(kat.at(0)["Record"]);

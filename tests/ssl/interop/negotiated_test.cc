@@ -22,7 +22,7 @@ constexpr const char *kEcKey = "clnt_kex/ec_key.pem";
 constexpr unsigned char kAlpnH2Http[] = "\x02h2\x08http/1.1";
 constexpr const char *kLabel = "EXPORTER-quorix-compare";
 
-class Negotiated : public qtest::RuntimeTest {
+class GnutlsNegotiated : public qtest::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
@@ -83,7 +83,7 @@ const Row kRows[] = {
      "TLS_ECDHE_RSA_WITH_AES_256_GCM_SHA384", "AES-256-GCM"},
 };
 
-TEST_F(Negotiated, OurClientReportsWhatGnutlsServChose) {
+TEST_F(GnutlsNegotiated, OurClientReportsWhatGnutlsServChose) {
   const auto chain = pem_ders(vectors(kChain));
   ASSERT_EQ(chain.size(), 2u);
   for (const Row &r : kRows) {
@@ -128,7 +128,7 @@ TEST_F(Negotiated, OurClientReportsWhatGnutlsServChose) {
   }
 }
 
-TEST_F(Negotiated, GnutlsCliReportsWhatOurServerChose) {
+TEST_F(GnutlsNegotiated, GnutlsCliReportsWhatOurServerChose) {
   const auto chain = pem_ders(vectors(kChain));
   ASSERT_EQ(chain.size(), 2u);
   const std::string saved = "/tmp/quorix_cmp_saved_" + std::to_string(getpid()) + ".pem";

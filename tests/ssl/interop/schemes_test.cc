@@ -10,7 +10,7 @@ namespace {
 
 using namespace qtest::interop;
 
-class Schemes : public qtest::RuntimeTest {
+class GnutlsSchemes : public qtest::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
@@ -73,7 +73,7 @@ std::pair<std::string, std::string> reported(SSL *s, bool own) {
   return {short_name(type), short_name(digest)};
 }
 
-TEST_F(Schemes, OurClientReportsTheSchemeGnutlsServSignedWith) {
+TEST_F(GnutlsSchemes, OurClientReportsTheSchemeGnutlsServSignedWith) {
   for (const Row &r : kRows) {
     SCOPED_TRACE(r.gnutls_name);
     ClientRun run("--priority=" + priority_of(r) + " --x509certfile=" + vectors(r.cert) +
@@ -86,7 +86,7 @@ TEST_F(Schemes, OurClientReportsTheSchemeGnutlsServSignedWith) {
   }
 }
 
-TEST_F(Schemes, GnutlsCliReportsTheSchemeOurServerSignedWith) {
+TEST_F(GnutlsSchemes, GnutlsCliReportsTheSchemeOurServerSignedWith) {
   for (const Row &r : kRows) {
     SCOPED_TRACE(r.gnutls_name);
     ServerRun run("--insecure --priority=" + priority_of(r));

@@ -18,7 +18,7 @@ constexpr const char *kCert = "clnt_kex/rsa_cert.pem";
 constexpr const char *kKey = "clnt_kex/rsa_key.pem";
 constexpr const char *kPassword = "alice-password";
 
-class Srp : public qtest::RuntimeTest {
+class GnutlsSrp : public qtest::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
@@ -60,7 +60,7 @@ const Login kLogins[] = {
      "Received alert [115]"},
 };
 
-TEST_F(Srp, OurClientAgainstGnutlsServ) {
+TEST_F(GnutlsSrp, OurClientAgainstGnutlsServ) {
   for (const Suite &suite : kSuites) {
     for (const Login &login : kLogins) {
       SCOPED_TRACE(std::string(suite.ours) + ", " + login.name);
@@ -114,7 +114,7 @@ struct Users {
   }
 };
 
-TEST_F(Srp, GnutlsCliAgainstOurServer) {
+TEST_F(GnutlsSrp, GnutlsCliAgainstOurServer) {
   Users users;
   // Files are opened through the system's volumes.
   qx_dos_set_volumes(("Quorix=" + vectors("ssl/interop/")).c_str());
