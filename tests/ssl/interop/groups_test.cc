@@ -2,23 +2,13 @@
 // restricted to a single group by its priority string, our end left at its
 // defaults (so that a TLS 1.3 group outside our first key share costs a
 // retry), and the group as GnuTLS prints it and as we report it.
-#include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/interop/negotiated_run.h"
 
 namespace {
 
 using namespace qtest::interop;
 
-constexpr const char *kCert = "clnt_kex/rsa_cert.pem";
-constexpr const char *kKey = "clnt_kex/rsa_key.pem";
-
-class GnutlsGroups : public qtest::RuntimeTest {
- protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    ERR_clear_error();
-  }
-};
+class GnutlsGroups : public ToolTest {};
 
 struct Row {
   int version;
@@ -57,8 +47,8 @@ std::string our_group(SSL *s) {
 TEST_F(GnutlsGroups, OurClientAgainstGnutlsServOneGroupEach) {
   for (const Row &r : kRows) {
     SCOPED_TRACE(r.priority);
-    ClientRun run(std::string("--priority=") + r.priority + " --x509certfile=" + vectors("ssl/" + std::string(kCert)) +
-                  " --x509keyfile=" + vectors("ssl/" + std::string(kKey)),
+    ClientRun run(std::string("--priority=") + r.priority + " --x509certfile=" + vectors("ssl/" + std::string(kRsaCert)) +
+                  " --x509keyfile=" + vectors("ssl/" + std::string(kRsaKey)),
                   r.system);
     ASSERT_TRUE(set_version(run.ctx.get(), r.version));
     ASSERT_TRUE(run.handshake());
@@ -76,7 +66,7 @@ TEST_F(GnutlsGroups, GnutlsCliAgainstOurServerOneGroupEach) {
     SCOPED_TRACE(r.priority);
     ServerRun run(std::string("--insecure --priority=") + r.priority, r.system);
     ASSERT_TRUE(set_version(run.ctx.get(), r.version));
-    ASSERT_TRUE(use_cert(run.ctx.get(), kCert, kKey));
+    ASSERT_TRUE(use_cert(run.ctx.get(), kRsaCert, kRsaKey));
     // DHE with parameters chosen by the key's strength.
     ASSERT_EQ(ctx_control(run.ctx.get(), krvn::ssl::ctrl::SET_DH_AUTO, 1), 1);
     ASSERT_TRUE(run.handshake());

@@ -2,23 +2,13 @@
 // mismatch options against our client's lists and names, and our server's
 // ALPN select and servername callbacks choosing against what gnutls-cli
 // offers.
-#include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/interop/negotiated_run.h"
 
 namespace {
 
 using namespace qtest::interop;
 
-constexpr const char *kRsaCert = "clnt_kex/rsa_cert.pem";
-constexpr const char *kRsaKey = "clnt_kex/rsa_key.pem";
-
-class GnutlsAlpnSni : public qtest::RuntimeTest {
- protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    ERR_clear_error();
-  }
-};
+class GnutlsAlpnSni : public ToolTest {};
 
 struct ClientCase {
   const char *name;
@@ -52,12 +42,8 @@ TEST_F(GnutlsAlpnSni, OurClientAgainstGnutlsServFatalChecks) {
         SSL_control(s, krvn::ssl::ctrl::SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char *>(c.host));
       }
     });
-    if (c.want_reason != 0) {
-      EXPECT_FALSE(result);
-      EXPECT_TRUE(run.failed_with(c.want_reason)) << result.message();
-      continue;
-    }
-    ASSERT_TRUE(result);
+    ASSERT_TRUE(run.ended_as(result, c.want_reason));
+    if (c.want_reason != 0) continue;
     EXPECT_EQ(alpn_of(run.ssl.get()), c.want_alpn);
     EXPECT_TRUE(run.wire().write("named\n"));
     EXPECT_TRUE(run.wire().read_until("named\n")) << run.out();
@@ -122,12 +108,8 @@ TEST_F(GnutlsAlpnSni, OurServerCallbacksChooseForGnutlsCli) {
     ASSERT_EQ(ctx_control(run.ctx.get(), krvn::ssl::ctrl::SET_TLSEXT_SERVERNAME_ARG, 0, &choices), 1);
     const auto result = run.handshake();
     EXPECT_TRUE(run.wait_for(c.tool_says)) << run.out();
-    if (c.want_reason != 0) {
-      EXPECT_FALSE(result);
-      EXPECT_TRUE(run.failed_with(c.want_reason)) << result.message();
-      continue;
-    }
-    ASSERT_TRUE(result);
+    ASSERT_TRUE(run.ended_as(result, c.want_reason));
+    if (c.want_reason != 0) continue;
     EXPECT_EQ(alpn_of(run.ssl.get()), c.want_alpn);
     EXPECT_EQ(SSL_get_SSL_CTX(run.ssl.get()) == ec_ctx.get(), c.ec_certificate);
     EXPECT_STREQ(SSL_get_servername(run.ssl.get(), TLSEXT_NAMETYPE_host_name), choices.seen_name.c_str());

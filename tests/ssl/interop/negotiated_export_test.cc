@@ -7,24 +7,15 @@
 
 #include <gnutls/gnutls.h>
 
-#include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/interop/negotiated_run.h"
 
 namespace {
 
 using namespace qtest::interop;
 
-constexpr const char *kCert = "clnt_kex/rsa_cert.pem";
-constexpr const char *kKey = "clnt_kex/rsa_key.pem";
 constexpr const char *kLabel = "EXPORTER-quorix-compare";
 
-class GnutlsExport : public qtest::RuntimeTest {
- protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    ERR_clear_error();
-  }
-};
+class GnutlsExport : public ToolTest {};
 
 // A GnuTLS session on one end of a socket pair.
 class GnutlsEnd {
@@ -34,8 +25,8 @@ class GnutlsEnd {
           gnutls_init(&session_, (server ? GNUTLS_SERVER : GNUTLS_CLIENT) | GNUTLS_NONBLOCK) == 0 &&
           gnutls_priority_set_direct(session_, priority, nullptr) == 0;
     if (ok_ && server) {
-      ok_ = gnutls_certificate_set_x509_key_file(cred_, vectors("ssl/" + std::string(kCert)).c_str(),
-                                                 vectors("ssl/" + std::string(kKey)).c_str(),
+      ok_ = gnutls_certificate_set_x509_key_file(cred_, vectors("ssl/" + std::string(kRsaCert)).c_str(),
+                                                 vectors("ssl/" + std::string(kRsaKey)).c_str(),
                                                  GNUTLS_X509_FMT_PEM) == 0;
     }
     ok_ = ok_ && gnutls_credentials_set(session_, GNUTLS_CRD_CERTIFICATE, cred_) == 0;
@@ -102,7 +93,7 @@ TEST_F(GnutlsExport, KeyingMaterialEqualsGnutlsBothWays) {
       ASSERT_TRUE(set_version(ctx.get(), v.version));
       SslPtr ssl;
       if (ours_is_server) {
-        ASSERT_TRUE(use_cert(ctx.get(), kCert, kKey));
+        ASSERT_TRUE(use_cert(ctx.get(), kRsaCert, kRsaKey));
         ssl.reset(SSL_new(ctx.get()));
         SSL_set_accept_state(ssl.get());
       } else {

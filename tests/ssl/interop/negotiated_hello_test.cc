@@ -2,7 +2,6 @@
 // the extension order and list, random, session id and suites against the
 // message bytes as they came in, and the order against the hello captured
 // from the same tool earlier.
-#include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/interop/negotiated_run.h"
 
 namespace {
@@ -10,13 +9,7 @@ namespace {
 using namespace qtest::interop;
 using Bytes = std::vector<unsigned char>;
 
-class GnutlsHello : public qtest::RuntimeTest {
- protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    ERR_clear_error();
-  }
-};
+class GnutlsHello : public ToolTest {};
 
 // The parts of a ClientHello body (after the 4-byte message header).
 struct Hello {
@@ -115,7 +108,7 @@ TEST_F(GnutlsHello, CallbackSeesGnutlsCliExtensionsInTheirOrder) {
   for (const Case &c : kCases) {
     SCOPED_TRACE(c.cli_args);
     ServerRun run(c.cli_args);
-    ASSERT_TRUE(use_cert(run.ctx.get(), "clnt_kex/rsa_cert.pem", "clnt_kex/rsa_key.pem"));
+    ASSERT_TRUE(use_cert(run.ctx.get(), kRsaCert, kRsaKey));
     Seen seen;
     SSL_CTX_set_client_hello_cb(run.ctx.get(), Seen::on_hello, &seen);
     SSL_CTX_set_msg_callback(run.ctx.get(), Seen::on_message);

@@ -9,11 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/interop/interop_peer.h"
 #include "include/korvane/sslerr.h"
 #include "tests/support/kat_file.h"
 
 namespace qtest::interop {
+
+// The RSA certificate (CN server.test) and key most rows serve, under
+// tests/vectors/ssl.
+constexpr const char *kRsaCert = "clnt_kex/rsa_cert.pem";
+constexpr const char *kRsaKey = "clnt_kex/rsa_key.pem";
+
+// The fixture of these tests: each starts with an empty error queue.
+class ToolTest : public qtest::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    ERR_clear_error();
+  }
+};
 
 // What follows `prefix` in the tool's printout, up to the end of its line;
 // empty when no line holds it.
@@ -58,6 +73,14 @@ class Run {
     for (int r : reasons)
       if (r == reason) return true;
     return false;
+  }
+  // The handshake ended as a row wants: completed for reason 0, else
+  // failed with that reason among our errors.
+  ::testing::AssertionResult ended_as(const ::testing::AssertionResult &result, int reason) const {
+    if (reason == 0) return result;
+    if (result) return ::testing::AssertionFailure() << "completed; reason " << reason << " was expected";
+    if (failed_with(reason)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no reason " << reason << " in " << result.message();
   }
   // Keeps the connection moving until the tool has printed `want` or has
   // ended, polling for a bounded while.

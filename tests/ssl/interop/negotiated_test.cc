@@ -1,11 +1,8 @@
 // What a handshake with GnuTLS negotiated, as our end reports it and as the
-// GnuTLS tool prints it: version, cipher, ALPN, server name, the server's
-// chain and exported keying material, both ways; ALPN and server-name
-// refusals; and the ClientHello gnutls-cli sends as our client-hello
-// callback sees it.
+// GnuTLS tool prints it, both ways: version, cipher, ALPN, server name, the
+// server's chain, Finished and exported keying material.
 #include <cstring>
 
-#include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/interop/negotiated_run.h"
 
 namespace {
@@ -15,20 +12,10 @@ using namespace qtest::interop;
 constexpr const char *kChain = "ssl/interop/cmp_rsa_chain.pem";
 constexpr const char *kLeafKey = "x509_verify/rsa_leaf.key";
 constexpr const char *kRoot = "x509_verify/rsa_root.pem";
-constexpr const char *kRsaCert = "clnt_kex/rsa_cert.pem";
-constexpr const char *kRsaKey = "clnt_kex/rsa_key.pem";
-constexpr const char *kEcCert = "clnt_kex/ec_cert.pem";
-constexpr const char *kEcKey = "clnt_kex/ec_key.pem";
 constexpr unsigned char kAlpnH2Http[] = "\x02h2\x08http/1.1";
 constexpr const char *kLabel = "EXPORTER-quorix-compare";
 
-class GnutlsNegotiated : public qtest::RuntimeTest {
- protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    ERR_clear_error();
-  }
-};
+class GnutlsNegotiated : public ToolTest {};
 
 // The certificates of a PEM file, in order, as DER.
 std::vector<std::vector<unsigned char>> pem_ders(const std::string &path) {

@@ -2,7 +2,6 @@
 // restricted by its priority string to one scheme and given or facing the
 // certificate that scheme needs; the scheme as the tool prints it, and the
 // key type and digest we report for it.
-#include "tests/runtime/runtime_fixture.h"
 #include "include/korvane/objects.h"
 #include "tests/ssl/interop/negotiated_run.h"
 
@@ -10,13 +9,7 @@ namespace {
 
 using namespace qtest::interop;
 
-class GnutlsSchemes : public qtest::RuntimeTest {
- protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    ERR_clear_error();
-  }
-};
+class GnutlsSchemes : public ToolTest {};
 
 struct Row {
   int version;

@@ -7,24 +7,15 @@
 // reason each side gives for it.
 #include "include/korvane/srp.h"
 #include "platform/dos/dos.h"
-#include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/interop/negotiated_run.h"
 
 namespace {
 
 using namespace qtest::interop;
 
-constexpr const char *kCert = "clnt_kex/rsa_cert.pem";
-constexpr const char *kKey = "clnt_kex/rsa_key.pem";
 constexpr const char *kPassword = "alice-password";
 
-class GnutlsSrp : public qtest::RuntimeTest {
- protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    ERR_clear_error();
-  }
-};
+class GnutlsSrp : public ToolTest {};
 
 struct Suite {
   const char *gnutls_kx;
@@ -66,19 +57,15 @@ TEST_F(GnutlsSrp, OurClientAgainstGnutlsServ) {
       SCOPED_TRACE(std::string(suite.ours) + ", " + login.name);
       ClientRun run(priority(suite) + " --srppasswd=" + vectors("ssl/interop/cmp_srp_tpasswd") +
                     " --srppasswdconf=" + vectors("ssl/interop/cmp_srp_tpasswd.conf") +
-                    " --x509certfile=" + vectors("ssl/" + std::string(kCert)) +
-                    " --x509keyfile=" + vectors("ssl/" + std::string(kKey)));
+                    " --x509certfile=" + vectors("ssl/" + std::string(kRsaCert)) +
+                    " --x509keyfile=" + vectors("ssl/" + std::string(kRsaKey)));
       ASSERT_TRUE(set_version(run.ctx.get(), TLS1_2_VERSION));
       ASSERT_EQ(SSL_CTX_set_cipher_list(run.ctx.get(), suite.ours), 1);
       ASSERT_EQ(SSL_CTX_set_srp_username(run.ctx.get(), const_cast<char *>(login.user)), 1);
       ASSERT_EQ(SSL_CTX_set_srp_password(run.ctx.get(), const_cast<char *>(login.password)), 1);
       const auto result = run.handshake();
-      if (login.client_reason != 0) {
-        EXPECT_FALSE(result);
-        EXPECT_TRUE(run.failed_with(login.client_reason)) << result.message();
-        continue;
-      }
-      ASSERT_TRUE(result);
+      ASSERT_TRUE(run.ended_as(result, login.client_reason));
+      if (login.client_reason != 0) continue;
       EXPECT_STREQ(SSL_CIPHER_standard_name(SSL_get_current_cipher(run.ssl.get())), suite.standard);
       EXPECT_EQ(SSL_get0_peer_certificate(run.ssl.get()) != nullptr, suite.certificate);
       EXPECT_TRUE(run.wire().write("password-authenticated\n"));
@@ -128,18 +115,16 @@ TEST_F(GnutlsSrp, GnutlsCliAgainstOurServer) {
       ASSERT_TRUE(set_version(run.ctx.get(), TLS1_2_VERSION));
       ASSERT_EQ(SSL_CTX_set_cipher_list(run.ctx.get(), suite.ours), 1);
       if (suite.certificate) {
-        ASSERT_TRUE(use_cert(run.ctx.get(), kCert, kKey));
+        ASSERT_TRUE(use_cert(run.ctx.get(), kRsaCert, kRsaKey));
       }
       ASSERT_EQ(SSL_CTX_set_srp_cb_arg(run.ctx.get(), &users), 1);
       ASSERT_EQ(SSL_CTX_set_srp_username_callback(run.ctx.get(), Users::find), 1);
       const auto result = run.handshake();
+      ASSERT_TRUE(run.ended_as(result, login.server_reason));
       if (login.server_reason != 0) {
-        EXPECT_FALSE(result);
-        EXPECT_TRUE(run.failed_with(login.server_reason)) << result.message();
         EXPECT_TRUE(run.wait_for(login.cli_says)) << run.out();
         continue;
       }
-      ASSERT_TRUE(result);
       ASSERT_TRUE(run.wait_for("- Handshake was completed")) << run.out();
       EXPECT_EQ(users.seen, login.user);
       EXPECT_STREQ(SSL_get_srp_username(run.ssl.get()), login.user);
