@@ -6,7 +6,6 @@
 // wrong password or an unknown user ends the handshake with the alert and
 // reason each side gives for it.
 #include "include/korvane/srp.h"
-#include "platform/dos/dos.h"
 #include "tests/ssl/interop/negotiated_run.h"
 
 namespace {
@@ -103,11 +102,8 @@ struct Users {
 
 TEST_F(GnutlsSrp, GnutlsCliAgainstOurServer) {
   Users users;
-  // Files are opened through the system's volumes.
-  qx_dos_set_volumes(("Quorix=" + vectors("ssl/interop/")).c_str());
-  const int loaded = SRP_VBASE_init(users.base, const_cast<char *>("Quorix:cmp_srp_vbase.txt"));
-  qx_dos_set_volumes(nullptr);
-  ASSERT_EQ(loaded, SRP_NO_ERROR);
+  ASSERT_EQ(SRP_VBASE_init(users.base, const_cast<char *>(vectors("ssl/interop/cmp_srp_vbase.txt").c_str())),
+            SRP_NO_ERROR);
   for (const Suite &suite : kSuites) {
     for (const Login &login : kLogins) {
       SCOPED_TRACE(std::string(suite.ours) + ", " + login.name);
