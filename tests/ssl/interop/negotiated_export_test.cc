@@ -3,9 +3,8 @@
 // context only): both ends of one handshake over a socket pair, our
 // SSL_export_keying_material against gnutls_prf_rfc5705, with our end as
 // client and as server.
-#include <sys/socket.h>
-
 #include <gnutls/gnutls.h>
+#include <sys/socket.h>
 
 #include "tests/ssl/interop/negotiated_run.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "include/korvane/sslerr.h"
 #include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/interop/interop_peer.h"
-#include "include/korvane/sslerr.h"
 #include "tests/support/kat_file.h"
 
 namespace qtest::interop {

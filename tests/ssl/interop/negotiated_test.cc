@@ -83,7 +83,8 @@ TEST_F(GnutlsNegotiated, OurClientReportsWhatGnutlsServChose) {
     SSL_CTX_set_verify(run.ctx.get(), SSL_VERIFY_PEER, nullptr);
     ASSERT_EQ(SSL_CTX_set_alpn_protos(run.ctx.get(), kAlpnH2Http, sizeof kAlpnH2Http - 1), 0);
     ASSERT_TRUE(run.handshake([](SSL *s) {
-      SSL_control(s, krvn::ssl::ctrl::SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char *>("server.test"));
+      SSL_control(s, krvn::ssl::ctrl::SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                  const_cast<char *>("server.test"));
     }));
     ASSERT_TRUE(run.wait_for("'tls-exporter': ")) << run.out();
     const std::string out = run.out();

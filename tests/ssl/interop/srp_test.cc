@@ -6,6 +6,7 @@
 // wrong password or an unknown user ends the handshake with the alert and
 // reason each side gives for it.
 #include "include/korvane/srp.h"
+
 #include "tests/ssl/interop/negotiated_run.h"
 
 namespace {
@@ -36,7 +37,7 @@ struct Login {
   const char *name;
   const char *user, *password;
   int client_reason, server_reason;  // 0: the handshake completes
-  const char *cli_says;             // gnutls-cli's line when our server refuses
+  const char *cli_says;              // gnutls-cli's line when our server refuses
 };
 
 const Login kLogins[] = {
