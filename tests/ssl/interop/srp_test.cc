@@ -38,6 +38,7 @@ struct Login {
   const char *user, *password;
   int client_reason, server_reason;  // 0: the handshake completes
   const char *cli_says;              // gnutls-cli's line when our server refuses
+  int client_strength = 0;           // the smallest group our client takes; 0: its default
 };
 
 const Login kLogins[] = {
@@ -49,6 +50,8 @@ const Login kLogins[] = {
     // with unknown_psk_identity.
     {"unknown user", "mallory", kPassword, SSL_R_TLSV1_ALERT_INTERNAL_ERROR, SSL_R_PSK_IDENTITY_NOT_FOUND,
      "Received alert [115]"},
+    // Our client only: a group smaller than it takes.
+    {"group below our strength", "alice", kPassword, SSL_R_INSUFFICIENT_SECURITY, 0, nullptr, 3072},
 };
 
 TEST_F(GnutlsSrp, OurClientAgainstGnutlsServ) {
@@ -63,6 +66,9 @@ TEST_F(GnutlsSrp, OurClientAgainstGnutlsServ) {
       ASSERT_EQ(SSL_CTX_set_cipher_list(run.ctx.get(), suite.ours), 1);
       ASSERT_EQ(SSL_CTX_set_srp_username(run.ctx.get(), const_cast<char *>(login.user)), 1);
       ASSERT_EQ(SSL_CTX_set_srp_password(run.ctx.get(), const_cast<char *>(login.password)), 1);
+      if (login.client_strength != 0) {
+        ASSERT_EQ(SSL_CTX_set_srp_strength(run.ctx.get(), login.client_strength), 1);
+      }
       const auto result = run.handshake();
       ASSERT_TRUE(run.ended_as(result, login.client_reason));
       if (login.client_reason != 0) continue;
@@ -107,6 +113,7 @@ TEST_F(GnutlsSrp, GnutlsCliAgainstOurServer) {
             SRP_NO_ERROR);
   for (const Suite &suite : kSuites) {
     for (const Login &login : kLogins) {
+      if (login.client_strength != 0) continue;
       SCOPED_TRACE(std::string(suite.ours) + ", " + login.name);
       ServerRun run(priority(suite) + " --insecure --srpusername=" + login.user + " --srppasswd=" + login.password);
       ASSERT_TRUE(set_version(run.ctx.get(), TLS1_2_VERSION));
