@@ -1,7 +1,7 @@
 // Signature schemes one at a time with GnuTLS, both ways: the tool
-// restricted by its priority string to one scheme and given or facing the
-// certificate that scheme needs; the scheme as the tool prints it, and the
-// key type and digest we report for it.
+// restricted by its priority string to one scheme, or our end by its scheme
+// list, and given or facing the certificate that scheme needs; the scheme
+// as the tool prints it, and the key type and digest we report for it.
 #include "include/korvane/objects.h"
 #include "tests/ssl/interop/negotiated_run.h"
 
@@ -16,10 +16,10 @@ struct Row {
   const char *priority;
   const char *cert, *key;  // under tests/vectors
   const char *gnutls_name;
-  const char *key_type, *digest;  // short names of what we report; "" for none
+  const char *key_type, *digest;    // short names of what we report; "" for none
+  const char *ours_list = nullptr;  // our own scheme list, with the tool unrestricted
 };
 
-const char *const kTls13 = "NORMAL:-VERS-ALL:+VERS-TLS1.3:-SIGN-ALL:";
 const Row kRows[] = {
     {TLS1_3_VERSION, "+SIGN-ECDSA-SECP256R1-SHA256", "x509_verify/ec_leaf.pem", "x509_verify/ec_leaf.key",
      "ECDSA-SECP256R1-SHA256", "id-ecPublicKey", "SHA256"},
@@ -46,11 +46,28 @@ const Row kRows[] = {
      "id-ecPublicKey", "SHA256"},
     {TLS1_2_VERSION, "+SIGN-EDDSA-ED25519", "x509_verify/ed_leaf.pem", "x509_verify/ed_leaf.key", "EdDSA-Ed25519",
      "ED25519", ""},
+    // Our end limited to one scheme, the tool at its defaults.
+    {TLS1_3_VERSION, "", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key", "RSA-PSS-RSAE-SHA384", "RSASSA-PSS",
+     "SHA384", "rsa_pss_rsae_sha384"},
+    {TLS1_3_VERSION, "", "x509_verify/ec_leaf.pem", "x509_verify/ec_leaf.key", "ECDSA-SECP256R1-SHA256",
+     "id-ecPublicKey", "SHA256", "ECDSA+SHA256"},
+    {TLS1_2_VERSION, "", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key", "RSA-SHA512", "rsaEncryption",
+     "SHA512", "RSA+SHA512"},
+    {TLS1_2_VERSION, "", "x509_verify/ec_leaf.pem", "x509_verify/ec_leaf.key", "ECDSA-SHA384", "id-ecPublicKey",
+     "SHA384", "ECDSA+SHA384"},
 };
 
 std::string priority_of(const Row &r) {
-  if (r.version == TLS1_3_VERSION) return std::string(kTls13) + r.priority;
-  return std::string("NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-RSA:+ECDHE-ECDSA:-SIGN-ALL:") + r.priority;
+  const std::string version = r.version == TLS1_3_VERSION
+                                  ? "NORMAL:-VERS-ALL:+VERS-TLS1.3"
+                                  : "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-RSA:+ECDHE-ECDSA";
+  return r.ours_list != nullptr ? version : version + ":-SIGN-ALL:" + r.priority;
+}
+
+// Our scheme list, when the row limits our end.
+bool limit_ours(SSL_CTX *ctx, const Row &r) {
+  return r.ours_list == nullptr ||
+         ctx_control(ctx, krvn::ssl::ctrl::SET_SIGALGS_LIST, 0, const_cast<char *>(r.ours_list)) == 1;
 }
 
 std::string short_name(int nid) { return nid == 0 ? "" : OBJ_nid2sn(nid); }
@@ -68,10 +85,11 @@ std::pair<std::string, std::string> reported(SSL *s, bool own) {
 
 TEST_F(GnutlsSchemes, OurClientReportsTheSchemeGnutlsServSignedWith) {
   for (const Row &r : kRows) {
-    SCOPED_TRACE(r.gnutls_name);
+    SCOPED_TRACE(std::string(r.gnutls_name) + (r.ours_list != nullptr ? ", ours limited" : ""));
     ClientRun run("--priority=" + priority_of(r) + " --x509certfile=" + vectors(r.cert) +
                   " --x509keyfile=" + vectors(r.key));
     ASSERT_TRUE(set_version(run.ctx.get(), r.version));
+    ASSERT_TRUE(limit_ours(run.ctx.get(), r));
     ASSERT_TRUE(run.handshake());
     ASSERT_TRUE(run.wait_for("- Options:")) << run.out();
     EXPECT_EQ(tool_value(run.out(), "- Server Signature: "), r.gnutls_name);
@@ -81,10 +99,11 @@ TEST_F(GnutlsSchemes, OurClientReportsTheSchemeGnutlsServSignedWith) {
 
 TEST_F(GnutlsSchemes, GnutlsCliReportsTheSchemeOurServerSignedWith) {
   for (const Row &r : kRows) {
-    SCOPED_TRACE(r.gnutls_name);
+    SCOPED_TRACE(std::string(r.gnutls_name) + (r.ours_list != nullptr ? ", ours limited" : ""));
     ServerRun run("--insecure --priority=" + priority_of(r));
     ASSERT_TRUE(set_version(run.ctx.get(), r.version));
     ASSERT_TRUE(use_cert(run.ctx.get(), "../" + std::string(r.cert), "../" + std::string(r.key)));
+    ASSERT_TRUE(limit_ours(run.ctx.get(), r));
     ASSERT_TRUE(run.handshake());
     ASSERT_TRUE(run.wait_for("- Handshake was completed")) << run.out();
     const std::string description = tool_value(run.out(), "- Description: ");
