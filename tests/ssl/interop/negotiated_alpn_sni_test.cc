@@ -25,6 +25,14 @@ const ClientCase kClientCases[] = {
     {"name match", "--sni-hostname server.test --sni-hostname-fatal", nullptr, "server.test", "", 0},
     {"name mismatch", "--sni-hostname server.test --sni-hostname-fatal", nullptr, "other.test", "",
      SSL_R_TLSV1_UNRECOGNIZED_NAME},
+    // In TLS 1.2 the refusals come before any record is protected.
+    {"ALPN mismatch, TLS 1.2", "--alpn h2 --alpn-fatal --priority=NORMAL:-VERS-ALL:+VERS-TLS1.2", "\x08http/1.1",
+     nullptr, "", SSL_R_TLSV1_ALERT_NO_APPLICATION_PROTOCOL},
+    {"name mismatch, TLS 1.2",
+     "--sni-hostname server.test --sni-hostname-fatal --priority=NORMAL:-VERS-ALL:+VERS-TLS1.2", nullptr, "other.test",
+     "", SSL_R_TLSV1_UNRECOGNIZED_NAME},
+    {"ALPN match, TLS 1.2", "--alpn h2 --alpn-fatal --priority=NORMAL:-VERS-ALL:+VERS-TLS1.2", "\x02h2", nullptr, "h2",
+     0},
 };
 
 TEST_F(GnutlsAlpnSni, OurClientAgainstGnutlsServFatalChecks) {
@@ -86,6 +94,10 @@ const ServerCase kServerCases[] = {
      "- Application protocol: http/1.1", "http/1.1", false, 0},
     {"ALPN none shared", "--alpn h3 --sni-hostname server.test", "Received alert [120]", "", false,
      SSL_R_NO_APPLICATION_PROTOCOL},
+    {"ALPN none shared, TLS 1.2", "--alpn h3 --sni-hostname server.test --priority=NORMAL:-VERS-ALL:+VERS-TLS1.2",
+     "Received alert [120]", "", false, SSL_R_NO_APPLICATION_PROTOCOL},
+    {"unknown name, TLS 1.2", "--sni-hostname nobody.test --priority=NORMAL:-VERS-ALL:+VERS-TLS1.2",
+     "Received alert [112]", "", false, SSL_R_CALLBACK_FAILED},
     {"name picks the P-256 context", "--sni-hostname ec.test", "EC/ECDSA key 256 bits", "", true, 0},
     {"name picks the P-256 context, TLS 1.2", "--sni-hostname ec.test --priority=NORMAL:-VERS-ALL:+VERS-TLS1.2",
      "EC/ECDSA key 256 bits", "", true, 0},
