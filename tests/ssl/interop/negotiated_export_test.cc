@@ -78,8 +78,9 @@ const Version kVersions[] = {
 };
 
 TEST_F(GnutlsExport, KeyingMaterialEqualsGnutlsBothWays) {
-  const std::string with_context = "a context of our own", empty;
-  const std::string *contexts[] = {nullptr, &empty, &with_context};
+  // A context longer than one length byte holds, too.
+  const std::string with_context = "a context of our own", empty, long_context(300, 'c');
+  const std::string *contexts[] = {nullptr, &empty, &with_context, &long_context};
   for (const Version &v : kVersions) {
     for (const bool ours_is_server : {false, true}) {
       SCOPED_TRACE(std::string(v.priority) + (ours_is_server ? ", our server" : ", our client"));
@@ -115,10 +116,14 @@ TEST_F(GnutlsExport, KeyingMaterialEqualsGnutlsBothWays) {
       ASSERT_TRUE(ours_done && theirs == 1) << drain_errors();
       std::vector<std::string> ours;
       for (const std::string *c : contexts) {
-        SCOPED_TRACE(c == nullptr ? "no context" : c->empty() ? "empty context" : "context");
+        SCOPED_TRACE(c == nullptr ? "no context" : "context of " + std::to_string(c->size()));
         ours.push_back(exported(ssl.get(), c, 48));
         EXPECT_EQ(ours.back(), peer.exported(c, 48));
         EXPECT_NE(ours.back(), "refused");
+      }
+      // One byte, and an output of many expansion blocks.
+      for (const size_t n : {size_t{1}, size_t{1000}}) {
+        EXPECT_EQ(exported(ssl.get(), &with_context, n), peer.exported(&with_context, n)) << n;
       }
       // TLS 1.3 exports without a context as with an empty one; TLS 1.2
       // tells them apart.
