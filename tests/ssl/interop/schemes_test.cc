@@ -11,50 +11,44 @@ using namespace qtest::interop;
 
 class GnutlsSchemes : public ToolTest {};
 
+// A certificate and its key, under tests/vectors.
+struct Cert {
+  const char *pem, *key;
+};
+const Cert kRsa{"x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key"};
+const Cert kPss{"x509_verify/pss_leaf.pem", "x509_verify/pss_leaf.key"};
+const Cert kP256{"x509_verify/ec_leaf.pem", "x509_verify/ec_leaf.key"};
+const Cert kEd25519{"x509_verify/ed_leaf.pem", "x509_verify/ed_leaf.key"};
+const Cert kEd448{"ssl/cert/ed448.pem", "ssl/cert/ed448.key"};
+
 struct Row {
   int version;
   const char *priority;
-  const char *cert, *key;  // under tests/vectors
+  const Cert &cert;
   const char *gnutls_name;
   const char *key_type, *digest;    // short names of what we report; "" for none
   const char *ours_list = nullptr;  // our own scheme list, with the tool unrestricted
 };
 
 const Row kRows[] = {
-    {TLS1_3_VERSION, "+SIGN-ECDSA-SECP256R1-SHA256", "x509_verify/ec_leaf.pem", "x509_verify/ec_leaf.key",
-     "ECDSA-SECP256R1-SHA256", "id-ecPublicKey", "SHA256"},
-    {TLS1_3_VERSION, "+SIGN-RSA-PSS-RSAE-SHA256", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key",
-     "RSA-PSS-RSAE-SHA256", "RSASSA-PSS", "SHA256"},
-    {TLS1_3_VERSION, "+SIGN-RSA-PSS-SHA256", "x509_verify/pss_leaf.pem", "x509_verify/pss_leaf.key", "RSA-PSS-SHA256",
-     "RSASSA-PSS", "SHA256"},
-    {TLS1_3_VERSION, "+SIGN-EDDSA-ED25519", "x509_verify/ed_leaf.pem", "x509_verify/ed_leaf.key", "EdDSA-Ed25519",
-     "ED25519", ""},
-    {TLS1_3_VERSION, "+SIGN-EDDSA-ED448", "ssl/cert/ed448.pem", "ssl/cert/ed448.key", "EdDSA-Ed448", "ED448", ""},
-    {TLS1_3_VERSION, "+SIGN-RSA-PSS-RSAE-SHA384", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key",
-     "RSA-PSS-RSAE-SHA384", "RSASSA-PSS", "SHA384"},
-    {TLS1_3_VERSION, "+SIGN-RSA-PSS-RSAE-SHA512", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key",
-     "RSA-PSS-RSAE-SHA512", "RSASSA-PSS", "SHA512"},
-    {TLS1_2_VERSION, "+SIGN-RSA-SHA256", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key", "RSA-SHA256",
-     "rsaEncryption", "SHA256"},
-    {TLS1_2_VERSION, "+SIGN-RSA-SHA384", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key", "RSA-SHA384",
-     "rsaEncryption", "SHA384"},
-    {TLS1_2_VERSION, "+SIGN-RSA-SHA512", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key", "RSA-SHA512",
-     "rsaEncryption", "SHA512"},
-    {TLS1_2_VERSION, "+SIGN-RSA-PSS-RSAE-SHA256", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key",
-     "RSA-PSS-RSAE-SHA256", "RSASSA-PSS", "SHA256"},
-    {TLS1_2_VERSION, "+SIGN-ECDSA-SHA256", "x509_verify/ec_leaf.pem", "x509_verify/ec_leaf.key", "ECDSA-SHA256",
-     "id-ecPublicKey", "SHA256"},
-    {TLS1_2_VERSION, "+SIGN-EDDSA-ED25519", "x509_verify/ed_leaf.pem", "x509_verify/ed_leaf.key", "EdDSA-Ed25519",
-     "ED25519", ""},
+    {TLS1_3_VERSION, "+SIGN-ECDSA-SECP256R1-SHA256", kP256, "ECDSA-SECP256R1-SHA256", "id-ecPublicKey", "SHA256"},
+    {TLS1_3_VERSION, "+SIGN-RSA-PSS-RSAE-SHA256", kRsa, "RSA-PSS-RSAE-SHA256", "RSASSA-PSS", "SHA256"},
+    {TLS1_3_VERSION, "+SIGN-RSA-PSS-SHA256", kPss, "RSA-PSS-SHA256", "RSASSA-PSS", "SHA256"},
+    {TLS1_3_VERSION, "+SIGN-EDDSA-ED25519", kEd25519, "EdDSA-Ed25519", "ED25519", ""},
+    {TLS1_3_VERSION, "+SIGN-EDDSA-ED448", kEd448, "EdDSA-Ed448", "ED448", ""},
+    {TLS1_3_VERSION, "+SIGN-RSA-PSS-RSAE-SHA384", kRsa, "RSA-PSS-RSAE-SHA384", "RSASSA-PSS", "SHA384"},
+    {TLS1_3_VERSION, "+SIGN-RSA-PSS-RSAE-SHA512", kRsa, "RSA-PSS-RSAE-SHA512", "RSASSA-PSS", "SHA512"},
+    {TLS1_2_VERSION, "+SIGN-RSA-SHA256", kRsa, "RSA-SHA256", "rsaEncryption", "SHA256"},
+    {TLS1_2_VERSION, "+SIGN-RSA-SHA384", kRsa, "RSA-SHA384", "rsaEncryption", "SHA384"},
+    {TLS1_2_VERSION, "+SIGN-RSA-SHA512", kRsa, "RSA-SHA512", "rsaEncryption", "SHA512"},
+    {TLS1_2_VERSION, "+SIGN-RSA-PSS-RSAE-SHA256", kRsa, "RSA-PSS-RSAE-SHA256", "RSASSA-PSS", "SHA256"},
+    {TLS1_2_VERSION, "+SIGN-ECDSA-SHA256", kP256, "ECDSA-SHA256", "id-ecPublicKey", "SHA256"},
+    {TLS1_2_VERSION, "+SIGN-EDDSA-ED25519", kEd25519, "EdDSA-Ed25519", "ED25519", ""},
     // Our end limited to one scheme, the tool at its defaults.
-    {TLS1_3_VERSION, "", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key", "RSA-PSS-RSAE-SHA384", "RSASSA-PSS",
-     "SHA384", "rsa_pss_rsae_sha384"},
-    {TLS1_3_VERSION, "", "x509_verify/ec_leaf.pem", "x509_verify/ec_leaf.key", "ECDSA-SECP256R1-SHA256",
-     "id-ecPublicKey", "SHA256", "ECDSA+SHA256"},
-    {TLS1_2_VERSION, "", "x509_verify/rsa_leaf.pem", "x509_verify/rsa_leaf.key", "RSA-SHA512", "rsaEncryption",
-     "SHA512", "RSA+SHA512"},
-    {TLS1_2_VERSION, "", "x509_verify/ec_leaf.pem", "x509_verify/ec_leaf.key", "ECDSA-SHA384", "id-ecPublicKey",
-     "SHA384", "ECDSA+SHA384"},
+    {TLS1_3_VERSION, "", kRsa, "RSA-PSS-RSAE-SHA384", "RSASSA-PSS", "SHA384", "rsa_pss_rsae_sha384"},
+    {TLS1_3_VERSION, "", kP256, "ECDSA-SECP256R1-SHA256", "id-ecPublicKey", "SHA256", "ECDSA+SHA256"},
+    {TLS1_2_VERSION, "", kRsa, "RSA-SHA512", "rsaEncryption", "SHA512", "RSA+SHA512"},
+    {TLS1_2_VERSION, "", kP256, "ECDSA-SHA384", "id-ecPublicKey", "SHA384", "ECDSA+SHA384"},
 };
 
 std::string priority_of(const Row &r) {
@@ -86,8 +80,8 @@ std::pair<std::string, std::string> reported(SSL *s, bool own) {
 TEST_F(GnutlsSchemes, OurClientReportsTheSchemeGnutlsServSignedWith) {
   for (const Row &r : kRows) {
     SCOPED_TRACE(std::string(r.gnutls_name) + (r.ours_list != nullptr ? ", ours limited" : ""));
-    ClientRun run("--priority=" + priority_of(r) + " --x509certfile=" + vectors(r.cert) +
-                  " --x509keyfile=" + vectors(r.key));
+    ClientRun run("--priority=" + priority_of(r) + " --x509certfile=" + vectors(r.cert.pem) +
+                  " --x509keyfile=" + vectors(r.cert.key));
     ASSERT_TRUE(set_version(run.ctx.get(), r.version));
     ASSERT_TRUE(limit_ours(run.ctx.get(), r));
     ASSERT_TRUE(run.handshake());
@@ -102,7 +96,7 @@ TEST_F(GnutlsSchemes, GnutlsCliReportsTheSchemeOurServerSignedWith) {
     SCOPED_TRACE(std::string(r.gnutls_name) + (r.ours_list != nullptr ? ", ours limited" : ""));
     ServerRun run("--insecure --priority=" + priority_of(r));
     ASSERT_TRUE(set_version(run.ctx.get(), r.version));
-    ASSERT_TRUE(use_cert(run.ctx.get(), "../" + std::string(r.cert), "../" + std::string(r.key)));
+    ASSERT_TRUE(use_cert(run.ctx.get(), "../" + std::string(r.cert.pem), "../" + std::string(r.cert.key)));
     ASSERT_TRUE(limit_ours(run.ctx.get(), r));
     ASSERT_TRUE(run.handshake());
     ASSERT_TRUE(run.wait_for("- Handshake was completed")) << run.out();
