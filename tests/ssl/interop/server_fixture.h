@@ -1,0 +1,134 @@
+// Our server against gnutls-cli: the client started as a process against
+// a port we listen on, each connection it makes accepted in turn and
+// served by a connection of ours whose BIO pair is shuttled to the socket.
+#ifndef QUORIX_TESTS_SSL_INTEROP_SERVER_FIXTURE_H
+#define QUORIX_TESTS_SSL_INTEROP_SERVER_FIXTURE_H
+
+#include <memory>
+#include <string>
+
+#include "include/korvane/sslerr.h"
+#include "tests/runtime/runtime_fixture.h"
+#include "tests/ssl/interop/interop_peer.h"
+
+namespace qtest::interop {
+
+constexpr const char *kRsaCert = "clnt_kex/rsa_cert.pem";
+constexpr const char *kRsaKey = "clnt_kex/rsa_key.pem";
+constexpr const char *kEcCert = "clnt_kex/ec_cert.pem";
+constexpr const char *kEcKey = "clnt_kex/ec_key.pem";
+constexpr const char *kEdCert = "interop/srv_ed25519_cert.pem";
+constexpr const char *kEdKey = "interop/srv_ed25519_key.pem";
+constexpr const char *kClientCa = "handshake/client_ca.pem";
+constexpr const char *kClientCert = "handshake/client_cert.pem";
+constexpr const char *kClientKey = "handshake/client_key.pem";
+
+class ServerInterop : public qtest::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    ERR_clear_error();
+  }
+};
+
+// A server context with one certificate, TLS versions min..max, DH
+// parameters chosen automatically and a session id context for its cache.
+inline CtxPtr server_ctx(const char *cert, const char *key, int min_version, int max_version) {
+  namespace c = krvn::ssl::ctrl;
+  CtxPtr ctx(SSL_CTX_new(TLS_any_version_server_method()));
+  static const unsigned char sid_ctx[] = "server interop";
+  EXPECT_TRUE(ctx && use_cert(ctx.get(), cert, key)) << drain_errors();
+  if (!ctx) return ctx;
+  EXPECT_EQ(ctx_control(ctx.get(), c::SET_MIN_PROTO_VERSION, min_version), 1);
+  EXPECT_EQ(ctx_control(ctx.get(), c::SET_MAX_PROTO_VERSION, max_version), 1);
+  EXPECT_EQ(ctx_control(ctx.get(), c::SET_DH_AUTO, 1), 1);
+  EXPECT_EQ(SSL_CTX_set_session_id_context(ctx.get(), sid_ctx, sizeof sid_ctx - 1), 1);
+  return ctx;
+}
+
+// The gnutls-cli command line for a priority string and more options; the
+// server's certificate is trusted by default.
+inline std::string cli_args(const std::string &priority, const std::string &more, const char *ca = kRsaCert) {
+  std::string a = "--priority=" + priority + " " + more;
+  if (ca != nullptr) a += " --x509cafile=" + vector_path(ca) + " --verify-hostname=server.test";
+  return a;
+}
+
+// gnutls-cli against a port of ours; its stdin stays open until the end.
+class Cli {
+ public:
+  Cli() : lfd_(listen_loopback(&port_)) {}
+  ~Cli() {
+    if (lfd_ >= 0) close(lfd_);
+  }
+  ::testing::AssertionResult start(const std::string &args) {
+    static int serial = 0;
+    if (lfd_ < 0) return ::testing::AssertionFailure() << "no listening socket";
+    const std::string out = "/tmp/quorix_srv_interop_" + std::to_string(getpid()) + "_" + std::to_string(serial++);
+    // The machine's own GnuTLS priority overrides would change the rows
+    // (some disable finite-field DH): the tool runs without them.
+    if (!peer_.start("env GNUTLS_SYSTEM_PRIORITY_FILE=/dev/null " + std::string(QUORIX_GNUTLS_CLI) + " -p " + std::to_string(port_) + " " + args + " 127.0.0.1",
+                     out)) {
+      return ::testing::AssertionFailure() << "gnutls-cli did not start";
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // The next connection gnutls-cli makes (it makes two with --resume);
+  // -1 if none comes within about ten seconds.
+  int accept_next() {
+    pollfd p{lfd_, POLLIN, 0};
+    return poll(&p, 1, 10000) > 0 ? accept(lfd_, nullptr, nullptr) : -1;
+  }
+  void send(const std::string &line) { peer_.write_stdin(line); }
+  std::string output() const { return peer_.output(); }
+  // Keeps `w` moving until gnutls-cli has printed `want` (bounded); with
+  // `reader`, that connection also reads meanwhile, so that it takes the
+  // post-handshake messages that come (no application data is expected).
+  bool wait_for(const std::string &want, Wire *w, SSL *reader = nullptr) {
+    for (int i = 0; i < 300; i++) {
+      if (output().find(want) != std::string::npos) return true;
+      if (w != nullptr) w->pump();
+      char buf[256];
+      if (reader != nullptr) {
+        while (SSL_read(reader, buf, sizeof buf) > 0) {
+        }
+      }
+      usleep(w != nullptr ? 10000 : 50000);
+    }
+    return output().find(want) != std::string::npos;
+  }
+
+ private:
+  unsigned short port_ = 0;
+  int lfd_;
+  Peer peer_;
+};
+
+// One connection of ours on an accepted socket.
+struct Served {
+  SslPtr ssl;
+  std::unique_ptr<Wire> wire;
+  Served(SSL_CTX *ctx, int fd) : ssl(SSL_new(ctx)) {
+    SSL_set_accept_state(ssl.get());
+    wire = std::make_unique<Wire>(ssl.get(), fd);
+  }
+  // A line from gnutls-cli's stdin read here, and a line of ours printed
+  // by gnutls-cli.
+  ::testing::AssertionResult echo(Cli &cli, const std::string &tag) {
+    const std::string ping = "ping " + tag + "\n", pong = "pong " + tag + "\n";
+    cli.send(ping);
+    if (!wire->read_until(ping)) return ::testing::AssertionFailure() << "no " << ping << cli.output() << drain_errors();
+    if (!wire->write(pong)) return ::testing::AssertionFailure() << "write: " << drain_errors();
+    if (!cli.wait_for(pong, wire.get())) return ::testing::AssertionFailure() << "no " << pong << cli.output();
+    return ::testing::AssertionSuccess();
+  }
+  const char *cipher() const {
+    const SSL_CIPHER *c = SSL_get_current_cipher(ssl.get());
+    return c != nullptr ? SSL_CIPHER_get_name(c) : "(none)";
+  }
+};
+
+
+}  // namespace qtest::interop
+
+#endif
