@@ -122,6 +122,18 @@ struct Served {
     if (!cli.wait_for(pong, wire.get())) return ::testing::AssertionFailure() << "no " << pong << cli.output();
     return ::testing::AssertionSuccess();
   }
+  // Reads until gnutls-cli closes (its close_notify or the socket), then
+  // closes our side: a session left without close_notify is not resumed.
+  void until_closed() {
+    char buf[256];
+    for (int i = 0; i < 500; i++) {
+      const int n = SSL_read(ssl.get(), buf, sizeof buf);
+      if (n > 0) continue;
+      if (SSL_get_error_kind(ssl.get(), n) != SSL_ERROR_WANT_READ || !wire->pump()) break;
+    }
+    (void)SSL_shutdown(ssl.get());
+    (void)wire->pump();
+  }
   const char *cipher() const {
     const SSL_CIPHER *c = SSL_get_current_cipher(ssl.get());
     return c != nullptr ? SSL_CIPHER_get_name(c) : "(none)";
