@@ -115,9 +115,17 @@ struct Served {
   // A line from gnutls-cli's stdin read here, and a line of ours printed
   // by gnutls-cli.
   ::testing::AssertionResult echo(Cli &cli, const std::string &tag) {
-    const std::string ping = "ping " + tag + "\n", pong = "pong " + tag + "\n";
+    const ::testing::AssertionResult in = receive(cli, tag);
+    return in ? answer(cli, tag) : in;
+  }
+  ::testing::AssertionResult receive(Cli &cli, const std::string &tag) {
+    const std::string ping = "ping " + tag + "\n";
     cli.send(ping);
     if (!wire->read_until(ping)) return ::testing::AssertionFailure() << "no " << ping << cli.output() << drain_errors();
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult answer(Cli &cli, const std::string &tag) {
+    const std::string pong = "pong " + tag + "\n";
     if (!wire->write(pong)) return ::testing::AssertionFailure() << "write: " << drain_errors();
     if (!cli.wait_for(pong, wire.get())) return ::testing::AssertionFailure() << "no " << pong << cli.output();
     return ::testing::AssertionSuccess();

@@ -14,6 +14,8 @@ namespace {
 
 using namespace qtest::interop;
 
+// A ticket row runs with our session cache off, so that only the ticket
+// can bring the session back; a session id row, with tickets off.
 struct ResumeCase {
   const char *name;
   int version;
@@ -30,7 +32,11 @@ TEST_F(ServerInterop, ResumedByTicketOrSessionId) {
   for (const ResumeCase &tc : cases) {
     SCOPED_TRACE(tc.name);
     CtxPtr ctx = server_ctx(kRsaCert, kRsaKey, tc.version, tc.version);
-    if (!tc.tickets) SSL_CTX_set_options(ctx.get(), SSL_OP_NO_TICKET);
+    if (tc.tickets) {
+      EXPECT_EQ(ctx_control(ctx.get(), krvn::ssl::ctrl::SET_SESS_CACHE_MODE, SSL_SESS_CACHE_OFF), SSL_SESS_CACHE_SERVER);
+    } else {
+      SSL_CTX_set_options(ctx.get(), SSL_OP_NO_TICKET);
+    }
     Cli cli;
     ASSERT_TRUE(cli.start(cli_args("NORMAL", tc.options)));
     {
