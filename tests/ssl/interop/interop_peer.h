@@ -140,15 +140,11 @@ class Wire {
       const int r = SSL_do_handshake(ssl_);
       if (r == 1) return pump() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "closed";
       const int e = SSL_get_error_kind(ssl_, r);
-      failure_ = ERR_peek_last_error();
       if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) return ::testing::AssertionFailure() << drain_errors();
       if (!pump()) return ::testing::AssertionFailure() << "the peer closed: " << drain_errors();
     }
     return ::testing::AssertionFailure() << "no progress";
   }
-  // The last error queued when the handshake failed (its message drains
-  // the queue).
-  uint32_t failure() const { return failure_; }
   bool write(const std::string &s) {
     return SSL_write(ssl_, s.data(), static_cast<int>(s.size())) == static_cast<int>(s.size()) && pump();
   }
@@ -171,7 +167,6 @@ class Wire {
   SSL *ssl_;
   int fd_;
   BIO *net_ = nullptr;
-  uint32_t failure_ = 0;
 };
 
 }  // namespace qtest::interop

@@ -28,6 +28,9 @@ class ServerInterop : public qtest::RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     ERR_clear_error();
+    // A line written to a gnutls-cli that has already ended must not end
+    // the test program.
+    signal(SIGPIPE, SIG_IGN);
   }
 };
 
@@ -81,12 +84,13 @@ class Cli {
   }
   void send(const std::string &line) { peer_.write_stdin(line); }
   std::string output() const { return peer_.output(); }
-  // Keeps `w` moving until gnutls-cli has printed `want` (bounded); with
-  // `reader`, that connection also reads meanwhile, so that it takes the
-  // post-handshake messages that come (no application data is expected).
-  bool wait_for(const std::string &want, Wire *w, SSL *reader = nullptr) {
+  // Keeps `w` moving until gnutls-cli has printed `want` past `from`
+  // (bounded); with `reader`, that connection also reads meanwhile, so that
+  // it takes the post-handshake messages that come (no application data is
+  // expected).
+  bool wait_for(const std::string &want, Wire *w, SSL *reader = nullptr, size_t from = 0) {
     for (int i = 0; i < 300; i++) {
-      if (output().find(want) != std::string::npos) return true;
+      if (output().find(want, from) != std::string::npos) return true;
       if (w != nullptr) w->pump();
       char buf[256];
       if (reader != nullptr) {
@@ -95,7 +99,7 @@ class Cli {
       }
       usleep(w != nullptr ? 10000 : 50000);
     }
-    return output().find(want) != std::string::npos;
+    return output().find(want, from) != std::string::npos;
   }
 
  private:
@@ -148,6 +152,16 @@ struct Served {
   }
 };
 
+
+// Our handshake failed, and `reason` is among the errors it queued (the
+// record layer's own reason comes before the one it is wrapped in).
+inline ::testing::AssertionResult refused_for(const ::testing::AssertionResult &handshake, int reason) {
+  if (handshake) return ::testing::AssertionFailure() << "the handshake completed";
+  const char *text = ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, reason));
+  if (text != nullptr && std::string(handshake.message()).find(std::string("::") + text) != std::string::npos)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "not for " << (text != nullptr ? text : "?") << ": " << handshake.message();
+}
 
 }  // namespace qtest::interop
 
