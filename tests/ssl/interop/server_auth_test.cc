@@ -22,16 +22,6 @@ struct Connection {
     s = std::make_unique<Served>(ctx, fd);
     return ::testing::AssertionSuccess();
   }
-  // Our handshake fails with `reason`, and gnutls-cli reports our `alert`.
-  void refused(int alert, int reason) {
-    EXPECT_TRUE(refused_for(s->wire->handshake(), reason));
-    s->wire->pump();
-    // In TLS 1.3 gnutls-cli has finished its side and sees the alert when
-    // it reads: a line makes it read.
-    cli.send("after our refusal\n");
-    const std::string received = "Received alert [" + std::to_string(alert) + "]";
-    EXPECT_TRUE(cli.wait_for(received, s->wire.get())) << cli.output();
-  }
 };
 
 std::string client_cert_args(const char *cert, const char *key) {
@@ -66,7 +56,7 @@ TEST_F(ServerInterop, ClientCertificateVerifiedOrRefused) {
     Connection r;
     ASSERT_TRUE(r.start(ctx.get(), cli_args("NORMAL", tc.cert != nullptr ? client_cert_args(tc.cert, tc.key) : "")));
     if (tc.alert != 0) {
-      r.refused(tc.alert, tc.reason);
+      r.s->refused(r.cli, tc.alert, tc.reason);
       continue;
     }
     ASSERT_TRUE(r.s->wire->handshake()) << r.cli.output();
@@ -176,7 +166,7 @@ TEST_F(ServerInterop, PreSharedKeysThroughOurCallback) {
     ASSERT_TRUE(r.start(ctx.get(), cli_args(tc.priority,
                                             "--pskusername='" + identity + "' --pskkey=" + tc.key, nullptr)));
     if (tc.alert != 0) {
-      r.refused(tc.alert, tc.reason);
+      r.s->refused(r.cli, tc.alert, tc.reason);
       continue;
     }
     ASSERT_TRUE(r.s->wire->handshake()) << r.cli.output();

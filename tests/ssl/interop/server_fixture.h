@@ -70,10 +70,9 @@ class Cli {
     const std::string out = "/tmp/quorix_srv_interop_" + std::to_string(getpid()) + "_" + std::to_string(serial++);
     // The machine's own GnuTLS priority overrides would change the rows
     // (some disable finite-field DH): the tool runs without them.
-    if (!peer_.start("env GNUTLS_SYSTEM_PRIORITY_FILE=/dev/null " + std::string(QUORIX_GNUTLS_CLI) + " -p " + std::to_string(port_) + " " + args + " 127.0.0.1",
-                     out)) {
-      return ::testing::AssertionFailure() << "gnutls-cli did not start";
-    }
+    const std::string command = "env GNUTLS_SYSTEM_PRIORITY_FILE=/dev/null " + std::string(QUORIX_GNUTLS_CLI) + " -p " +
+                                std::to_string(port_) + " " + args + " 127.0.0.1";
+    if (!peer_.start(command, out)) return ::testing::AssertionFailure() << "gnutls-cli did not start";
     return ::testing::AssertionSuccess();
   }
   // The next connection gnutls-cli makes (it makes two with --resume);
@@ -85,19 +84,12 @@ class Cli {
   void send(const std::string &line) { peer_.write_stdin(line); }
   std::string output() const { return peer_.output(); }
   // Keeps `w` moving until gnutls-cli has printed `want` past `from`
-  // (bounded); with `reader`, that connection also reads meanwhile, so that
-  // it takes the post-handshake messages that come (no application data is
-  // expected).
-  bool wait_for(const std::string &want, Wire *w, SSL *reader = nullptr, size_t from = 0) {
+  // (bounded).
+  bool wait_for(const std::string &want, Wire *w, size_t from = 0) {
     for (int i = 0; i < 300; i++) {
       if (output().find(want, from) != std::string::npos) return true;
       if (w != nullptr) w->pump();
-      char buf[256];
-      if (reader != nullptr) {
-        while (SSL_read(reader, buf, sizeof buf) > 0) {
-        }
-      }
-      usleep(w != nullptr ? 10000 : 50000);
+      usleep(10000);
     }
     return output().find(want, from) != std::string::npos;
   }
@@ -146,22 +138,28 @@ struct Served {
     (void)SSL_shutdown(ssl.get());
     (void)wire->pump();
   }
+  // Our handshake fails with `reason` among the errors it queued (a record
+  // layer's own reason comes before the one it is wrapped in), and
+  // gnutls-cli reports our `alert`.
+  void refused(Cli &cli, int alert, int reason) {
+    const ::testing::AssertionResult handshake = wire->handshake();
+    ASSERT_FALSE(handshake);
+    const char *text = ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, reason));
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(std::string(handshake.message()).find(std::string("::") + text), std::string::npos)
+        << "not for " << text << ": " << handshake.message();
+    (void)wire->pump();
+    // In TLS 1.3 gnutls-cli may have finished its side before our refusal
+    // and sees the alert only when it reads: a line makes it read.
+    cli.send("after our refusal\n");
+    const std::string received = "Received alert [" + std::to_string(alert) + "]";
+    EXPECT_TRUE(cli.wait_for(received, wire.get())) << cli.output();
+  }
   const char *cipher() const {
     const SSL_CIPHER *c = SSL_get_current_cipher(ssl.get());
     return c != nullptr ? SSL_CIPHER_get_name(c) : "(none)";
   }
 };
-
-
-// Our handshake failed, and `reason` is among the errors it queued (the
-// record layer's own reason comes before the one it is wrapped in).
-inline ::testing::AssertionResult refused_for(const ::testing::AssertionResult &handshake, int reason) {
-  if (handshake) return ::testing::AssertionFailure() << "the handshake completed";
-  const char *text = ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, reason));
-  if (text != nullptr && std::string(handshake.message()).find(std::string("::") + text) != std::string::npos)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "not for " << (text != nullptr ? text : "?") << ": " << handshake.message();
-}
 
 }  // namespace qtest::interop
 

@@ -79,7 +79,7 @@ TEST_F(ServerInterop, PostHandshakeClientCertificate) {
     ASSERT_EQ(SSL_do_handshake(s.ssl.get()), 1) << drain_errors();
     // gnutls-cli sends a line as soon as it reads it: the line waits until
     // its answer to the request is on its way.
-    ASSERT_TRUE(cli.wait_for("FINISHED was queued", s.wire.get(), nullptr, seen)) << cli.output().substr(seen);
+    ASSERT_TRUE(cli.wait_for("FINISHED was queued", s.wire.get(), seen)) << cli.output().substr(seen);
     ASSERT_TRUE(s.echo(cli, round));
     X509Ptr peer(SSL_get1_peer_certificate(s.ssl.get()));
     ASSERT_NE(peer, nullptr) << cli.output();

@@ -93,10 +93,7 @@ TEST_F(ServerInterop, RefusedWithAlertAndReason) {
     const int fd = cli.accept_next();
     ASSERT_GE(fd, 0) << cli.output();
     Served s(ctx.get(), fd);
-    EXPECT_TRUE(refused_for(s.wire->handshake(), tc.reason));
-    s.wire->pump();
-    const std::string alert = "Received alert [" + std::to_string(tc.alert) + "]";
-    EXPECT_TRUE(cli.wait_for(alert, s.wire.get())) << cli.output();
+    s.refused(cli, tc.alert, tc.reason);
   }
 }
 
