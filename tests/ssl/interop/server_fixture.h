@@ -126,6 +126,37 @@ struct Served {
     if (!cli.wait_for(pong, wire.get())) return ::testing::AssertionFailure() << "no " << pong << cli.output();
     return ::testing::AssertionSuccess();
   }
+  // A line of `n` bytes each way, many records long: gnutls-cli sends its
+  // stdin in pieces as it reads them, and our write waits on the socket.
+  ::testing::AssertionResult bulk(Cli &cli, size_t n) {
+    std::string line;
+    for (size_t i = 0; i < n; i++) line += static_cast<char>('a' + i % 26);
+    line += '\n';
+    cli.send(line);
+    std::string got;
+    char buf[4096];
+    for (int i = 0; i < 2000 && got.size() < line.size(); i++) {
+      const int r = SSL_read(ssl.get(), buf, sizeof buf);
+      if (r > 0) {
+        got.append(buf, static_cast<size_t>(r));
+      } else if (SSL_get_error_kind(ssl.get(), r) != SSL_ERROR_WANT_READ || !wire->pump()) {
+        return ::testing::AssertionFailure() << "read: " << drain_errors();
+      }
+    }
+    if (got != line) return ::testing::AssertionFailure() << "read " << got.size() << " of " << line.size() << " bytes";
+    const std::string back = "back " + line;
+    for (size_t off = 0, i = 0; off < back.size() && i < 2000; i++) {
+      const int w = SSL_write(ssl.get(), back.data() + off, static_cast<int>(back.size() - off));
+      if (w > 0) {
+        off += static_cast<size_t>(w);
+      } else if (SSL_get_error_kind(ssl.get(), w) != SSL_ERROR_WANT_WRITE) {
+        return ::testing::AssertionFailure() << "write: " << drain_errors();
+      }
+      if (!wire->pump()) return ::testing::AssertionFailure() << "the peer closed";
+    }
+    if (!cli.wait_for(back, wire.get())) return ::testing::AssertionFailure() << "gnutls-cli did not print it all";
+    return ::testing::AssertionSuccess();
+  }
   // Reads until gnutls-cli closes (its close_notify or the socket), then
   // closes our side: a session left without close_notify is not resumed.
   void until_closed() {

@@ -1,7 +1,7 @@
 // gnutls-cli against our server: every key exchange, bulk cipher and
-// certificate kind we serve in TLS 1.3 and 1.2, data both ways, what was
-// negotiated seen from both ends; and the refusals, with the alert
-// gnutls-cli received and the reason we queued.
+// certificate kind we serve in TLS 1.3 and 1.2, a short line and one of
+// many records each way, what was negotiated seen from both ends; and the
+// refusals, with the alert gnutls-cli received and the reason we queued.
 #include "ssl/ssl_local.h"
 #include "tests/ssl/interop/server_fixture.h"
 
@@ -53,6 +53,7 @@ TEST_F(ServerInterop, EachSuiteAndCertificate) {
     EXPECT_STREQ(s.cipher(), tc.cipher);
     EXPECT_EQ(krvn::ssl::connection_of(s.ssl.get())->use_etm != 0, tc.etm);
     EXPECT_TRUE(s.echo(cli, tc.cipher));
+    EXPECT_TRUE(s.bulk(cli, 40000));
     EXPECT_NE(cli.output().find(tc.described), std::string::npos) << cli.output();
   }
 }
