@@ -1,6 +1,7 @@
 // gnutls-cli against our server after the handshake: key updates from
-// either side, asked for or not, with data echoed after each; and our
-// server asking for the client's certificate once the handshake is over.
+// either side, asked for or not, with data echoed after each, in each
+// TLS 1.3 suite; and our server asking for the client's certificate once
+// the handshake is over, and refused that where the client did not offer.
 #include "tests/ssl/interop/server_fixture.h"
 
 namespace {
@@ -29,29 +30,33 @@ TEST_F(ServerInterop, KeyUpdatesEitherWay) {
       {"gnutls-cli again, after ours", "^rekey^\n", SSL_KEY_UPDATE_NONE, SSL_KEY_UPDATE_NOT_REQUESTED,
        "received TLS 1.3 key update (0)"},
   };
-  CtxPtr ctx = server_ctx(kRsaCert, kRsaKey, TLS1_3_VERSION, TLS1_3_VERSION);
-  Cli cli;
-  ASSERT_TRUE(cli.start(cli_args("NORMAL", "--inline-commands -d 4")));
-  const int fd = cli.accept_next();
-  ASSERT_GE(fd, 0) << cli.output();
-  Served s(ctx.get(), fd);
-  ASSERT_TRUE(s.wire->handshake()) << cli.output();
-  ASSERT_TRUE(s.echo(cli, "before any update"));
-  for (const KeyUpdateStep &st : steps) {
-    SCOPED_TRACE(st.name);
-    const size_t seen = cli.output().size();
-    if (st.command != nullptr) {
-      cli.send(st.command);
-    } else {
-      ASSERT_EQ(SSL_key_update(s.ssl.get(), st.ours), 1) << drain_errors();
-      ASSERT_EQ(SSL_do_handshake(s.ssl.get()), 1) << drain_errors();
-      ASSERT_TRUE(s.wire->pump());
+  // Each suite's hash and key length make the next traffic secret.
+  for (const char *suite : {"+AES-256-GCM", "+CHACHA20-POLY1305", "+AES-128-GCM"}) {
+    SCOPED_TRACE(suite);
+    CtxPtr ctx = server_ctx(kRsaCert, kRsaKey, TLS1_3_VERSION, TLS1_3_VERSION);
+    Cli cli;
+    ASSERT_TRUE(cli.start(cli_args(std::string("NORMAL:-CIPHER-ALL:") + suite, "--inline-commands -d 4")));
+    const int fd = cli.accept_next();
+    ASSERT_GE(fd, 0) << cli.output();
+    Served s(ctx.get(), fd);
+    ASSERT_TRUE(s.wire->handshake()) << cli.output();
+    ASSERT_TRUE(s.echo(cli, "before any update"));
+    for (const KeyUpdateStep &st : steps) {
+      SCOPED_TRACE(st.name);
+      const size_t seen = cli.output().size();
+      if (st.command != nullptr) {
+        cli.send(st.command);
+      } else {
+        ASSERT_EQ(SSL_key_update(s.ssl.get(), st.ours), 1) << drain_errors();
+        ASSERT_EQ(SSL_do_handshake(s.ssl.get()), 1) << drain_errors();
+        ASSERT_TRUE(s.wire->pump());
+      }
+      ASSERT_TRUE(s.receive(cli, st.name));
+      EXPECT_EQ(SSL_get_key_update_type(s.ssl.get()), st.owed);
+      ASSERT_TRUE(s.answer(cli, st.name));
+      EXPECT_EQ(SSL_get_key_update_type(s.ssl.get()), SSL_KEY_UPDATE_NONE);
+      EXPECT_NE(cli.output().find(st.logged, seen), std::string::npos) << cli.output().substr(seen);
     }
-    ASSERT_TRUE(s.receive(cli, st.name));
-    EXPECT_EQ(SSL_get_key_update_type(s.ssl.get()), st.owed);
-    ASSERT_TRUE(s.answer(cli, st.name));
-    EXPECT_EQ(SSL_get_key_update_type(s.ssl.get()), SSL_KEY_UPDATE_NONE);
-    EXPECT_NE(cli.output().find(st.logged, seen), std::string::npos) << cli.output().substr(seen);
   }
 }
 
@@ -88,6 +93,25 @@ TEST_F(ServerInterop, PostHandshakeClientCertificate) {
     // gnutls-cli logs each request it answers (at debug level 4).
     EXPECT_NE(cli.output().find("CERTIFICATE REQUEST (13) was received", seen), std::string::npos);
   }
+}
+
+// Without the client's offer our server may not ask: the request is
+// refused and the connection goes on.
+TEST_F(ServerInterop, PostHandshakeRequestWithoutTheOffer) {
+  CtxPtr ctx = server_ctx(kRsaCert, kRsaKey, TLS1_3_VERSION, TLS1_3_VERSION);
+  SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER | SSL_VERIFY_POST_HANDSHAKE, nullptr);
+  Cli cli;
+  ASSERT_TRUE(cli.start(cli_args("NORMAL", "--x509certfile=" + vector_path(kClientCert) +
+                                               " --x509keyfile=" + vector_path(kClientKey))));
+  const int fd = cli.accept_next();
+  ASSERT_GE(fd, 0) << cli.output();
+  Served s(ctx.get(), fd);
+  ASSERT_TRUE(s.wire->handshake()) << cli.output();
+  EXPECT_EQ(SSL_verify_client_post_handshake(s.ssl.get()), 0);
+  EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), SSL_R_EXTENSION_NOT_RECEIVED);
+  ERR_clear_error();
+  EXPECT_TRUE(s.echo(cli, "after the refused request"));
+  EXPECT_EQ(X509Ptr(SSL_get1_peer_certificate(s.ssl.get())), nullptr);
 }
 
 }  // namespace
