@@ -14,6 +14,19 @@ namespace {
 
 using namespace qtest::interop;
 
+// gnutls-cli's first connection of two: a full handshake, which the tool
+// closes once it holds the session.
+::testing::AssertionResult first_connection(Cli &cli, SSL_CTX *ctx) {
+  const int fd = cli.accept_next();
+  if (fd < 0) return ::testing::AssertionFailure() << "no connection: " << cli.output();
+  Served first(ctx, fd);
+  const ::testing::AssertionResult done = first.wire->handshake();
+  if (!done) return ::testing::AssertionFailure() << done.message() << cli.output();
+  if (SSL_session_reused(first.ssl.get()) != 0) return ::testing::AssertionFailure() << "resumed already";
+  first.until_closed();
+  return ::testing::AssertionSuccess();
+}
+
 // A ticket row runs with our session cache off, so that only the ticket
 // can bring the session back; a session id row, with tickets off.
 struct ResumeCase {
@@ -39,14 +52,7 @@ TEST_F(ServerInterop, ResumedByTicketOrSessionId) {
     }
     Cli cli;
     ASSERT_TRUE(cli.start(cli_args("NORMAL", tc.options)));
-    {
-      const int fd = cli.accept_next();
-      ASSERT_GE(fd, 0) << cli.output();
-      Served first(ctx.get(), fd);
-      ASSERT_TRUE(first.wire->handshake()) << cli.output();
-      EXPECT_EQ(SSL_session_reused(first.ssl.get()), 0);
-      first.until_closed();
-    }
+    ASSERT_TRUE(first_connection(cli, ctx.get()));
     const int fd = cli.accept_next();
     ASSERT_GE(fd, 0) << cli.output();
     Served again(ctx.get(), fd);
@@ -57,26 +63,28 @@ TEST_F(ServerInterop, ResumedByTicketOrSessionId) {
   }
 }
 
+// What gnutls-cli sends as early data, in a file of its own for the test.
+struct EarlyFile {
+  std::string name = "/tmp/quorix_srv_early_" + std::to_string(getpid());
+  explicit EarlyFile(const std::string &text) {
+    if (FILE *f = fopen(name.c_str(), "w")) {
+      fputs(text.c_str(), f);
+      fclose(f);
+    }
+  }
+  ~EarlyFile() { unlink(name.c_str()); }
+};
+
 // The resumed connection's first flight carries early data, which our
 // server reads before its handshake ends and accepts.
 TEST_F(ServerInterop, EarlyDataReadBeforeTheHandshakeEnds) {
   const std::string early = "early words from gnutls-cli\n";
-  const std::string file = "/tmp/quorix_srv_early_" + std::to_string(getpid());
-  FILE *f = fopen(file.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  fputs(early.c_str(), f);
-  fclose(f);
+  const EarlyFile file(early);
   CtxPtr ctx = server_ctx(kRsaCert, kRsaKey, TLS1_3_VERSION, TLS1_3_VERSION);
   ASSERT_EQ(SSL_CTX_set_max_early_data(ctx.get(), 1024), 1);
   Cli cli;
-  ASSERT_TRUE(cli.start(cli_args("NORMAL", "--resume --waitresumption --earlydata=" + file)));
-  {
-    const int fd = cli.accept_next();
-    ASSERT_GE(fd, 0) << cli.output();
-    Served first(ctx.get(), fd);
-    ASSERT_TRUE(first.wire->handshake()) << cli.output();
-    first.until_closed();
-  }
+  ASSERT_TRUE(cli.start(cli_args("NORMAL", "--resume --waitresumption --earlydata=" + file.name)));
+  ASSERT_TRUE(first_connection(cli, ctx.get()));
   const int fd = cli.accept_next();
   ASSERT_GE(fd, 0) << cli.output();
   Served again(ctx.get(), fd);
@@ -92,7 +100,6 @@ TEST_F(ServerInterop, EarlyDataReadBeforeTheHandshakeEnds) {
       ASSERT_TRUE(again.wire->pump()) << cli.output();
     }
   }
-  unlink(file.c_str());
   EXPECT_EQ(r, SSL_READ_EARLY_DATA_FINISH);
   EXPECT_EQ(got, early);
   ASSERT_TRUE(again.wire->handshake()) << cli.output();
