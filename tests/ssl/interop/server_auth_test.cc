@@ -10,24 +10,6 @@ namespace {
 
 using namespace qtest::interop;
 
-// Starts gnutls-cli, accepts its connection and runs our handshake.
-struct Connection {
-  Cli cli;
-  std::unique_ptr<Served> s;
-  ::testing::AssertionResult start(SSL_CTX *ctx, const std::string &args) {
-    const ::testing::AssertionResult started = cli.start(args);
-    if (!started) return started;
-    const int fd = cli.accept_next();
-    if (fd < 0) return ::testing::AssertionFailure() << "no connection: " << cli.output();
-    s = std::make_unique<Served>(ctx, fd);
-    return ::testing::AssertionSuccess();
-  }
-};
-
-std::string client_cert_args(const char *cert, const char *key) {
-  return " --x509certfile=" + vector_path(cert) + " --x509keyfile=" + vector_path(key);
-}
-
 struct ClientCertCase {
   const char *name;
   int version;
@@ -53,19 +35,21 @@ TEST_F(ServerInterop, ClientCertificateVerifiedOrRefused) {
     CtxPtr ctx = server_ctx(kRsaCert, kRsaKey, tc.version, tc.version);
     SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
     ASSERT_TRUE(trust(ctx.get(), kClientCa));
-    Connection r;
-    ASSERT_TRUE(r.start(ctx.get(), cli_args("NORMAL", tc.cert != nullptr ? client_cert_args(tc.cert, tc.key) : "")));
+    Cli cli;
+    ASSERT_TRUE(cli.start(cli_args("NORMAL", tc.cert != nullptr ? client_cert_args(tc.cert, tc.key) : "")));
+    Served s(ctx.get(), cli);
+    ASSERT_TRUE(s.connected()) << cli.output();
     if (tc.alert != 0) {
-      r.s->refused(r.cli, tc.alert, tc.reason);
+      s.refused(cli, tc.alert, tc.reason);
       continue;
     }
-    ASSERT_TRUE(r.s->wire->handshake()) << r.cli.output();
-    EXPECT_EQ(SSL_get_verify_result(r.s->ssl.get()), X509_V_OK);
-    X509Ptr peer(SSL_get1_peer_certificate(r.s->ssl.get()));
+    ASSERT_TRUE(s.wire->handshake()) << cli.output();
+    EXPECT_EQ(SSL_get_verify_result(s.ssl.get()), X509_V_OK);
+    X509Ptr peer(SSL_get1_peer_certificate(s.ssl.get()));
     ASSERT_NE(peer, nullptr);
     X509Ptr mine(read_cert(tc.cert));
     EXPECT_EQ(der_of(peer.get()), der_of(mine.get()));
-    EXPECT_TRUE(r.s->echo(r.cli, tc.name));
+    EXPECT_TRUE(s.echo(cli, tc.name));
   }
 }
 
@@ -86,25 +70,24 @@ TEST_F(ServerInterop, RawPublicKeysBothWays) {
   ASSERT_EQ(SSL_CTX_dane_enable(ctx.get()), 1);
   KeyPtr expected = read_public_key("interop/srv_client_rpk.pem");
   ASSERT_NE(expected, nullptr);
-  Connection r;
-  ASSERT_TRUE(r.cli.start(cli_args("NORMAL:+CTYPE-CLI-RAWPK:+CTYPE-SRV-RAWPK",
+  Cli cli;
+  ASSERT_TRUE(cli.start(cli_args("NORMAL:+CTYPE-CLI-RAWPK:+CTYPE-SRV-RAWPK",
                                    "--rawpkfile=" + vector_path("interop/srv_client_rpk.pem") +
                                        " --rawpkkeyfile=" + vector_path(kClientKey) + " --insecure",
                                    nullptr)));
-  const int fd = r.cli.accept_next();
-  ASSERT_GE(fd, 0) << r.cli.output();
-  r.s = std::make_unique<Served>(ctx.get(), fd);
-  ASSERT_EQ(SSL_dane_enable(r.s->ssl.get(), nullptr), 1) << drain_errors();
-  ASSERT_EQ(SSL_add_expected_rpk(r.s->ssl.get(), expected.get()), 1);
-  ASSERT_TRUE(r.s->wire->handshake()) << r.cli.output();
-  EXPECT_EQ(SSL_get_negotiated_server_cert_type(r.s->ssl.get()), TLSEXT_cert_type_rpk);
-  EXPECT_EQ(SSL_get_negotiated_client_cert_type(r.s->ssl.get()), TLSEXT_cert_type_rpk);
-  EXPECT_EQ(SSL_get_verify_result(r.s->ssl.get()), X509_V_OK);
-  const EVP_PKEY *peer = SSL_get0_peer_rpk(r.s->ssl.get());
+  Served s(ctx.get(), cli);
+  ASSERT_TRUE(s.connected()) << cli.output();
+  ASSERT_EQ(SSL_dane_enable(s.ssl.get(), nullptr), 1) << drain_errors();
+  ASSERT_EQ(SSL_add_expected_rpk(s.ssl.get(), expected.get()), 1);
+  ASSERT_TRUE(s.wire->handshake()) << cli.output();
+  EXPECT_EQ(SSL_get_negotiated_server_cert_type(s.ssl.get()), TLSEXT_cert_type_rpk);
+  EXPECT_EQ(SSL_get_negotiated_client_cert_type(s.ssl.get()), TLSEXT_cert_type_rpk);
+  EXPECT_EQ(SSL_get_verify_result(s.ssl.get()), X509_V_OK);
+  const EVP_PKEY *peer = SSL_get0_peer_rpk(s.ssl.get());
   ASSERT_NE(peer, nullptr);
   EXPECT_EQ(EVP_PKEY_eq(peer, expected.get()), 1);
-  EXPECT_TRUE(r.s->echo(r.cli, "raw public keys"));
-  EXPECT_NE(r.cli.output().find("Certificate type: Raw Public Key"), std::string::npos) << r.cli.output();
+  EXPECT_TRUE(s.echo(cli, "raw public keys"));
+  EXPECT_NE(cli.output().find("Certificate type: Raw Public Key"), std::string::npos) << cli.output();
 }
 
 constexpr const char *kIdentity = "interop client";
@@ -161,19 +144,20 @@ TEST_F(ServerInterop, PreSharedKeysThroughOurCallback) {
     ASSERT_EQ(SSL_CTX_set_cipher_list(ctx.get(), "ALL:PSK"), 1);
     SSL_CTX_set_psk_server_callback(ctx.get(), find_psk);
     SSL_CTX_set_options(ctx.get(), tc.options);
-    Connection r;
+    Cli cli;
     const std::string identity = tc.identity;
-    ASSERT_TRUE(r.start(ctx.get(), cli_args(tc.priority,
-                                            "--pskusername='" + identity + "' --pskkey=" + tc.key, nullptr)));
+    ASSERT_TRUE(cli.start(cli_args(tc.priority, "--pskusername='" + identity + "' --pskkey=" + tc.key, nullptr)));
+    Served s(ctx.get(), cli);
+    ASSERT_TRUE(s.connected()) << cli.output();
     if (tc.alert != 0) {
-      r.s->refused(r.cli, tc.alert, tc.reason);
+      s.refused(cli, tc.alert, tc.reason);
       continue;
     }
-    ASSERT_TRUE(r.s->wire->handshake()) << r.cli.output();
-    EXPECT_STREQ(r.s->cipher(), tc.cipher);
-    EXPECT_EQ(X509Ptr(SSL_get1_peer_certificate(r.s->ssl.get())), nullptr);
-    EXPECT_TRUE(r.s->echo(r.cli, tc.name));
-    EXPECT_EQ(SSL_control(r.s->ssl.get(), krvn::ssl::ctrl::GET_NEGOTIATED_GROUP, 0, nullptr) > 0, tc.dhe);
+    ASSERT_TRUE(s.wire->handshake()) << cli.output();
+    EXPECT_STREQ(s.cipher(), tc.cipher);
+    EXPECT_EQ(X509Ptr(SSL_get1_peer_certificate(s.ssl.get())), nullptr);
+    EXPECT_TRUE(s.echo(cli, tc.name));
+    EXPECT_EQ(SSL_control(s.ssl.get(), krvn::ssl::ctrl::GET_NEGOTIATED_GROUP, 0, nullptr) > 0, tc.dhe);
   }
 }
 

@@ -57,6 +57,11 @@ inline std::string cli_args(const std::string &priority, const std::string &more
   return a;
 }
 
+// gnutls-cli's options for presenting a certificate of ours.
+inline std::string client_cert_args(const char *cert, const char *key) {
+  return " --x509certfile=" + vector_path(cert) + " --x509keyfile=" + vector_path(key);
+}
+
 // gnutls-cli against a port of ours; its stdin stays open until the end.
 class Cli {
  public:
@@ -100,14 +105,16 @@ class Cli {
   Peer peer_;
 };
 
-// One connection of ours on an accepted socket.
+// One connection of ours on the next socket gnutls-cli connects.
 struct Served {
   SslPtr ssl;
   std::unique_ptr<Wire> wire;
-  Served(SSL_CTX *ctx, int fd) : ssl(SSL_new(ctx)) {
+  Served(SSL_CTX *ctx, Cli &cli) : ssl(SSL_new(ctx)) {
+    const int fd = cli.accept_next();
     SSL_set_accept_state(ssl.get());
-    wire = std::make_unique<Wire>(ssl.get(), fd);
+    if (fd >= 0) wire = std::make_unique<Wire>(ssl.get(), fd);
   }
+  bool connected() const { return wire != nullptr; }
   // A line from gnutls-cli's stdin read here, and a line of ours printed
   // by gnutls-cli.
   ::testing::AssertionResult echo(Cli &cli, const std::string &tag) {

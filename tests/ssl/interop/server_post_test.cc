@@ -36,9 +36,8 @@ TEST_F(ServerInterop, KeyUpdatesEitherWay) {
     CtxPtr ctx = server_ctx(kRsaCert, kRsaKey, TLS1_3_VERSION, TLS1_3_VERSION);
     Cli cli;
     ASSERT_TRUE(cli.start(cli_args(std::string("NORMAL:-CIPHER-ALL:") + suite, "--inline-commands -d 4")));
-    const int fd = cli.accept_next();
-    ASSERT_GE(fd, 0) << cli.output();
-    Served s(ctx.get(), fd);
+    Served s(ctx.get(), cli);
+    ASSERT_TRUE(s.connected()) << cli.output();
     ASSERT_TRUE(s.wire->handshake()) << cli.output();
     ASSERT_TRUE(s.echo(cli, "before any update"));
     for (const KeyUpdateStep &st : steps) {
@@ -68,11 +67,9 @@ TEST_F(ServerInterop, PostHandshakeClientCertificate) {
   SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER | SSL_VERIFY_POST_HANDSHAKE, nullptr);
   ASSERT_TRUE(trust(ctx.get(), kClientCa));
   Cli cli;
-  ASSERT_TRUE(cli.start(cli_args("NORMAL", "-d 4 --post-handshake-auth --x509certfile=" + vector_path(kClientCert) +
-                                               " --x509keyfile=" + vector_path(kClientKey))));
-  const int fd = cli.accept_next();
-  ASSERT_GE(fd, 0) << cli.output();
-  Served s(ctx.get(), fd);
+  ASSERT_TRUE(cli.start(cli_args("NORMAL", "-d 4 --post-handshake-auth" + client_cert_args(kClientCert, kClientKey))));
+  Served s(ctx.get(), cli);
+  ASSERT_TRUE(s.connected()) << cli.output();
   ASSERT_TRUE(s.wire->handshake()) << cli.output();
   EXPECT_EQ(X509Ptr(SSL_get1_peer_certificate(s.ssl.get())), nullptr);
   ASSERT_TRUE(s.echo(cli, "before the request"));
@@ -101,11 +98,9 @@ TEST_F(ServerInterop, PostHandshakeRequestWithoutTheOffer) {
   CtxPtr ctx = server_ctx(kRsaCert, kRsaKey, TLS1_3_VERSION, TLS1_3_VERSION);
   SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER | SSL_VERIFY_POST_HANDSHAKE, nullptr);
   Cli cli;
-  ASSERT_TRUE(cli.start(cli_args("NORMAL", "--x509certfile=" + vector_path(kClientCert) +
-                                               " --x509keyfile=" + vector_path(kClientKey))));
-  const int fd = cli.accept_next();
-  ASSERT_GE(fd, 0) << cli.output();
-  Served s(ctx.get(), fd);
+  ASSERT_TRUE(cli.start(cli_args("NORMAL", client_cert_args(kClientCert, kClientKey))));
+  Served s(ctx.get(), cli);
+  ASSERT_TRUE(s.connected()) << cli.output();
   ASSERT_TRUE(s.wire->handshake()) << cli.output();
   EXPECT_EQ(SSL_verify_client_post_handshake(s.ssl.get()), 0);
   EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), SSL_R_EXTENSION_NOT_RECEIVED);

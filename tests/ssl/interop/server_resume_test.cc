@@ -17,9 +17,8 @@ using namespace qtest::interop;
 // gnutls-cli's first connection of two: a full handshake, which the tool
 // closes once it holds the session.
 ::testing::AssertionResult first_connection(Cli &cli, SSL_CTX *ctx) {
-  const int fd = cli.accept_next();
-  if (fd < 0) return ::testing::AssertionFailure() << "no connection: " << cli.output();
-  Served first(ctx, fd);
+  Served first(ctx, cli);
+  if (!first.connected()) return ::testing::AssertionFailure() << "no connection: " << cli.output();
   const ::testing::AssertionResult done = first.wire->handshake();
   if (!done) return ::testing::AssertionFailure() << done.message() << cli.output();
   if (SSL_session_reused(first.ssl.get()) != 0) return ::testing::AssertionFailure() << "resumed already";
@@ -53,9 +52,8 @@ TEST_F(ServerInterop, ResumedByTicketOrSessionId) {
     Cli cli;
     ASSERT_TRUE(cli.start(cli_args("NORMAL", tc.options)));
     ASSERT_TRUE(first_connection(cli, ctx.get()));
-    const int fd = cli.accept_next();
-    ASSERT_GE(fd, 0) << cli.output();
-    Served again(ctx.get(), fd);
+    Served again(ctx.get(), cli);
+    ASSERT_TRUE(again.connected()) << cli.output();
     ASSERT_TRUE(again.wire->handshake()) << cli.output();
     EXPECT_EQ(SSL_session_reused(again.ssl.get()), 1);
     EXPECT_TRUE(again.echo(cli, tc.name));
@@ -85,9 +83,8 @@ TEST_F(ServerInterop, EarlyDataReadBeforeTheHandshakeEnds) {
   Cli cli;
   ASSERT_TRUE(cli.start(cli_args("NORMAL", "--resume --waitresumption --earlydata=" + file.name)));
   ASSERT_TRUE(first_connection(cli, ctx.get()));
-  const int fd = cli.accept_next();
-  ASSERT_GE(fd, 0) << cli.output();
-  Served again(ctx.get(), fd);
+  Served again(ctx.get(), cli);
+  ASSERT_TRUE(again.connected()) << cli.output();
   std::string got;
   int r = SSL_READ_EARLY_DATA_ERROR;
   for (int i = 0; i < 500 && r != SSL_READ_EARLY_DATA_FINISH; i++) {
@@ -116,9 +113,8 @@ TEST_F(ServerInterop, HelloRetryRequestForOurPreferredGroup) {
   SSL_CTX_set_options(ctx.get(), SSL_OP_CIPHER_SERVER_PREFERENCE);
   Cli cli;
   ASSERT_TRUE(cli.start(cli_args("NORMAL", "--single-key-share")));
-  const int fd = cli.accept_next();
-  ASSERT_GE(fd, 0) << cli.output();
-  Served s(ctx.get(), fd);
+  Served s(ctx.get(), cli);
+  ASSERT_TRUE(s.connected()) << cli.output();
   ASSERT_TRUE(s.wire->handshake()) << cli.output();
   EXPECT_EQ(krvn::ssl::connection_of(s.ssl.get())->hello_retry_request, SSL_HRR_COMPLETE);
   EXPECT_TRUE(s.echo(cli, "after a retried hello"));
@@ -151,9 +147,8 @@ TEST_F(ServerInterop, StatelessCookieExchange) {
   ASSERT_TRUE(set_groups(ctx.get(), "P-384"));
   Cli cli;
   ASSERT_TRUE(cli.start(cli_args("NORMAL", "")));
-  const int fd = cli.accept_next();
-  ASSERT_GE(fd, 0) << cli.output();
-  Served s(ctx.get(), fd);
+  Served s(ctx.get(), cli);
+  ASSERT_TRUE(s.connected()) << cli.output();
   std::vector<int> results;
   for (int i = 0; i < 500 && (results.empty() || results.back() != 1); i++) {
     const int r = SSL_stateless(s.ssl.get());

@@ -45,9 +45,8 @@ TEST_F(ServerInterop, EachSuiteAndCertificate) {
     ASSERT_EQ(SSL_CTX_set_cipher_list(ctx.get(), "ALL"), 1);
     Cli cli;
     ASSERT_TRUE(cli.start(cli_args(tc.priority, "", tc.cert)));
-    const int fd = cli.accept_next();
-    ASSERT_GE(fd, 0) << cli.output();
-    Served s(ctx.get(), fd);
+    Served s(ctx.get(), cli);
+    ASSERT_TRUE(s.connected()) << cli.output();
     ASSERT_TRUE(s.wire->handshake()) << cli.output();
     EXPECT_STREQ(SSL_get_version(s.ssl.get()), tc.version);
     EXPECT_STREQ(s.cipher(), tc.cipher);
@@ -91,9 +90,8 @@ TEST_F(ServerInterop, RefusedWithAlertAndReason) {
     }
     Cli cli;
     ASSERT_TRUE(cli.start(cli_args(tc.priority, "")));
-    const int fd = cli.accept_next();
-    ASSERT_GE(fd, 0) << cli.output();
-    Served s(ctx.get(), fd);
+    Served s(ctx.get(), cli);
+    ASSERT_TRUE(s.connected()) << cli.output();
     s.refused(cli, tc.alert, tc.reason);
   }
 }
