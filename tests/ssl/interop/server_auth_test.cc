@@ -39,11 +39,7 @@ TEST_F(ServerInterop, ClientCertificateVerifiedOrRefused) {
     ASSERT_TRUE(cli.start(cli_args("NORMAL", tc.cert != nullptr ? client_cert_args(tc.cert, tc.key) : "")));
     Served s(ctx.get(), cli);
     ASSERT_TRUE(s.connected()) << cli.output();
-    if (tc.alert != 0) {
-      s.refused(cli, tc.alert, tc.reason);
-      continue;
-    }
-    ASSERT_TRUE(s.wire->handshake()) << cli.output();
+    if (!s.completes_unless(cli, tc.alert, tc.reason)) continue;
     EXPECT_EQ(SSL_get_verify_result(s.ssl.get()), X509_V_OK);
     X509Ptr peer(SSL_get1_peer_certificate(s.ssl.get()));
     ASSERT_NE(peer, nullptr);
@@ -149,11 +145,7 @@ TEST_F(ServerInterop, PreSharedKeysThroughOurCallback) {
     ASSERT_TRUE(cli.start(cli_args(tc.priority, "--pskusername='" + identity + "' --pskkey=" + tc.key, nullptr)));
     Served s(ctx.get(), cli);
     ASSERT_TRUE(s.connected()) << cli.output();
-    if (tc.alert != 0) {
-      s.refused(cli, tc.alert, tc.reason);
-      continue;
-    }
-    ASSERT_TRUE(s.wire->handshake()) << cli.output();
+    if (!s.completes_unless(cli, tc.alert, tc.reason)) continue;
     EXPECT_STREQ(s.cipher(), tc.cipher);
     EXPECT_EQ(X509Ptr(SSL_get1_peer_certificate(s.ssl.get())), nullptr);
     EXPECT_TRUE(s.echo(cli, tc.name));

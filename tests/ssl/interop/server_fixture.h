@@ -193,6 +193,17 @@ struct Served {
     const std::string received = "Received alert [" + std::to_string(alert) + "]";
     EXPECT_TRUE(cli.wait_for(received, wire.get())) << cli.output();
   }
+  // A table row's handshake: refused as above where it names an alert,
+  // complete otherwise. True where the row goes on with the connection.
+  bool completes_unless(Cli &cli, int alert, int reason) {
+    if (alert != 0) {
+      refused(cli, alert, reason);
+      return false;
+    }
+    const ::testing::AssertionResult done = wire->handshake();
+    EXPECT_TRUE(done) << cli.output();
+    return done;
+  }
   const char *cipher() const {
     const SSL_CIPHER *c = SSL_get_current_cipher(ssl.get());
     return c != nullptr ? SSL_CIPHER_get_name(c) : "(none)";
