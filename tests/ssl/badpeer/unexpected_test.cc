@@ -1,0 +1,205 @@
+// A message out of place in every reading state of both roles' TLS 1.3
+// and TLS 1.2 tables: a real handshake between our client and our server
+// is driven until the side under test has just taken (or written) the
+// message of the state, and then it is given, in place of its peer's next
+// record, a handshake message of each type that state does not take. The
+// answer is always unexpected_message with its reason, and no crash.
+// TLS 1.3 records after the ServerHello are sealed with the peer's traffic
+// keys, so the message reaches the state machine.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "include/korvane/crypto_str.h"
+#include "include/korvane/sslerr.h"
+#include "ssl/statem/statem.h"
+#include "tests/runtime/runtime_fixture.h"
+#include "tests/ssl/badpeer/wire.h"
+
+namespace {
+
+using namespace qtest::badpeer;
+using namespace qtest::hs;
+
+class Unexpected : public qtest::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    ERR_clear_error();
+  }
+};
+
+// Every message type the tables know, empty: the transition is refused
+// before any body is read.
+constexpr unsigned char kTypes[] = {
+    SSL3_MT_CLIENT_HELLO,        SSL3_MT_SERVER_HELLO,     SSL3_MT_NEWSESSION_TICKET, SSL3_MT_ENCRYPTED_EXTENSIONS,
+    SSL3_MT_CERTIFICATE,         SSL3_MT_SERVER_KEY_EXCHANGE, SSL3_MT_CERTIFICATE_REQUEST, SSL3_MT_SERVER_DONE,
+    SSL3_MT_CERTIFICATE_VERIFY,  SSL3_MT_CLIENT_KEY_EXCHANGE, SSL3_MT_FINISHED,          SSL3_MT_CERTIFICATE_STATUS,
+    SSL3_MT_KEY_UPDATE,
+};
+
+enum Setup : unsigned {
+  kPlain = 0,
+  kClientCert = 1,  // the server asks for a certificate, the client has one
+  kStatus = 2,      // the client asks for a status, the server staples one
+  kTickets = 4,     // TLS 1.2 tickets
+};
+
+struct StateRow {
+  const char *name;
+  bool client_under_test;
+  int version;
+  unsigned setup;
+  int state;  // the one just taken or written
+  std::vector<unsigned char> taken;
+};
+
+int staple(SSL *s, void *) {
+  static const unsigned char resp[] = {0x30, 0x00};
+  return SSL_control(s, krvn::ssl::ctrl::SET_TLSEXT_STATUS_REQ_OCSP_RESP, sizeof resp,
+                     KRVN_memdup(resp, sizeof resp)) == 1
+             ? SSL_TLSEXT_ERR_OK
+             : SSL_TLSEXT_ERR_ALERT_FATAL;
+}
+int accept_status(SSL *, void *) { return 1; }
+
+void configure(Contexts &x, const StateRow &row) {
+  namespace c = krvn::ssl::ctrl;
+  x.both(set_version, row.version);
+  KeyLog::on(x.client.get());
+  KeyLog::on(x.server.get());
+  if (row.version == TLS1_3_VERSION) {
+    EXPECT_EQ(SSL_CTX_set_ciphersuites(x.client.get(), "TLS_AES_128_GCM_SHA256"), 1);
+  } else {
+    EXPECT_EQ(SSL_CTX_set_cipher_list(x.client.get(), "ECDHE-RSA-AES128-GCM-SHA256"), 1);
+  }
+  if ((row.setup & kTickets) == 0) SSL_CTX_set_options(x.server.get(), SSL_OP_NO_TICKET);
+  if ((row.setup & kClientCert) != 0) {
+    SSL_CTX_set_verify(x.server.get(), SSL_VERIFY_PEER, nullptr);
+    EXPECT_TRUE(trust(x.server.get(), "handshake/client_ca.pem"));
+    EXPECT_TRUE(use_cert(x.client.get(), "handshake/client_cert.pem", "handshake/client_key.pem"));
+  }
+  if ((row.setup & kStatus) != 0) {
+    EXPECT_EQ(SSL_CTX_callback_ctrl(x.server.get(), c::SET_TLSEXT_STATUS_REQ_CB, reinterpret_cast<void (*)(void)>(staple)), 1);
+    EXPECT_EQ(SSL_CTX_callback_ctrl(x.client.get(), c::SET_TLSEXT_STATUS_REQ_CB,
+                                    reinterpret_cast<void (*)(void)>(accept_status)),
+              1);
+    EXPECT_EQ(SSL_CTX_control(x.client.get(), c::SET_TLSEXT_STATUS_REQ_TYPE, TLSEXT_STATUSTYPE_ocsp, nullptr), 1);
+  }
+}
+
+// The side under test reads: through the handshake while it runs, through
+// the application read once it has finished.
+void read_on(Wire &w, SSL *s) {
+  if (SSL_is_init_finished(s) != 1) {
+    w.step(s);
+    return;
+  }
+  SideState &st = w.state_of(s);
+  ERR_clear_error();
+  unsigned char buf[64];
+  const int r = SSL_read(s, buf, sizeof buf);
+  st.done = false;
+  st.kind = r > 0 ? SSL_ERROR_NONE : SSL_get_error_kind(s, r);
+  st.reason = ERR_GET_REASON(ERR_peek_error());
+  ERR_clear_error();
+}
+
+// The record the peer would send at this point, carrying `msg`.
+Rec in_place_of_peer(Wire &w, SSL *s, const StateRow &row, const Bytes &msg) {
+  const bool sealed = row.version == TLS1_3_VERSION && SSL_get_state(s) != KRVN_HS_CW_CLIENT_HELLO &&
+                      SSL_get_state(s) != KRVN_HS_BEFORE;
+  return sealed ? w.sealed_to(s, kHandshake, msg) : Rec{kHandshake, 0x0303, msg};
+}
+
+void run_row(const StateRow &row) {
+  for (unsigned char type : kTypes) {
+    if (std::find(row.taken.begin(), row.taken.end(), type) != row.taken.end()) continue;
+    SCOPED_TRACE(std::string(row.name) + ", message type " + std::to_string(type));
+    KeyLog::clear();
+    Contexts x(kRsaCert, kRsaKey);
+    configure(x, row);
+    Wire w(x.client.get(), x.server.get());
+    SSL *s = row.client_under_test ? w.client() : w.server();
+    ASSERT_TRUE(w.drive_to(s, row.state)) << "state " << SSL_get_state(s);
+    w.give(s, in_place_of_peer(w, s, row, message(type)));
+    read_on(w, s);
+    EXPECT_EQ(w.state_of(s).kind, SSL_ERROR_SSL);
+    EXPECT_EQ(w.state_of(s).reason, SSL_R_UNEXPECTED_MESSAGE)
+        << ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, w.state_of(s).reason));
+    EXPECT_EQ(AlertLog::of(s).sent, SSL_AD_UNEXPECTED_MESSAGE);
+  }
+}
+
+TEST_F(Unexpected, ClientTls13) {
+  const StateRow rows[] = {
+      {"after ClientHello", true, TLS1_3_VERSION, kPlain, KRVN_HS_CW_CLIENT_HELLO, {SSL3_MT_SERVER_HELLO}},
+      {"after ServerHello", true, TLS1_3_VERSION, kPlain, KRVN_HS_CR_SERVER_HELLO, {SSL3_MT_ENCRYPTED_EXTENSIONS}},
+      {"after EncryptedExtensions", true, TLS1_3_VERSION, kPlain, KRVN_HS_CR_ENCRYPTED_EXTENSIONS,
+       {SSL3_MT_CERTIFICATE_REQUEST, SSL3_MT_CERTIFICATE}},
+      {"after CertificateRequest", true, TLS1_3_VERSION, kClientCert, KRVN_HS_CR_CERTIFICATE_REQUEST,
+       {SSL3_MT_CERTIFICATE}},
+      {"after Certificate", true, TLS1_3_VERSION, kPlain, KRVN_HS_CR_CERTIFICATE, {SSL3_MT_CERTIFICATE_VERIFY}},
+      {"after CertificateVerify", true, TLS1_3_VERSION, kPlain, KRVN_HS_CR_CERTIFICATE_VERIFY, {SSL3_MT_FINISHED}},
+      {"handshake done", true, TLS1_3_VERSION, kPlain, KRVN_HS_OK,
+       {SSL3_MT_NEWSESSION_TICKET, SSL3_MT_KEY_UPDATE}},
+  };
+  for (const StateRow &row : rows) run_row(row);
+}
+
+TEST_F(Unexpected, ServerTls13) {
+  const StateRow rows[] = {
+      {"before ClientHello", false, TLS1_3_VERSION, kPlain, KRVN_HS_BEFORE, {SSL3_MT_CLIENT_HELLO}},
+      // After its Finished the server stands where early data could come.
+      {"after the server's Finished", false, TLS1_3_VERSION, kPlain, KRVN_HS_EARLY_DATA, {SSL3_MT_FINISHED}},
+      {"after the server's Finished, certificate asked", false, TLS1_3_VERSION, kClientCert, KRVN_HS_EARLY_DATA,
+       {SSL3_MT_CERTIFICATE}},
+      {"after the client's Certificate", false, TLS1_3_VERSION, kClientCert, KRVN_HS_SR_CERTIFICATE,
+       {SSL3_MT_CERTIFICATE_VERIFY}},
+      {"after the client's CertificateVerify", false, TLS1_3_VERSION, kClientCert, KRVN_HS_SR_CERTIFICATE_VERIFY,
+       {SSL3_MT_FINISHED}},
+      {"handshake done", false, TLS1_3_VERSION, kPlain, KRVN_HS_OK, {SSL3_MT_KEY_UPDATE}},
+  };
+  for (const StateRow &row : rows) run_row(row);
+}
+
+TEST_F(Unexpected, ClientTls12) {
+  const StateRow rows[] = {
+      {"after ClientHello", true, TLS1_2_VERSION, kPlain, KRVN_HS_CW_CLIENT_HELLO, {SSL3_MT_SERVER_HELLO}},
+      {"after ServerHello", true, TLS1_2_VERSION, kPlain, KRVN_HS_CR_SERVER_HELLO, {SSL3_MT_CERTIFICATE}},
+      {"after Certificate", true, TLS1_2_VERSION, kPlain, KRVN_HS_CR_CERTIFICATE, {SSL3_MT_SERVER_KEY_EXCHANGE}},
+      {"after Certificate, status asked", true, TLS1_2_VERSION, kStatus, KRVN_HS_CR_CERTIFICATE,
+       {SSL3_MT_CERTIFICATE_STATUS, SSL3_MT_SERVER_KEY_EXCHANGE}},
+      {"after CertificateStatus", true, TLS1_2_VERSION, kStatus, KRVN_HS_CR_CERTIFICATE_STATUS,
+       {SSL3_MT_SERVER_KEY_EXCHANGE}},
+      {"after ServerKeyExchange", true, TLS1_2_VERSION, kPlain, KRVN_HS_CR_KEY_EXCHANGE,
+       {SSL3_MT_CERTIFICATE_REQUEST, SSL3_MT_SERVER_DONE}},
+      {"after CertificateRequest", true, TLS1_2_VERSION, kClientCert, KRVN_HS_CR_CERTIFICATE_REQUEST,
+       {SSL3_MT_SERVER_DONE}},
+      {"after the client's Finished, ticket expected", true, TLS1_2_VERSION, kTickets, KRVN_HS_CW_FINISHED,
+       {SSL3_MT_NEWSESSION_TICKET}},
+      // Here only the ChangeCipherSpec record is taken.
+      {"after the client's Finished", true, TLS1_2_VERSION, kPlain, KRVN_HS_CW_FINISHED, {}},
+      {"after NewSessionTicket", true, TLS1_2_VERSION, kTickets, KRVN_HS_CR_SESSION_TICKET, {}},
+  };
+  for (const StateRow &row : rows) run_row(row);
+}
+
+TEST_F(Unexpected, ServerTls12) {
+  const StateRow rows[] = {
+      {"before ClientHello", false, TLS1_2_VERSION, kPlain, KRVN_HS_BEFORE, {SSL3_MT_CLIENT_HELLO}},
+      {"after ServerHelloDone", false, TLS1_2_VERSION, kPlain, KRVN_HS_SW_SERVER_DONE, {SSL3_MT_CLIENT_KEY_EXCHANGE}},
+      {"after ServerHelloDone, certificate asked", false, TLS1_2_VERSION, kClientCert, KRVN_HS_SW_SERVER_DONE,
+       {SSL3_MT_CERTIFICATE}},
+      {"after the client's Certificate", false, TLS1_2_VERSION, kClientCert, KRVN_HS_SR_CERTIFICATE,
+       {SSL3_MT_CLIENT_KEY_EXCHANGE}},
+      {"after ClientKeyExchange, certificate given", false, TLS1_2_VERSION, kClientCert, KRVN_HS_SR_KEY_EXCHANGE,
+       {SSL3_MT_CERTIFICATE_VERIFY}},
+      // Only the ChangeCipherSpec record is taken next.
+      {"after ClientKeyExchange", false, TLS1_2_VERSION, kPlain, KRVN_HS_SR_KEY_EXCHANGE, {}},
+      {"after CertificateVerify", false, TLS1_2_VERSION, kClientCert, KRVN_HS_SR_CERTIFICATE_VERIFY, {}},
+  };
+  for (const StateRow &row : rows) run_row(row);
+}
+
+}  // namespace
