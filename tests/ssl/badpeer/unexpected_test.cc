@@ -101,8 +101,7 @@ void read_on(Wire &w, SSL *s) {
   const int r = SSL_read(s, buf, sizeof buf);
   st.done = false;
   st.kind = r > 0 ? SSL_ERROR_NONE : SSL_get_error_kind(s, r);
-  st.reason = ERR_GET_REASON(ERR_peek_error());
-  ERR_clear_error();
+  st.reason = take_ssl_reason();
 }
 
 // The record the peer would send at this point, carrying `msg`.

@@ -76,8 +76,17 @@ struct SideState {
   bool stopped() const { return !done && kind != SSL_ERROR_NONE; }
 };
 
+// The reason of the oldest error the TLS library queued (a lower layer's
+// cause may come before it), and the queue emptied.
+inline int take_ssl_reason() {
+  int reason = 0;
+  for (uint32_t e; (e = ERR_get_error()) != 0;)
+    if (reason == 0 && ERR_GET_LIB(e) == ERR_LIB_SSL) reason = ERR_GET_REASON(e);
+  return reason;
+}
+
 // One handshake call; a side that stops (anything but want-read or
-// want-write) keeps its kind and its first reason, the queue emptied.
+// want-write) keeps its kind and its first reason.
 inline void step_side(SSL *s, SideState &st) {
   if (st.done) return;
   ERR_clear_error();
@@ -92,8 +101,7 @@ inline void step_side(SSL *s, SideState &st) {
     return;
   }
   st.kind = kind;
-  st.reason = ERR_GET_REASON(ERR_peek_error());
-  ERR_clear_error();
+  st.reason = take_ssl_reason();
 }
 
 // Both sides in turn until both finish or one stops; a side that failed
