@@ -4,8 +4,9 @@
 // message of the state, and then it is given, in place of its peer's next
 // record, a handshake message of each type that state does not take. The
 // answer is always unexpected_message with its reason, and no crash.
-// TLS 1.3 records after the ServerHello are sealed with the peer's traffic
-// keys, so the message reaches the state machine.
+// Records the peer protects by then are sealed with its keys (TLS 1.3
+// traffic secrets from the key log, the TLS 1.2 key block), so the message
+// reaches the state machine.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ enum Setup : unsigned {
   kClientCert = 1,  // the server asks for a certificate, the client has one
   kStatus = 2,      // the client asks for a status, the server staples one
   kTickets = 4,     // TLS 1.2 tickets
+  kResume = 8,      // the session of a first handshake resumed
 };
 
 struct StateRow {
@@ -105,10 +107,17 @@ void read_on(Wire &w, SSL *s) {
 }
 
 // The record the peer would send at this point, carrying `msg`.
-Rec in_place_of_peer(Wire &w, SSL *s, const StateRow &row, const Bytes &msg) {
-  const bool sealed = row.version == TLS1_3_VERSION && SSL_get_state(s) != KRVN_HS_CW_CLIENT_HELLO &&
-                      SSL_get_state(s) != KRVN_HS_BEFORE;
-  return sealed ? w.sealed_to(s, kHandshake, msg) : Rec{kHandshake, 0x0303, msg};
+Rec in_place_of_peer(Wire &w, SSL *s, const Bytes &msg) {
+  return w.protected_towards(s) ? w.sealed_to(s, kHandshake, msg) : Rec{kHandshake, 0x0303, msg};
+}
+
+// A session of the contexts' own, from a first whole handshake.
+SSL_SESSION *first_session(Contexts &x) {
+  Pair first(x.client.get(), x.server.get());
+  EXPECT_TRUE(first.handshake());
+  SSL_SESSION *sess = first.client_session();
+  first.shut_down();
+  return sess;
 }
 
 void run_row(const StateRow &row) {
@@ -118,10 +127,13 @@ void run_row(const StateRow &row) {
     KeyLog::clear();
     Contexts x(kRsaCert, kRsaKey);
     configure(x, row);
-    Wire w(x.client.get(), x.server.get());
+    SessPtr resume((row.setup & kResume) != 0 ? first_session(x) : nullptr);
+    KeyLog::clear();
+    Wire w(x.client.get(), x.server.get(), resume.get());
     SSL *s = row.client_under_test ? w.client() : w.server();
     ASSERT_TRUE(w.drive_to(s, row.state)) << "state " << SSL_get_state(s);
-    w.give(s, in_place_of_peer(w, s, row, message(type)));
+    EXPECT_EQ(SSL_session_reused(s), (row.setup & kResume) != 0 ? 1 : 0);
+    w.give(s, in_place_of_peer(w, s, message(type)));
     read_on(w, s);
     EXPECT_EQ(w.state_of(s).kind, SSL_ERROR_SSL);
     EXPECT_EQ(w.state_of(s).reason, SSL_R_UNEXPECTED_MESSAGE)
@@ -142,6 +154,8 @@ TEST_F(Unexpected, ClientTls13) {
       {"after CertificateVerify", true, TLS1_3_VERSION, kPlain, KRVN_HS_CR_CERTIFICATE_VERIFY, {SSL3_MT_FINISHED}},
       {"handshake done", true, TLS1_3_VERSION, kPlain, KRVN_HS_OK,
        {SSL3_MT_NEWSESSION_TICKET, SSL3_MT_KEY_UPDATE}},
+      {"resumed, after EncryptedExtensions", true, TLS1_3_VERSION, kResume, KRVN_HS_CR_ENCRYPTED_EXTENSIONS,
+       {SSL3_MT_FINISHED}},
   };
   for (const StateRow &row : rows) run_row(row);
 }
@@ -180,6 +194,13 @@ TEST_F(Unexpected, ClientTls12) {
       // Here only the ChangeCipherSpec record is taken.
       {"after the client's Finished", true, TLS1_2_VERSION, kPlain, KRVN_HS_CW_FINISHED, {}},
       {"after NewSessionTicket", true, TLS1_2_VERSION, kTickets, KRVN_HS_CR_SESSION_TICKET, {}},
+      {"after the server's ChangeCipherSpec", true, TLS1_2_VERSION, kPlain, KRVN_HS_CR_CHANGE_CIPHER_SPEC,
+       {SSL3_MT_FINISHED}},
+      // A HelloRequest (not among the types tried) is all it takes now.
+      {"handshake done", true, TLS1_2_VERSION, kPlain, KRVN_HS_OK, {}},
+      {"resumed, after ServerHello", true, TLS1_2_VERSION, kResume, KRVN_HS_CR_SERVER_HELLO, {}},
+      {"resumed, after ServerHello, ticket renewed", true, TLS1_2_VERSION, kResume | kTickets,
+       KRVN_HS_CR_SERVER_HELLO, {SSL3_MT_NEWSESSION_TICKET}},
   };
   for (const StateRow &row : rows) run_row(row);
 }
@@ -197,6 +218,10 @@ TEST_F(Unexpected, ServerTls12) {
       // Only the ChangeCipherSpec record is taken next.
       {"after ClientKeyExchange", false, TLS1_2_VERSION, kPlain, KRVN_HS_SR_KEY_EXCHANGE, {}},
       {"after CertificateVerify", false, TLS1_2_VERSION, kClientCert, KRVN_HS_SR_CERTIFICATE_VERIFY, {}},
+      {"after the client's ChangeCipherSpec", false, TLS1_2_VERSION, kPlain, KRVN_HS_SR_CHANGE_CIPHER_SPEC,
+       {SSL3_MT_FINISHED}},
+      {"handshake done", false, TLS1_2_VERSION, kPlain, KRVN_HS_OK, {SSL3_MT_CLIENT_HELLO}},
+      {"resumed, after the server's Finished", false, TLS1_2_VERSION, kResume, KRVN_HS_SW_FINISHED, {}},
   };
   for (const StateRow &row : rows) run_row(row);
 }

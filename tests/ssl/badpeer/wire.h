@@ -148,9 +148,65 @@ class Tls13Protection {
   bool ok_ = false;
 };
 
+// The records one direction carried since its last ChangeCipherSpec.
+struct Tls12Sequence {
+  bool epoch = false;
+  uint64_t seq = 0;
+  void count(const Rec &r) {
+    if (r.type == kCcs) {
+      epoch = true;
+      seq = 0;
+    } else if (epoch) {
+      seq++;
+    }
+  }
+};
+
+// One direction's TLS 1.2 protection under an AES-128-GCM suite, from the
+// handshake's key block (client key, server key, client and server
+// implicit IVs).
+class Tls12Protection {
+ public:
+  Tls12Protection(const Bytes &key_block, bool to_client) {
+    if (key_block.size() < 40) return;
+    std::memcpy(key_, key_block.data() + (to_client ? 16 : 0), 16);
+    std::memcpy(salt_, key_block.data() + 32 + (to_client ? 4 : 0), 4);
+    ok_ = true;
+  }
+  bool ok() const { return ok_; }
+  Rec seal(unsigned char type, const Bytes &pt, uint64_t seq) const {
+    unsigned char nonce[12], explicit_part[8];
+    for (int i = 0; i < 8; i++) explicit_part[i] = static_cast<unsigned char>(seq >> (56 - 8 * i));
+    std::memcpy(nonce, salt_, 4);
+    std::memcpy(nonce + 4, explicit_part, 8);
+    Bytes ad(explicit_part, explicit_part + 8);
+    ad.insert(ad.end(), {type, 0x03, 0x03, static_cast<unsigned char>(pt.size() >> 8), static_cast<unsigned char>(pt.size())});
+    Rec r{type, 0x0303, Bytes(explicit_part, explicit_part + 8)};
+    r.body.resize(8 + pt.size() + 16);
+    EVP_CIPHER_CTX *c = EVP_CIPHER_CTX_new();
+    int n = 0, m = 0;
+    const bool ok = c != nullptr && EVP_CipherInit_ex(c, EVP_aes_128_gcm(), nullptr, key_, nonce, 1) == 1 &&
+                    EVP_CipherUpdate(c, nullptr, &n, ad.data(), static_cast<int>(ad.size())) == 1 &&
+                    EVP_CipherUpdate(c, r.body.data() + 8, &n, pt.data(), static_cast<int>(pt.size())) == 1 &&
+                    EVP_CipherFinal_ex(c, r.body.data() + 8 + n, &m) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_AEAD_GET_TAG, 16, r.body.data() + 8 + pt.size()) == 1;
+    EXPECT_TRUE(ok);
+    EVP_CIPHER_CTX_free(c);
+    return r;
+  }
+
+ private:
+  unsigned char key_[16] = {}, salt_[4] = {};
+  bool ok_ = false;
+};
+
 class Wire {
  public:
-  Wire(SSL_CTX *client_ctx, SSL_CTX *server_ctx) : client_(SSL_new(client_ctx)), server_(SSL_new(server_ctx)) {
+  Wire(SSL_CTX *client_ctx, SSL_CTX *server_ctx, SSL_SESSION *resume = nullptr)
+      : client_(SSL_new(client_ctx)), server_(SSL_new(server_ctx)) {
+    if (resume != nullptr) {
+      EXPECT_EQ(SSL_set_session(client_.get(), resume), 1);
+    }
     attach(client_.get(), client_end_);
     attach(server_.get(), server_end_);
     SSL_set_connect_state(client_.get());
@@ -172,7 +228,13 @@ class Wire {
   SSL *peer_of(SSL *s) const { return s == client() ? server() : client(); }
   hs::SideState &state_of(SSL *s) { return s == client() ? client_state_ : server_state_; }
 
-  void step(SSL *s) { hs::step_side(s, state_of(s)); }
+  void step(SSL *s) {
+    hs::step_side(s, state_of(s));
+    // Both sides hold the same key block while their handshake runs.
+    const SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
+    if (key_block_.empty() && sc->s3.tmp.key_block != nullptr)
+      key_block_.assign(sc->s3.tmp.key_block, sc->s3.tmp.key_block + sc->s3.tmp.key_block_length);
+  }
 
   // Records s wrote that the test has not handed on yet.
   std::deque<Rec> &from(SSL *s) {
@@ -185,6 +247,7 @@ class Wire {
   }
   void give(SSL *to, const Rec &r) {
     give_bytes(to, r.wire());
+    (to == client() ? tls12_to_client_ : tls12_to_server_).count(r);
     for (Tls13Protection *p : {hs_.get(to), app_.get(to)})
       if (p != nullptr && p->open(r)) break;
   }
@@ -227,10 +290,18 @@ class Wire {
     return false;
   }
 
+  // Whether the peer's records to s are protected by now.
+  bool protected_towards(SSL *s) const {
+    if (SSL_version(s) != TLS1_3_VERSION) return (s == client() ? tls12_to_client_ : tls12_to_server_).epoch;
+    const int st = SSL_get_state(s);
+    return st != KRVN_HS_CW_CLIENT_HELLO && st != KRVN_HS_BEFORE;
+  }
+
   // A TLS 1.3 record to s as its peer would seal it now: with the
   // handshake keys until the peer's Finished went past, then the
   // application keys.
   Rec sealed_to(SSL *s, unsigned char inner_type, const Bytes &content) {
+    if (SSL_version(s) != TLS1_3_VERSION) return tls12_sealed_to(s, inner_type, content);
     note_keys(s);
     Tls13Protection *p = app_.get(s) != nullptr && use_app_keys(s) ? app_.get(s) : hs_.get(s);
     EXPECT_NE(p, nullptr) << "no traffic secret logged";
@@ -255,6 +326,14 @@ class Wire {
     hs_.set(s, KeyLog::secret(to_client ? "SERVER_HANDSHAKE_TRAFFIC_SECRET" : "CLIENT_HANDSHAKE_TRAFFIC_SECRET"));
     app_.set(s, KeyLog::secret(to_client ? "SERVER_TRAFFIC_SECRET_0" : "CLIENT_TRAFFIC_SECRET_0"));
   }
+  // A TLS 1.2 record to s in the epoch the peer's ChangeCipherSpec began.
+  Rec tls12_sealed_to(SSL *s, unsigned char type, const Bytes &content) {
+    Tls12Sequence &sequence = s == client() ? tls12_to_client_ : tls12_to_server_;
+    const Tls12Protection keys(key_block_, s == client());
+    EXPECT_TRUE(keys.ok() && sequence.epoch) << "no key block seen, or no ChangeCipherSpec passed";
+    return keys.seal(type, content, sequence.seq++);
+  }
+
   // Each side takes the peer's Finished and writes its own in one step:
   // the application keys are in use once its handshake is finished.
   static bool use_app_keys(SSL *s) { return SSL_is_init_finished(s) == 1; }
@@ -285,6 +364,8 @@ class Wire {
   std::deque<Rec> from_client_, from_server_;
   hs::SideState client_state_, server_state_;
   Slot hs_{nullptr, nullptr, this}, app_{nullptr, nullptr, this};
+  Bytes key_block_;
+  Tls12Sequence tls12_to_client_, tls12_to_server_;
 };
 
 }  // namespace qtest::badpeer
