@@ -156,11 +156,12 @@ TEST_F(BadRecords, TooLong) {
       SSL *s = client ? w.client() : w.server();
       Rec r{kAppData, 0x0303, Bytes(row.length, 0)};
       switch (row.phase) {
-        case Phase::first_record:
+        case Phase::first_record: {
           first_record_to(w, s);
-          r = {kHandshake, 0x0301, message(client ? SSL3_MT_SERVER_HELLO : SSL3_MT_CLIENT_HELLO, Bytes(row.length - 4, 0))};
-          if (client) r.version = 0x0303;
+          const unsigned char type = client ? SSL3_MT_SERVER_HELLO : SSL3_MT_CLIENT_HELLO;
+          r = {kHandshake, client ? 0x0303u : 0x0301u, message(type, Bytes(row.length - 4, 0))};
           break;
+        }
         case Phase::tls13_after_hello:
           ASSERT_TRUE(w.drive_to(s, client ? KRVN_HS_CR_SERVER_HELLO : KRVN_HS_EARLY_DATA));
           break;
@@ -170,15 +171,8 @@ TEST_F(BadRecords, TooLong) {
           break;
       }
       w.give(s, r);
-      SideState st;
-      if (row.phase == Phase::tls12_done) {
-        char buf[16];
-        st.kind = SSL_get_error_kind(s, SSL_read(s, buf, sizeof buf));
-        st.reason = take_ssl_reason();
-      } else {
-        w.step(s);
-        st = w.state_of(s);
-      }
+      w.read_on(s);
+      const SideState &st = w.state_of(s);
       EXPECT_EQ(st.kind, SSL_ERROR_SSL);
       EXPECT_EQ(st.reason, row.reason) << ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, st.reason));
       EXPECT_EQ(AlertLog::of(s).sent, row.alert);
@@ -235,10 +229,9 @@ TEST_F(BadRecords, CbcPaddingAndMac) {
         r.body[r.body.size() - 1 - row.from_end] ^= row.mask;
       }
       w.give(s, r);
-      char buf[64];
-      const int n = SSL_read(s, buf, sizeof buf);
-      EXPECT_EQ(SSL_get_error_kind(s, n), SSL_ERROR_SSL);
-      EXPECT_EQ(take_ssl_reason(), SSL_R_DECRYPTION_FAILED_OR_BAD_RECORD_MAC);
+      w.read_on(s);
+      EXPECT_EQ(w.state_of(s).kind, SSL_ERROR_SSL);
+      EXPECT_EQ(w.state_of(s).reason, SSL_R_DECRYPTION_FAILED_OR_BAD_RECORD_MAC);
       EXPECT_EQ(AlertLog::of(s).sent, kBadRecordMac);
     }
   }

@@ -9,6 +9,7 @@
 // reaches the state machine.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "include/korvane/crypto_str.h"
@@ -82,28 +83,11 @@ void configure(Contexts &x, const StateRow &row) {
     EXPECT_TRUE(use_cert(x.client.get(), "handshake/client_cert.pem", "handshake/client_key.pem"));
   }
   if ((row.setup & kStatus) != 0) {
-    EXPECT_EQ(SSL_CTX_callback_ctrl(x.server.get(), c::SET_TLSEXT_STATUS_REQ_CB, reinterpret_cast<void (*)(void)>(staple)), 1);
-    EXPECT_EQ(SSL_CTX_callback_ctrl(x.client.get(), c::SET_TLSEXT_STATUS_REQ_CB,
-                                    reinterpret_cast<void (*)(void)>(accept_status)),
-              1);
+    using StatusCb = int (*)(SSL *, void *);
+    for (auto [ctx, cb] : {std::pair<SSL_CTX *, StatusCb>{x.server.get(), staple}, {x.client.get(), accept_status}})
+      EXPECT_EQ(SSL_CTX_callback_ctrl(ctx, c::SET_TLSEXT_STATUS_REQ_CB, reinterpret_cast<void (*)(void)>(cb)), 1);
     EXPECT_EQ(SSL_CTX_control(x.client.get(), c::SET_TLSEXT_STATUS_REQ_TYPE, TLSEXT_STATUSTYPE_ocsp, nullptr), 1);
   }
-}
-
-// The side under test reads: through the handshake while it runs, through
-// the application read once it has finished.
-void read_on(Wire &w, SSL *s) {
-  if (SSL_is_init_finished(s) != 1) {
-    w.step(s);
-    return;
-  }
-  SideState &st = w.state_of(s);
-  ERR_clear_error();
-  unsigned char buf[64];
-  const int r = SSL_read(s, buf, sizeof buf);
-  st.done = false;
-  st.kind = r > 0 ? SSL_ERROR_NONE : SSL_get_error_kind(s, r);
-  st.reason = take_ssl_reason();
 }
 
 // The record the peer would send at this point, carrying `msg`.
@@ -134,7 +118,7 @@ void run_row(const StateRow &row) {
     ASSERT_TRUE(w.drive_to(s, row.state)) << "state " << SSL_get_state(s);
     EXPECT_EQ(SSL_session_reused(s), (row.setup & kResume) != 0 ? 1 : 0);
     w.give(s, in_place_of_peer(w, s, message(type)));
-    read_on(w, s);
+    w.read_on(s);
     EXPECT_EQ(w.state_of(s).kind, SSL_ERROR_SSL);
     EXPECT_EQ(w.state_of(s).reason, SSL_R_UNEXPECTED_MESSAGE)
         << ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, w.state_of(s).reason));

@@ -3,8 +3,9 @@
 // passes through the test, which hands it on whole, one at a time, cut,
 // changed or replaced. An honest peer of our own writes the real flights;
 // the test drives the side under test into a state and then gives it what
-// a bad peer would. TLS 1.3 records the test writes itself are sealed with
-// the peer's traffic secrets, taken from the key log.
+// a bad peer would. Protected records the test writes itself are sealed as
+// the peer would seal them: TLS 1.3 with the traffic secrets of the key
+// log, TLS 1.2 with the handshake's key block.
 #ifndef QUORIX_TESTS_SSL_BADPEER_WIRE_H
 #define QUORIX_TESTS_SSL_BADPEER_WIRE_H
 
@@ -68,7 +69,8 @@ class KeyLog {
     const size_t a = l.find(' '), b = l.rfind(' ');
     if (a == std::string::npos || b == a) return;
     Bytes secret;
-    for (size_t i = b + 1; i + 1 < l.size(); i += 2) secret.push_back(static_cast<unsigned char>(std::stoi(l.substr(i, 2), nullptr, 16)));
+    for (size_t i = b + 1; i + 1 < l.size(); i += 2)
+      secret.push_back(static_cast<unsigned char>(std::stoi(l.substr(i, 2), nullptr, 16)));
     secrets()[l.substr(0, a)] = secret;
   }
 };
@@ -180,7 +182,8 @@ class Tls12Protection {
     std::memcpy(nonce, salt_, 4);
     std::memcpy(nonce + 4, explicit_part, 8);
     Bytes ad(explicit_part, explicit_part + 8);
-    ad.insert(ad.end(), {type, 0x03, 0x03, static_cast<unsigned char>(pt.size() >> 8), static_cast<unsigned char>(pt.size())});
+    ad.insert(ad.end(),
+              {type, 0x03, 0x03, static_cast<unsigned char>(pt.size() >> 8), static_cast<unsigned char>(pt.size())});
     Rec r{type, 0x0303, Bytes(explicit_part, explicit_part + 8)};
     r.body.resize(8 + pt.size() + 16);
     EVP_CIPHER_CTX *c = EVP_CIPHER_CTX_new();
@@ -234,6 +237,22 @@ class Wire {
     const SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
     if (key_block_.empty() && sc->s3.tmp.key_block != nullptr)
       key_block_.assign(sc->s3.tmp.key_block, sc->s3.tmp.key_block + sc->s3.tmp.key_block_length);
+  }
+
+  // s reads what it was given: through the handshake while that runs,
+  // through the application read once it has finished.
+  void read_on(SSL *s) {
+    if (SSL_is_init_finished(s) != 1) {
+      step(s);
+      return;
+    }
+    hs::SideState &st = state_of(s);
+    ERR_clear_error();
+    unsigned char buf[64];
+    const int r = SSL_read(s, buf, sizeof buf);
+    st.done = false;
+    st.kind = r > 0 ? SSL_ERROR_NONE : SSL_get_error_kind(s, r);
+    st.reason = hs::take_ssl_reason();
   }
 
   // Records s wrote that the test has not handed on yet.
@@ -297,20 +316,20 @@ class Wire {
     return st != KRVN_HS_CW_CLIENT_HELLO && st != KRVN_HS_BEFORE;
   }
 
-  // A TLS 1.3 record to s as its peer would seal it now: with the
-  // handshake keys until the peer's Finished went past, then the
+  // A record to s as its peer would seal it now; in TLS 1.3 with the
+  // handshake keys until the peer's Finished went past, then with the
   // application keys.
   Rec sealed_to(SSL *s, unsigned char inner_type, const Bytes &content) {
     if (SSL_version(s) != TLS1_3_VERSION) return tls12_sealed_to(s, inner_type, content);
     note_keys(s);
     Tls13Protection *p = app_.get(s) != nullptr && use_app_keys(s) ? app_.get(s) : hs_.get(s);
-    EXPECT_NE(p, nullptr) << "no traffic secret logged";
+    EXPECT_TRUE(p != nullptr && p->ok()) << "no traffic secret logged";
     if (p == nullptr) return {};
     return p->seal(inner_type, content);
   }
 
  private:
-  struct Slot {
+  struct Tls13Keys {
     std::unique_ptr<Tls13Protection> to_client, to_server;
     Wire *w;
     Tls13Protection *get(SSL *to) const { return (to == w->client() ? to_client : to_server).get(); }
@@ -353,7 +372,8 @@ class Wire {
     while (buf.size() >= 5) {
       const size_t len = size_t{buf[3]} << 8 | buf[4];
       if (buf.size() < 5 + len) break;
-      q.push_back({buf[0], unsigned{buf[1]} << 8 | buf[2], Bytes(buf.begin() + 5, buf.begin() + 5 + static_cast<long>(len))});
+      const auto body = buf.begin() + 5;
+      q.push_back({buf[0], unsigned{buf[1]} << 8 | buf[2], Bytes(body, body + static_cast<long>(len))});
       buf.erase(buf.begin(), buf.begin() + 5 + static_cast<long>(len));
     }
   }
@@ -363,7 +383,7 @@ class Wire {
   Bytes pending_client_, pending_server_;
   std::deque<Rec> from_client_, from_server_;
   hs::SideState client_state_, server_state_;
-  Slot hs_{nullptr, nullptr, this}, app_{nullptr, nullptr, this};
+  Tls13Keys hs_{nullptr, nullptr, this}, app_{nullptr, nullptr, this};
   Bytes key_block_;
   Tls12Sequence tls12_to_client_, tls12_to_server_;
 };

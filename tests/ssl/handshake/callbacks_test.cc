@@ -317,7 +317,8 @@ TEST_F(Callbacks, SrpUserNameCallbackSetsTheVerifier) {
   const SrpRow rows[] = {
       {"known user", "alice", "password123", {}, {0, Side::none, 0, -1}},
       {"known user, asked again first", "alice", "password123", {-1}, {1, Side::none, 0, -1}},
-      {"unknown user", "bob", "password123", {}, {0, Side::server, SSL_R_PSK_IDENTITY_NOT_FOUND, SSL_AD_UNKNOWN_PSK_IDENTITY}},
+      {"unknown user", "bob", "password123", {},
+       {0, Side::server, SSL_R_PSK_IDENTITY_NOT_FOUND, SSL_AD_UNKNOWN_PSK_IDENTITY}},
       // The verifier was the server's: with a wrong password the client's
       // Finished comes under keys of another premaster.
       {"wrong password", "alice", "password124", {},
