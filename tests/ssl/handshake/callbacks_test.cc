@@ -3,7 +3,8 @@
 // choosing the certificate, asking to be called again, refusing; OCSP
 // stapling from the server's status callback to the client's; ALPN
 // selection with and without overlap; the SRP user-name callback setting
-// the user's verifier; the client-hello callback asking again and failing.
+// the user's verifier; the client-hello callback asking again and failing;
+// and every one of them, and the client's own, written as 68k code.
 // Each row ends in a finished handshake or in the alert and reason it
 // names; a pause is a stop with the kind the application is told, and the
 // next call resumes where it stopped.
@@ -14,6 +15,7 @@
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/srp.h"
 #include "include/korvane/sslerr.h"
+#include "platform/exec/exec_control.h"
 #include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/handshake/stepped_pair.h"
 
@@ -386,6 +388,102 @@ TEST_F(Callbacks, ClientHelloCallbackAsksAgainOrFails) {
       run_and_check(p, SSL_ERROR_WANT_CLIENT_HELLO_CB, row.expected);
       EXPECT_EQ(h.calls, row.answers.size());
     }
+  }
+}
+
+// --- Callbacks written as 68k code -----------------------------------------
+
+// An application's callback may be 68k code: each runs in the emulation,
+// its arguments as words on the 68k stack. These count their calls and
+// answer as the native ones above would.
+QX_WORD count_and_accept(const QX_WORD *, QxEmulRegs *, void *user) {
+  ++*static_cast<int *>(user);
+  return 1;
+}
+QX_WORD count_and_decline(const QX_WORD *, QxEmulRegs *, void *user) {
+  ++*static_cast<int *>(user);
+  return 0;
+}
+QX_WORD staple_68k(const QX_WORD *stack, QxEmulRegs *, void *user) {
+  return static_cast<QX_WORD>(server_status(reinterpret_cast<SSL *>(stack[0]), user));
+}
+QX_WORD judge_68k(const QX_WORD *stack, QxEmulRegs *, void *user) {
+  return static_cast<QX_WORD>(client_status(reinterpret_cast<SSL *>(stack[0]), user));
+}
+QX_WORD select_alpn_68k(const QX_WORD *stack, QxEmulRegs *, void *user) {
+  return static_cast<QX_WORD>(select_alpn(
+      reinterpret_cast<SSL *>(stack[0]), reinterpret_cast<const unsigned char **>(stack[1]),
+      reinterpret_cast<unsigned char *>(stack[2]), reinterpret_cast<const unsigned char *>(stack[3]),
+      static_cast<unsigned int>(stack[4]), user));
+}
+
+// Routines registered with the emulation for one test, unregistered after.
+class EmulatedCode {
+ public:
+  template <class F>
+  F add(QxEmulRoutine routine, void *user) {
+    codes_.push_back(qx_emul_register(routine, user));
+    return reinterpret_cast<F>(codes_.back());
+  }
+  ~EmulatedCode() {
+    for (APTR c : codes_) qx_emul_unregister(c);
+  }
+
+ private:
+  std::vector<APTR> codes_;
+};
+
+using ArgCb = int (*)(SSL *, void *);
+
+// A handshake with the server's certificate, client-hello, status and ALPN
+// callbacks and the client's certificate and status callbacks all 68k code;
+// then one where the client has no certificate and its client-certificate
+// callback, 68k code, declines to give one.
+TEST_F(Callbacks, SixtyEightKCallbacksRunThroughTheEmulation) {
+  for (int version : {TLS1_3_VERSION, TLS1_2_VERSION}) {
+    SCOPED_TRACE(version_name(version));
+    EmulatedCode code;
+    Contexts x(kRsaCert, kRsaKey);
+    x.both(set_version, version);
+    SSL_CTX_set_verify(x.server.get(), SSL_VERIFY_PEER, nullptr);
+    EXPECT_TRUE(trust(x.server.get(), "handshake/client_ca.pem"));
+    EXPECT_TRUE(use_cert(x.client.get(), "handshake/client_cert.pem", "handshake/client_key.pem"));
+    int server_cert_calls = 0, hello_calls = 0, client_cert_calls = 0;
+    SSL_CTX_set_cert_cb(x.server.get(), code.add<ArgCb>(count_and_accept, &server_cert_calls), nullptr);
+    SSL_CTX_set_client_hello_cb(x.server.get(), code.add<SSL_client_hello_cb_fn>(count_and_accept, &hello_calls),
+                                nullptr);
+    SSL_CTX_set_cert_cb(x.client.get(), code.add<ArgCb>(count_and_accept, &client_cert_calls), nullptr);
+    Stapling st(SSL_TLSEXT_ERR_OK, 1);
+    set_status_cb(x.server.get(), code.add<ArgCb>(staple_68k, &st), &st);
+    set_status_cb(x.client.get(), code.add<ArgCb>(judge_68k, &st), &st);
+    AlpnChoice alpn{std::string("\x02h2", 3), SSL_TLSEXT_ERR_ALERT_FATAL};
+    SSL_CTX_set_alpn_select_cb(x.server.get(), code.add<SSL_CTX_alpn_select_cb_func>(select_alpn_68k, &alpn),
+                               nullptr);
+    EXPECT_EQ(SSL_CTX_set_alpn_protos(x.client.get(), kClientProtos, sizeof kClientProtos - 1), 0);
+    {
+      Pair p(x.client.get(), x.server.get());
+      EXPECT_EQ(SSL_control(p.client(), c::SET_TLSEXT_STATUS_REQ_TYPE, TLSEXT_STATUSTYPE_ocsp, nullptr), 1);
+      run_and_check(p, kNoPause, {0, Side::none, 0, -1});
+      EXPECT_EQ(SSL_get_verify_result(p.server()), X509_V_OK);
+    }
+    EXPECT_EQ(server_cert_calls, 1);
+    EXPECT_EQ(hello_calls, 1);
+    EXPECT_EQ(client_cert_calls, 1);
+    EXPECT_EQ(st.server_calls, 1);
+    EXPECT_EQ(st.client_calls, 1);
+    EXPECT_EQ(st.seen, kResponse);
+    EXPECT_EQ(alpn.calls, 1);
+
+    Contexts bare(kRsaCert, kRsaKey);
+    bare.both(set_version, version);
+    SSL_CTX_set_verify(bare.server.get(), SSL_VERIFY_PEER, nullptr);
+    int declined = 0;
+    SSL_CTX_set_client_cert_cb(bare.client.get(), code.add<SSL_client_cert_cb_fn>(count_and_decline, &declined));
+    Pair p(bare.client.get(), bare.server.get());
+    run_and_check(p, kNoPause, {0, Side::none, 0, -1});
+    EXPECT_EQ(declined, 1);
+    X509Ptr none(SSL_get1_peer_certificate(p.server()));
+    EXPECT_EQ(none, nullptr);
   }
 }
 
