@@ -487,4 +487,42 @@ TEST_F(Callbacks, SixtyEightKCallbacksRunThroughTheEmulation) {
   }
 }
 
+// Both PSK callbacks as 68k code: the client's names its identity and
+// gives the key, the server's finds the key by the identity.
+const unsigned char kPsk[16] = {0x0f, 0x1e, 0x2d, 0x3c, 0x4b, 0x5a, 0x69, 0x78,
+                                0x87, 0x96, 0xa5, 0xb4, 0xc3, 0xd2, 0xe1, 0xf0};
+
+QX_WORD client_psk_68k(const QX_WORD *stack, QxEmulRegs *, void *user) {
+  ++*static_cast<int *>(user);
+  char *identity = reinterpret_cast<char *>(stack[2]);
+  auto *psk = reinterpret_cast<unsigned char *>(stack[4]);
+  if (stack[3] < 8 || stack[5] < sizeof kPsk) return 0;
+  std::memcpy(identity, "client1", 8);
+  std::memcpy(psk, kPsk, sizeof kPsk);
+  return sizeof kPsk;
+}
+QX_WORD server_psk_68k(const QX_WORD *stack, QxEmulRegs *, void *user) {
+  ++*static_cast<int *>(user);
+  const char *identity = reinterpret_cast<const char *>(stack[1]);
+  if (identity == nullptr || std::strcmp(identity, "client1") != 0 || stack[3] < sizeof kPsk) return 0;
+  std::memcpy(reinterpret_cast<unsigned char *>(stack[2]), kPsk, sizeof kPsk);
+  return sizeof kPsk;
+}
+
+TEST_F(Callbacks, SixtyEightKPskCallbacks) {
+  EmulatedCode code;
+  Contexts x(nullptr, nullptr);
+  x.both(set_version, TLS1_2_VERSION);
+  for (SSL_CTX *ctx : {x.client.get(), x.server.get()})
+    EXPECT_EQ(SSL_CTX_set_cipher_list(ctx, "PSK-AES128-GCM-SHA256"), 1);
+  int client_calls = 0, server_calls = 0;
+  SSL_CTX_set_psk_client_callback(x.client.get(), code.add<SSL_psk_client_cb_func>(client_psk_68k, &client_calls));
+  SSL_CTX_set_psk_server_callback(x.server.get(), code.add<SSL_psk_server_cb_func>(server_psk_68k, &server_calls));
+  Pair p(x.client.get(), x.server.get());
+  run_and_check(p, kNoPause, {0, Side::none, 0, -1});
+  EXPECT_EQ(client_calls, 1);
+  EXPECT_EQ(server_calls, 1);
+  EXPECT_STREQ(SSL_CIPHER_get_name(SSL_get_current_cipher(p.client())), "PSK-AES128-GCM-SHA256");
+}
+
 }  // namespace
