@@ -525,4 +525,46 @@ TEST_F(Callbacks, SixtyEightKPskCallbacks) {
   EXPECT_STREQ(SSL_CIPHER_get_name(SSL_get_current_cipher(p.client())), "PSK-AES128-GCM-SHA256");
 }
 
+// TLS 1.2's next-protocol choice and the client's view of the server's
+// session_ticket extension, both 68k code on the client.
+const unsigned char kAdvertised[] = "\x06spdy/3\x08http/1.1";
+
+int advertise(SSL *, const unsigned char **out, unsigned int *outlen, void *) {
+  *out = kAdvertised;
+  *outlen = sizeof kAdvertised - 1;
+  return SSL_TLSEXT_ERR_OK;
+}
+QX_WORD choose_next_proto_68k(const QX_WORD *stack, QxEmulRegs *, void *user) {
+  ++*static_cast<int *>(user);
+  static const unsigned char mine[] = "\x08http/1.1";
+  return static_cast<QX_WORD>(SSL_select_next_proto(
+      reinterpret_cast<unsigned char **>(stack[1]), reinterpret_cast<unsigned char *>(stack[2]), mine,
+      sizeof mine - 1, reinterpret_cast<const unsigned char *>(stack[3]), static_cast<unsigned int>(stack[4])) ==
+              KORVANE_NPN_NEGOTIATED
+          ? SSL_TLSEXT_ERR_OK
+          : SSL_TLSEXT_ERR_ALERT_FATAL);
+}
+
+TEST_F(Callbacks, SixtyEightKNextProtocolAndTicketExtensionCallbacks) {
+  EmulatedCode code;
+  Contexts x(kRsaCert, kRsaKey);
+  x.both(set_version, TLS1_2_VERSION);
+  int npn_calls = 0, ticket_calls = 0;
+  SSL_CTX_set_next_protos_advertised_cb(x.server.get(), advertise, nullptr);
+  SSL_CTX_set_next_proto_select_cb(x.client.get(),
+                                   code.add<SSL_CTX_npn_select_cb_func>(choose_next_proto_68k, &npn_calls), nullptr);
+  Pair p(x.client.get(), x.server.get());
+  EXPECT_EQ(SSL_set_session_ticket_ext_cb(p.client(), code.add<tls_session_ticket_ext_cb_fn>(count_and_accept,
+                                                                                              &ticket_calls),
+                                          nullptr),
+            1);
+  run_and_check(p, kNoPause, {0, Side::none, 0, -1});
+  EXPECT_EQ(npn_calls, 1);
+  EXPECT_EQ(ticket_calls, 1);
+  const unsigned char *proto = nullptr;
+  unsigned int len = 0;
+  SSL_get0_next_proto_negotiated(p.server(), &proto, &len);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(proto), len), "http/1.1");
+}
+
 }  // namespace
