@@ -46,6 +46,8 @@ enum Setup : unsigned {
   kStatus = 2,      // the client asks for a status, the server staples one
   kTickets = 4,     // TLS 1.2 tickets
   kResume = 8,      // the session of a first handshake resumed
+  kEarlyData = 16,  // with early data written first (resumed)
+  kRetry = 32,      // the client's first key share is for a group the server does not take
 };
 
 struct StateRow {
@@ -55,6 +57,7 @@ struct StateRow {
   unsigned setup;
   int state;  // the one just taken or written
   std::vector<unsigned char> taken;
+  int nth = 1;  // the time the state is reached
 };
 
 int staple(SSL *s, void *) {
@@ -77,6 +80,13 @@ void configure(Contexts &x, const StateRow &row) {
     EXPECT_EQ(SSL_CTX_set_cipher_list(x.client.get(), "ECDHE-RSA-AES128-GCM-SHA256"), 1);
   }
   if ((row.setup & kTickets) == 0) SSL_CTX_set_options(x.server.get(), SSL_OP_NO_TICKET);
+  if ((row.setup & kEarlyData) != 0) {
+    EXPECT_EQ(SSL_CTX_set_max_early_data(x.server.get(), 16384), 1);
+  }
+  if ((row.setup & kRetry) != 0) {
+    EXPECT_TRUE(set_groups(x.client.get(), "P-256:X25519"));
+    EXPECT_TRUE(set_groups(x.server.get(), "X25519"));
+  }
   if ((row.setup & kClientCert) != 0) {
     SSL_CTX_set_verify(x.server.get(), SSL_VERIFY_PEER, nullptr);
     EXPECT_TRUE(trust(x.server.get(), "handshake/client_ca.pem"));
@@ -111,12 +121,19 @@ void run_row(const StateRow &row) {
     KeyLog::clear();
     Contexts x(kRsaCert, kRsaKey);
     configure(x, row);
-    SessPtr resume((row.setup & kResume) != 0 ? first_session(x) : nullptr);
+    const bool resumed = (row.setup & (kResume | kEarlyData)) != 0;
+    SessPtr resume(resumed ? first_session(x) : nullptr);
     KeyLog::clear();
     Wire w(x.client.get(), x.server.get(), resume.get());
     SSL *s = row.client_under_test ? w.client() : w.server();
-    ASSERT_TRUE(w.drive_to(s, row.state)) << "state " << SSL_get_state(s);
-    EXPECT_EQ(SSL_session_reused(s), (row.setup & kResume) != 0 ? 1 : 0);
+    if ((row.setup & kEarlyData) != 0) {
+      ASSERT_TRUE(w.write_early_data("early"));
+    }
+    ASSERT_TRUE(w.drive_to(s, row.state, row.nth)) << "state " << SSL_get_state(s);
+    // A client writing early data does not know yet.
+    if ((row.setup & kEarlyData) == 0) {
+      EXPECT_EQ(SSL_session_reused(s), resumed ? 1 : 0);
+    }
     w.give(s, in_place_of_peer(w, s, message(type)));
     w.read_on(s);
     EXPECT_EQ(w.state_of(s).kind, SSL_ERROR_SSL);
@@ -129,6 +146,10 @@ void run_row(const StateRow &row) {
 TEST_F(Unexpected, ClientTls13) {
   const StateRow rows[] = {
       {"after ClientHello", true, TLS1_3_VERSION, kPlain, KRVN_HS_CW_CLIENT_HELLO, {SSL3_MT_SERVER_HELLO}},
+      {"after the second ClientHello", true, TLS1_3_VERSION, kRetry, KRVN_HS_CW_CLIENT_HELLO, {SSL3_MT_SERVER_HELLO},
+       2},
+      {"after ClientHello and early data", true, TLS1_3_VERSION, kEarlyData, KRVN_HS_EARLY_DATA,
+       {SSL3_MT_SERVER_HELLO}},
       {"after ServerHello", true, TLS1_3_VERSION, kPlain, KRVN_HS_CR_SERVER_HELLO, {SSL3_MT_ENCRYPTED_EXTENSIONS}},
       {"after EncryptedExtensions", true, TLS1_3_VERSION, kPlain, KRVN_HS_CR_ENCRYPTED_EXTENSIONS,
        {SSL3_MT_CERTIFICATE_REQUEST, SSL3_MT_CERTIFICATE}},
@@ -147,6 +168,7 @@ TEST_F(Unexpected, ClientTls13) {
 TEST_F(Unexpected, ServerTls13) {
   const StateRow rows[] = {
       {"before ClientHello", false, TLS1_3_VERSION, kPlain, KRVN_HS_BEFORE, {SSL3_MT_CLIENT_HELLO}},
+      {"after a HelloRetryRequest", false, TLS1_3_VERSION, kRetry, KRVN_HS_EARLY_DATA, {SSL3_MT_CLIENT_HELLO}},
       // After its Finished the server stands where early data could come.
       {"after the server's Finished", false, TLS1_3_VERSION, kPlain, KRVN_HS_EARLY_DATA, {SSL3_MT_FINISHED}},
       {"after the server's Finished, certificate asked", false, TLS1_3_VERSION, kClientCert, KRVN_HS_EARLY_DATA,

@@ -204,6 +204,9 @@ class Tls12Protection {
 };
 
 class Wire {
+  static constexpr const char *kServerHandshake = "SERVER_HANDSHAKE_TRAFFIC_SECRET";
+  static constexpr const char *kClientHandshake = "CLIENT_HANDSHAKE_TRAFFIC_SECRET";
+
  public:
   Wire(SSL_CTX *client_ctx, SSL_CTX *server_ctx, SSL_SESSION *resume = nullptr)
       : client_(SSL_new(client_ctx)), server_(SSL_new(server_ctx)) {
@@ -293,15 +296,28 @@ class Wire {
     step(to);
   }
 
+  // The client starts by writing early data, before any handshake step.
+  bool write_early_data(const std::string &data) {
+    size_t written = 0;
+    started_ = SSL_write_early_data(client(), data.data(), data.size(), &written) == 1 && written == data.size();
+    return started_;
+  }
+
   // Steps the handshake, the peer's records handed to s one at a time,
-  // until s has just taken or written the message of `state`; false if
-  // the handshake ended or stopped first.
-  bool drive_to(SSL *s, int state) {
-    step(client());
+  // until s has just taken or written the message of `state` (the nth
+  // time it comes there); false if the handshake ended or stopped first.
+  bool drive_to(SSL *s, int state, int nth = 1) {
+    if (!started_) step(client());
+    started_ = true;
+    bool stepped = true;  // s moved since it was last looked at
     for (int i = 0; i < 200; i++) {
-      if (SSL_get_state(s) == state) return true;
+      if (stepped && SSL_get_state(s) == state && --nth == 0) return true;
+      stepped = false;
       if (state_of(s).stopped() || state_of(peer_of(s)).stopped()) return false;
-      if (pass_one(s)) continue;
+      if (pass_one(s)) {
+        stepped = true;
+        continue;
+      }
       if (from(s).empty() && state_of(s).done && state_of(peer_of(s)).done) return false;
       pass_all(s);
       note_keys(s);
@@ -309,11 +325,12 @@ class Wire {
     return false;
   }
 
-  // Whether the peer's records to s are protected by now.
+  // Whether the peer's records to s are protected by now: in TLS 1.3 once
+  // the secret of the peer's handshake keys is known (a HelloRetryRequest
+  // makes none).
   bool protected_towards(SSL *s) const {
     if (SSL_version(s) != TLS1_3_VERSION) return (s == client() ? tls12_to_client_ : tls12_to_server_).epoch;
-    const int st = SSL_get_state(s);
-    return st != KRVN_HS_CW_CLIENT_HELLO && st != KRVN_HS_BEFORE;
+    return KeyLog::secret(s == client() ? kServerHandshake : kClientHandshake).has_value();
   }
 
   // A record to s as its peer would seal it now; in TLS 1.3 with the
@@ -342,7 +359,7 @@ class Wire {
   // The protections towards s, made once their secrets are in the log.
   void note_keys(SSL *s) {
     const bool to_client = s == client();
-    hs_.set(s, KeyLog::secret(to_client ? "SERVER_HANDSHAKE_TRAFFIC_SECRET" : "CLIENT_HANDSHAKE_TRAFFIC_SECRET"));
+    hs_.set(s, KeyLog::secret(to_client ? kServerHandshake : kClientHandshake));
     app_.set(s, KeyLog::secret(to_client ? "SERVER_TRAFFIC_SECRET_0" : "CLIENT_TRAFFIC_SECRET_0"));
   }
   // A TLS 1.2 record to s in the epoch the peer's ChangeCipherSpec began.
@@ -383,6 +400,7 @@ class Wire {
   Bytes pending_client_, pending_server_;
   std::deque<Rec> from_client_, from_server_;
   hs::SideState client_state_, server_state_;
+  bool started_ = false;
   Tls13Keys hs_{nullptr, nullptr, this}, app_{nullptr, nullptr, this};
   Bytes key_block_;
   Tls12Sequence tls12_to_client_, tls12_to_server_;
