@@ -205,8 +205,8 @@ TEST_F(Unexpected, ClientTls12) {
       // A HelloRequest (not among the types tried) is all it takes now.
       {"handshake done", true, TLS1_2_VERSION, kPlain, KRVN_HS_OK, {}},
       {"resumed, after ServerHello", true, TLS1_2_VERSION, kResume, KRVN_HS_CR_SERVER_HELLO, {}},
-      {"resumed, after ServerHello, ticket renewed", true, TLS1_2_VERSION, kResume | kTickets,
-       KRVN_HS_CR_SERVER_HELLO, {SSL3_MT_NEWSESSION_TICKET}},
+      // The server takes the ticket without renewing it: no new one comes.
+      {"resumed by ticket, after ServerHello", true, TLS1_2_VERSION, kResume | kTickets, KRVN_HS_CR_SERVER_HELLO, {}},
   };
   for (const StateRow &row : rows) run_row(row);
 }
