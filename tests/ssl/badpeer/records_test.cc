@@ -1,7 +1,9 @@
 // Records a bad peer sends: cut short (the stream then ending or staying
-// open), longer than any record may be, CBC records whose padding or MAC
-// was changed on the way, and an RSA key exchange whose premaster is
-// wrong, which must go unnoticed until Finished. Each side of our own is
+// open), longer than any record may be, malformed (alerts and
+// ChangeCipherSpec of the wrong size, unknown types and versions, empty
+// records without end), CBC records whose padding or MAC was changed on
+// the way, and an RSA key exchange whose premaster is wrong, which must go
+// unnoticed until Finished. Each side of our own is
 // under test in turn, behind the wire the test holds.
 #include <string>
 #include <vector>
@@ -176,6 +178,63 @@ TEST_F(BadRecords, TooLong) {
       EXPECT_EQ(st.kind, SSL_ERROR_SSL);
       EXPECT_EQ(st.reason, row.reason) << ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, st.reason));
       EXPECT_EQ(AlertLog::of(s).sent, row.alert);
+    }
+  }
+}
+
+// --- Records that are no well-formed record ------------------------------------
+
+struct Answer {
+  int reason;  // 0: the side goes on waiting
+  int alert;
+};
+
+struct MalformedRow {
+  const char *name;
+  std::vector<Rec> records;
+  Answer client, server;
+};
+
+// Each given as the first thing the side reads, in either version. A
+// server's first record must be a handshake record; a stream whose first
+// record is not TLS at all gets no alert.
+TEST_F(BadRecords, Malformed) {
+  constexpr int kUnexpected = SSL_AD_UNEXPECTED_MESSAGE, kIllegal = SSL_AD_ILLEGAL_PARAMETER;
+  const Answer refused_first{SSL_R_UNEXPECTED_MESSAGE, kUnexpected};
+  const MalformedRow rows[] = {
+      {"ChangeCipherSpec of value 2", {{kCcs, 0x0303, {2}}}, {SSL_R_BAD_CHANGE_CIPHER_SPEC, kUnexpected},
+       {SSL_R_BAD_CHANGE_CIPHER_SPEC, kUnexpected}},
+      {"ChangeCipherSpec of two bytes", {{kCcs, 0x0303, {1, 1}}}, {SSL_R_BAD_CHANGE_CIPHER_SPEC, kUnexpected},
+       {SSL_R_BAD_CHANGE_CIPHER_SPEC, kUnexpected}},
+      {"alert of one byte", {{kAlert, 0x0303, {2}}}, {SSL_R_INVALID_ALERT, kUnexpected}, refused_first},
+      {"alert of three bytes", {{kAlert, 0x0303, {2, 40, 0}}}, {SSL_R_INVALID_ALERT, kUnexpected}, refused_first},
+      {"alert of level 3", {{kAlert, 0x0303, {3, 40}}}, {SSL_R_UNKNOWN_ALERT_TYPE, kIllegal}, refused_first},
+      {"unknown warning", {{kAlert, 0x0303, {1, 200}}}, {0, -1}, refused_first},
+      {"application data", {{kAppData, 0x0303, {1, 2, 3}}}, refused_first, refused_first},
+      {"record type 99", {{99, 0x0303, {1}}}, refused_first, refused_first},
+      {"record version 4.3", {{kHandshake, 0x0403, message(SSL3_MT_SERVER_HELLO)}},
+       {SSL_R_WRONG_VERSION_NUMBER, -1}, {SSL_R_WRONG_VERSION_NUMBER, -1}},
+      {"empty records without end", std::vector<Rec>(40, Rec{kHandshake, 0x0303, {}}),
+       {SSL_R_RECORD_TOO_SMALL, kUnexpected}, {SSL_R_RECORD_TOO_SMALL, kUnexpected}},
+  };
+  for (int version : {TLS1_3_VERSION, TLS1_2_VERSION}) {
+    for (bool client : {true, false}) {
+      for (const MalformedRow &row : rows) {
+        SCOPED_TRACE(std::string(version == TLS1_3_VERSION ? "TLS 1.3 " : "TLS 1.2 ") + side_name(client) + ": " +
+                     row.name);
+        Contexts x(kRsaCert, kRsaKey);
+        x.both(set_version, version);
+        Wire w(x.client.get(), x.server.get());
+        SSL *s = client ? w.client() : w.server();
+        first_record_to(w, s);
+        for (const Rec &r : row.records) w.give(s, r);
+        w.step(s);
+        const Answer &want = client ? row.client : row.server;
+        const SideState &st = w.state_of(s);
+        EXPECT_EQ(st.kind, want.reason == 0 ? SSL_ERROR_NONE : SSL_ERROR_SSL);
+        EXPECT_EQ(st.reason, want.reason) << ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, st.reason));
+        EXPECT_EQ(AlertLog::of(s).sent, want.alert);
+      }
     }
   }
 }
