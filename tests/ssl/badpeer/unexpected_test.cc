@@ -3,7 +3,8 @@
 // is driven until the side under test has just taken (or written) the
 // message of the state, and then it is given, in place of its peer's next
 // record, a handshake message of each type that state does not take. The
-// answer is always unexpected_message with its reason, and no crash.
+// answer is always unexpected_message with its reason, and no crash; the
+// types it takes get past the table.
 // Records the peer protects by then are sealed with its keys (TLS 1.3
 // traffic secrets from the key log, the TLS 1.2 key block), so the message
 // reaches the state machine.
@@ -32,7 +33,8 @@ class Unexpected : public qtest::RuntimeTest {
 };
 
 // Every message type the tables know, empty: the transition is refused
-// before any body is read.
+// before any body is read. The types the state takes are given too, to show
+// the table lets them through.
 constexpr unsigned char kTypes[] = {
     SSL3_MT_CLIENT_HELLO,        SSL3_MT_SERVER_HELLO,     SSL3_MT_NEWSESSION_TICKET, SSL3_MT_ENCRYPTED_EXTENSIONS,
     SSL3_MT_CERTIFICATE,         SSL3_MT_SERVER_KEY_EXCHANGE, SSL3_MT_CERTIFICATE_REQUEST, SSL3_MT_SERVER_DONE,
@@ -48,6 +50,8 @@ enum Setup : unsigned {
   kResume = 8,      // the session of a first handshake resumed
   kEarlyData = 16,  // with early data written first (resumed)
   kRetry = 32,      // the client's first key share is for a group the server does not take
+  kPostHandshake = 64,  // the client offers post-handshake authentication
+  kPhaRequested = 128,  // and the server, after the handshake, asks for it
 };
 
 struct StateRow {
@@ -87,6 +91,12 @@ void configure(Contexts &x, const StateRow &row) {
     EXPECT_TRUE(set_groups(x.client.get(), "P-256:X25519"));
     EXPECT_TRUE(set_groups(x.server.get(), "X25519"));
   }
+  if ((row.setup & (kPostHandshake | kPhaRequested)) != 0) SSL_CTX_set_post_handshake_auth(x.client.get(), 1);
+  if ((row.setup & kPhaRequested) != 0) {
+    SSL_CTX_set_verify(x.server.get(), SSL_VERIFY_PEER | SSL_VERIFY_POST_HANDSHAKE, nullptr);
+    EXPECT_TRUE(trust(x.server.get(), "handshake/client_ca.pem"));
+    EXPECT_TRUE(use_cert(x.client.get(), "handshake/client_cert.pem", "handshake/client_key.pem"));
+  }
   if ((row.setup & kClientCert) != 0) {
     SSL_CTX_set_verify(x.server.get(), SSL_VERIFY_PEER, nullptr);
     EXPECT_TRUE(trust(x.server.get(), "handshake/client_ca.pem"));
@@ -116,7 +126,7 @@ SSL_SESSION *first_session(Contexts &x) {
 
 void run_row(const StateRow &row) {
   for (unsigned char type : kTypes) {
-    if (std::find(row.taken.begin(), row.taken.end(), type) != row.taken.end()) continue;
+    const bool taken = std::find(row.taken.begin(), row.taken.end(), type) != row.taken.end();
     SCOPED_TRACE(std::string(row.name) + ", message type " + std::to_string(type));
     KeyLog::clear();
     Contexts x(kRsaCert, kRsaKey);
@@ -130,12 +140,23 @@ void run_row(const StateRow &row) {
       ASSERT_TRUE(w.write_early_data("early"));
     }
     ASSERT_TRUE(w.drive_to(s, row.state, row.nth)) << "state " << SSL_get_state(s);
+    if ((row.setup & kPhaRequested) != 0) {
+      ASSERT_EQ(SSL_verify_client_post_handshake(s), 1) << drain_errors();
+      ASSERT_EQ(SSL_do_handshake(s), 1) << "the request written";
+    }
     // A client writing early data does not know yet.
     if ((row.setup & kEarlyData) == 0) {
       EXPECT_EQ(SSL_session_reused(s), resumed ? 1 : 0);
     }
     w.give(s, in_place_of_peer(w, s, message(type)));
     w.read_on(s);
+    if (taken) {
+      // Past the transition: an empty body is refused as what it is (or,
+      // for ServerHelloDone, taken), never as a message out of place.
+      EXPECT_NE(w.state_of(s).reason, SSL_R_UNEXPECTED_MESSAGE);
+      EXPECT_NE(AlertLog::of(s).sent, SSL_AD_UNEXPECTED_MESSAGE);
+      continue;
+    }
     EXPECT_EQ(w.state_of(s).kind, SSL_ERROR_SSL);
     EXPECT_EQ(w.state_of(s).reason, SSL_R_UNEXPECTED_MESSAGE)
         << ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, w.state_of(s).reason));
@@ -159,6 +180,8 @@ TEST_F(Unexpected, ClientTls13) {
       {"after CertificateVerify", true, TLS1_3_VERSION, kPlain, KRVN_HS_CR_CERTIFICATE_VERIFY, {SSL3_MT_FINISHED}},
       {"handshake done", true, TLS1_3_VERSION, kPlain, KRVN_HS_OK,
        {SSL3_MT_NEWSESSION_TICKET, SSL3_MT_KEY_UPDATE}},
+      {"handshake done, post-handshake authentication offered", true, TLS1_3_VERSION, kPostHandshake, KRVN_HS_OK,
+       {SSL3_MT_NEWSESSION_TICKET, SSL3_MT_KEY_UPDATE, SSL3_MT_CERTIFICATE_REQUEST}},
       {"resumed, after EncryptedExtensions", true, TLS1_3_VERSION, kResume, KRVN_HS_CR_ENCRYPTED_EXTENSIONS,
        {SSL3_MT_FINISHED}},
   };
@@ -178,6 +201,10 @@ TEST_F(Unexpected, ServerTls13) {
       {"after the client's CertificateVerify", false, TLS1_3_VERSION, kClientCert, KRVN_HS_SR_CERTIFICATE_VERIFY,
        {SSL3_MT_FINISHED}},
       {"handshake done", false, TLS1_3_VERSION, kPlain, KRVN_HS_OK, {SSL3_MT_KEY_UPDATE}},
+      {"handshake done, post-handshake offered", false, TLS1_3_VERSION, kPostHandshake, KRVN_HS_OK,
+       {SSL3_MT_KEY_UPDATE}},
+      {"after a post-handshake CertificateRequest", false, TLS1_3_VERSION, kPhaRequested, KRVN_HS_OK,
+       {SSL3_MT_KEY_UPDATE, SSL3_MT_CERTIFICATE}},
   };
   for (const StateRow &row : rows) run_row(row);
 }
