@@ -4,7 +4,7 @@
 // stapling from the server's status callback to the client's; ALPN
 // selection with and without overlap; the SRP user-name callback setting
 // the user's verifier; the client-hello callback asking again and failing;
-// and every one of them, and the client's own, written as 68k code.
+// and callbacks of both sides written as 68k code, run in the emulation.
 // Each row ends in a finished handshake or in the alert and reason it
 // names; a pause is a stop with the kind the application is told, and the
 // next call resumes where it stopped.
