@@ -6,6 +6,7 @@
 #include "include/internal/wpacket.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
+#include "runtime/runtime.h"
 #include "ssl/ssl_keysched.h"
 #include "ssl/ssl_local.h"
 #include "ssl/ssl_sigalgs.h"
@@ -43,7 +44,7 @@ int done_state(const SSL_CONNECTION *s) {
 // KRVN_WORK_DONE_CONTINUE to go on.
 int run_cert_cb(SSL_CONNECTION *s) {
   if (s->cert->cert_cb == nullptr) return KRVN_WORK_DONE_CONTINUE;
-  int i = s->cert->cert_cb(s->user_ssl, s->cert->cert_cb_arg);
+  int i = krvn_call(s->cert->cert_cb, s->user_ssl, s->cert->cert_cb_arg);
   if (i < 0) {
     s->rwstate = SSL_X509_LOOKUP;
     return KRVN_WORK_MORE_A;
@@ -86,7 +87,7 @@ int ssl_do_client_cert_cb(SSL_CONNECTION *s, X509 **px509, EVP_PKEY **ppkey) {
     i = tls_engine_load_ssl_client_cert(s, px509, ppkey);
     if (i != 0) return i;
   }
-  if (ctx->client_cert_cb != nullptr) i = ctx->client_cert_cb(s->user_ssl, px509, ppkey);
+  if (ctx->client_cert_cb != nullptr) i = krvn_call(ctx->client_cert_cb, s->user_ssl, px509, ppkey);
   return i;
 }
 

@@ -11,6 +11,7 @@
 #include "include/internal/packet.h"
 #include "include/internal/wpacket.h"
 #include "include/korvane/crypto_str.h"
+#include "runtime/runtime.h"
 #include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_local.h"
 #include "ssl/ssl_sigalgs.h"
@@ -339,8 +340,8 @@ EXT_RETURN tls_construct_ctos_session_ticket(SSL_CONNECTION *s, WPACKET *pkt, un
 
 int tls_parse_stoc_session_ticket(SSL_CONNECTION *s, PACKET *pkt, unsigned int, X509 *, size_t) {
   if (s->session_ticket_cb != nullptr &&
-      !s->session_ticket_cb(s->user_ssl, packet_data(pkt), static_cast<int>(packet_remaining(pkt)),
-                            s->session_ticket_cb_arg)) {
+      !krvn_call(s->session_ticket_cb, s->user_ssl, packet_data(pkt), static_cast<int>(packet_remaining(pkt)),
+                 s->session_ticket_cb_arg)) {
     KRVN_SSLFATAL(s, SSL_AD_HANDSHAKE_FAILURE, SSL_R_BAD_EXTENSION);
     return 0;
   }
@@ -413,8 +414,8 @@ int tls_parse_stoc_npn(SSL_CONNECTION *s, PACKET *pkt, unsigned int, X509 *, siz
   if (!ssl_next_proto_validate(s, pkt)) return 0;
   unsigned char *selected = nullptr;
   unsigned char selected_len = 0;
-  if (ctx->npn_select_cb(s->user_ssl, &selected, &selected_len, packet_data(pkt),
-                             static_cast<unsigned int>(packet_remaining(pkt)), ctx->npn_select_cb_arg) != kNpnOk ||
+  if (krvn_call(ctx->npn_select_cb, s->user_ssl, &selected, &selected_len, packet_data(pkt),
+                static_cast<unsigned int>(packet_remaining(pkt)), ctx->npn_select_cb_arg) != kNpnOk ||
       selected_len == 0) {
     KRVN_SSLFATAL(s, SSL_AD_HANDSHAKE_FAILURE, SSL_R_BAD_EXTENSION);
     return 0;

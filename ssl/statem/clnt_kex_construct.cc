@@ -12,6 +12,7 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/rand.h"
+#include "runtime/runtime.h"
 #include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_keysched.h"
 #include "ssl/ssl_local.h"
@@ -86,8 +87,9 @@ int construct_cke_psk_preamble(SSL_CONNECTION *s, WPACKET *pkt) {
   char identity[PSK_MAX_IDENTITY_LEN + 1];
   unsigned char psk[kPskMaxLen];
   memset(identity, 0, sizeof(identity));
-  size_t psklen = s->psk_client_callback(s->user_ssl, s->session->psk_identity_hint, identity, sizeof(identity) - 1,
-                                         psk, sizeof(psk));
+  size_t psklen = krvn_call(s->psk_client_callback, s->user_ssl, s->session->psk_identity_hint, identity,
+                            static_cast<unsigned int>(sizeof(identity) - 1), psk,
+                            static_cast<unsigned int>(sizeof(psk)));
   unsigned char *tmppsk = nullptr;
   char *tmpidentity = nullptr;
   size_t identitylen = 0;

@@ -14,6 +14,7 @@
 #include "include/korvane/params.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
+#include "runtime/runtime.h"
 #include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_hs_support.h"
 #include "ssl/ssl_keysched.h"
@@ -520,7 +521,7 @@ int tls_process_initial_server_flight(SSL_CONNECTION *s) {
   if (!ssl3_check_cert_and_algorithm(s)) return 0;
   SSL_CTX *ctx = s->ssl.ctx;
   if (s->ext.status_type != TLSEXT_STATUSTYPE_NONE && ctx->ext.status_cb != nullptr) {
-    int ret = ctx->ext.status_cb(s->user_ssl, ctx->ext.status_arg);
+    int ret = krvn_call(ctx->ext.status_cb, s->user_ssl, ctx->ext.status_arg);
     if (ret == 0) {
       KRVN_SSLFATAL(s, SSL_AD_BAD_CERTIFICATE_STATUS_RESPONSE, SSL_R_INVALID_STATUS_RESPONSE);
       return 0;

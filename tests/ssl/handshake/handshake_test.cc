@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "tests/runtime/runtime_fixture.h"
-#include "tests/ssl/handshake/handshake_pair.h"
+#include "tests/ssl/handshake/stepped_pair.h"
 
 namespace {
 
@@ -18,31 +18,6 @@ class Handshake : public qtest::RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     ERR_clear_error();
-  }
-};
-
-constexpr const char *kRsaCert = "clnt_kex/rsa_cert.pem";
-constexpr const char *kRsaKey = "clnt_kex/rsa_key.pem";
-constexpr const char *kEcCert = "clnt_kex/ec_cert.pem";
-constexpr const char *kEcKey = "clnt_kex/ec_key.pem";
-
-struct Contexts {
-  CtxPtr client{SSL_CTX_new(TLS_any_version_client_method())};
-  CtxPtr server{SSL_CTX_new(TLS_any_version_server_method())};
-
-  // The server's certificate and key; the client trusts that certificate
-  // and insists on verifying it.
-  Contexts(const char *cert, const char *key) {
-    EXPECT_TRUE(client && server);
-    EXPECT_TRUE(use_cert(server.get(), cert, key)) << drain_errors();
-    EXPECT_TRUE(trust(client.get(), cert)) << drain_errors();
-    SSL_CTX_set_verify(client.get(), SSL_VERIFY_PEER, nullptr);
-    static const unsigned char sid_ctx[] = "handshake tests";
-    EXPECT_EQ(SSL_CTX_set_session_id_context(server.get(), sid_ctx, sizeof sid_ctx - 1), 1);
-  }
-  void both(bool (*f)(SSL_CTX *, int), int v) {
-    EXPECT_TRUE(f(client.get(), v));
-    EXPECT_TRUE(f(server.get(), v));
   }
 };
 
