@@ -37,6 +37,27 @@ TEST(BioMem, ReadOnlyBytesEndWithEndOfFile) {
   ERR_clear_error();
 }
 
+// The view's record describes the caller's bytes, and neither closing nor
+// keeping them frees or leaks anything.
+TEST(BioMem, ReadOnlyStreamDescribesTheCallersBytesAndOwnsNone) {
+  static const char text[] = "abcd";
+  for (long close : {BIO_CLOSE, BIO_NOCLOSE}) {
+    BIO *b = BIO_new_mem_buf(text, 4);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(read_all(b, 1), "a");
+    BUF_MEM *bm = nullptr;
+    BIO_get_mem_ptr(b, &bm);
+    ASSERT_NE(bm, nullptr);
+    EXPECT_EQ(bm->data, text + 1);
+    EXPECT_EQ(bm->length, 3u);
+    EXPECT_EQ(BIO_set_close(b, close), 1);
+    EXPECT_EQ(BIO_reset(b), 1);
+    EXPECT_EQ(read_all(b, 10), "abcd") << close;
+    BIO_free(b);
+  }
+  EXPECT_STREQ(text, "abcd");
+}
+
 TEST(BioMem, EmptyWritableStreamAsksForRetry) {
   BIO *b = BIO_new(BIO_s_mem());
   char c;
