@@ -31,11 +31,11 @@ bool buf_is_view(const BIO_BUF_MEM *bb) { return bb->buf == &bb->view; }
 
 // A view's buf is set up by its maker; the other streams own theirs.
 int create_with(BIO *b, uint32_t flags, bool view) {
-  auto *bb = static_cast<BIO_BUF_MEM *>(KRVN_zalloc(sizeof(BIO_BUF_MEM)));
+  auto *bb = b->state_in_record ? state(b) : static_cast<BIO_BUF_MEM *>(KRVN_zalloc(sizeof(BIO_BUF_MEM)));
   if (bb == nullptr) return 0;
   bb->buf = view ? &bb->view : BUF_MEM_new_ex(flags);
   if (bb->buf == nullptr) {
-    KRVN_free(bb);
+    if (!b->state_in_record) KRVN_free(bb);
     return 0;
   }
   bb->readp = &bb->read_state;
@@ -67,8 +67,7 @@ void free_owned_buffer(BIO *b) {
 int mem_free(BIO *b) {
   if (b == nullptr) return 0;
   free_owned_buffer(b);
-  BIO_BUF_MEM *bb = state(b);
-  KRVN_free(bb);
+  if (!b->state_in_record) KRVN_free(state(b));
   b->method_data = nullptr;
   return 1;
 }
@@ -238,7 +237,8 @@ BIO *BIO_new_mem_buf(const void *buf, int len) {
   KRVN_RAISE_RETURN_IF(buf == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   auto size = len < 0 ? static_cast<uint32_t>(std::strlen(static_cast<const char *>(buf)))
                       : static_cast<uint32_t>(len);
-  BIO *b = BIO_new(&kMemViewMethod);
+  // The view and its state are one block: a stream is made per decode level.
+  BIO *b = bio_new_with_state(&kMemViewMethod, sizeof(BIO_BUF_MEM));
   if (b == nullptr) return nullptr;
   BIO_BUF_MEM *bb = state(b);
   // The stream never writes through this pointer: writes are refused first.

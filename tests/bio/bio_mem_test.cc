@@ -6,6 +6,7 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/err.h"
+#include "platform/common/fault.h"
 
 namespace {
 
@@ -56,6 +57,19 @@ TEST(BioMem, ReadOnlyStreamDescribesTheCallersBytesAndOwnsNone) {
     BIO_free(b);
   }
   EXPECT_STREQ(text, "abcd");
+  // Each allocation a view makes can fail, leaving nothing behind.
+  for (long n = 0; n < 3; ++n) {
+    qx_fault_arm(n);
+    BIO *b = BIO_new_mem_buf(text, 4);
+    const bool fired = qx_fault_fired();
+    qx_fault_disarm();
+    EXPECT_EQ(b == nullptr, fired) << n;
+    if (b != nullptr) {
+      EXPECT_EQ(read_all(b, 10), "abcd") << n;
+    }
+    BIO_free(b);
+  }
+  ERR_clear_error();
 }
 
 TEST(BioMem, EmptyWritableStreamAsksForRetry) {
