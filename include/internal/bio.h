@@ -10,6 +10,13 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/ex_data.h"
 
+// The counted handle a provider is given on a stream (core_bio.cc); it
+// holds one reference on the stream.
+struct krvn_core_bio_st {
+  int32_t ref_cnt;
+  BIO *bio;
+};
+
 struct bio_st {
   KRVN_LIB_CTX *libctx;
   const BIO_METHOD *method;
@@ -31,6 +38,10 @@ struct bio_st {
   // method_data lies in the stream's own block (bio_new_with_state): the
   // method's destroy leaves it to the stream.
   bool state_in_record;
+  // The first handle made on the stream while none other of its own is in
+  // use: the decoders make one per level and stream.
+  bool core_handle_taken;
+  struct krvn_core_bio_st core_handle;
 };
 
 extern "C" {
