@@ -214,8 +214,8 @@ constexpr BIO_METHOD kMemMethod = {
     mem_gets,     mem_ctrl,        mem_new,     mem_free,  nullptr,    nullptr,  nullptr,
 };
 
-// The memory stream as a read-only view makes it: the same stream but for
-// where its buf starts out.
+// The memory stream as BIO_new_mem_buf makes it: the same operations, but
+// its buf starts out as the state's own view record.
 constexpr BIO_METHOD kMemViewMethod = {
     BIO_TYPE_MEM, "memory buffer", bwrite_conv, mem_write, bread_conv, mem_read, mem_puts,
     mem_gets,     mem_ctrl,        view_new,    mem_free,  nullptr,    nullptr,  nullptr,

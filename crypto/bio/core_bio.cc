@@ -39,7 +39,7 @@ KRVN_CORE_BIO *krvn_core_bio_new_from_bio(BIO *bio) {
   }
   cb->ref_cnt = 1;
   cb->bio = bio;
-  bio->core_handle_taken = inside || bio->core_handle_taken;
+  if (inside) bio->core_handle_taken = true;
   return cb;
 }
 
