@@ -1,6 +1,8 @@
 // The stream object: creation and reference counting, the accessors, and
 // the application data slots.
 
+#include <cstdint>
+
 #include "runtime/runtime.h"
 #include "include/internal/bio.h"
 #include "include/korvane/crypto.h"
@@ -15,13 +17,18 @@ void free_record(BIO *b) {
   KRVN_free(b);
 }
 
-}  // namespace
+// Where a stream's own state starts in its block, aligned for any type.
+constexpr size_t kStateAt = (sizeof(BIO) + 15) / 16 * 16;
 
-extern "C" {
-
-BIO *BIO_new_ex(KRVN_LIB_CTX *libctx, const BIO_METHOD *method) {
-  auto *b = static_cast<BIO *>(KRVN_zalloc(sizeof(BIO)));
+BIO *new_stream(KRVN_LIB_CTX *libctx, const BIO_METHOD *method, size_t state_size) {
+  if (state_size > UINT32_MAX - kStateAt) return nullptr;
+  const size_t size = state_size == 0 ? sizeof(BIO) : kStateAt + state_size;
+  auto *b = static_cast<BIO *>(KRVN_zalloc(static_cast<uint32_t>(size)));
   if (b == nullptr) return nullptr;
+  if (state_size != 0) {
+    b->method_data = reinterpret_cast<unsigned char *>(b) + kStateAt;
+    b->state_in_record = true;
+  }
   b->libctx = libctx;
   b->method = method;
   b->shutdown = 1;
@@ -42,7 +49,17 @@ BIO *BIO_new_ex(KRVN_LIB_CTX *libctx, const BIO_METHOD *method) {
   return b;
 }
 
+}  // namespace
+
+extern "C" {
+
+BIO *BIO_new_ex(KRVN_LIB_CTX *libctx, const BIO_METHOD *method) { return new_stream(libctx, method, 0); }
+
 BIO *BIO_new(const BIO_METHOD *method) { return BIO_new_ex(nullptr, method); }
+
+BIO *bio_new_with_state(const BIO_METHOD *method, size_t state_size) {
+  return new_stream(nullptr, method, state_size);
+}
 
 BIO *bio_new_with_fd(const BIO_METHOD *method, int fd, int close_flag) {
   BIO *b = BIO_new(method);

@@ -17,6 +17,9 @@ struct BIO_BUF_MEM {
   BUF_MEM *buf;
   BUF_MEM *readp;  // points at read_state: a stream is made per decode level
   BUF_MEM read_state;
+  // A view of the caller's bytes owns nothing, so its buf needs no block of
+  // its own: it starts out pointing here.
+  BUF_MEM view;
 };
 
 BIO_BUF_MEM *state(BIO *b) { return static_cast<BIO_BUF_MEM *>(b->method_data); }
@@ -24,12 +27,15 @@ bool read_only(const BIO *b) { return (b->flags & BIO_FLAGS_MEM_RDONLY) != 0; }
 BUF_MEM *current(BIO *b) { return read_only(b) ? state(b)->buf : state(b)->readp; }
 BUF_MEM *base(BIO *b) { return read_only(b) ? state(b)->readp : state(b)->buf; }
 
-int create_with(BIO *b, uint32_t flags) {
-  auto *bb = static_cast<BIO_BUF_MEM *>(KRVN_zalloc(sizeof(BIO_BUF_MEM)));
+bool buf_is_view(const BIO_BUF_MEM *bb) { return bb->buf == &bb->view; }
+
+// A view's buf is set up by its maker; the other streams own theirs.
+int create_with(BIO *b, uint32_t flags, bool view) {
+  auto *bb = b->state_in_record ? state(b) : static_cast<BIO_BUF_MEM *>(KRVN_zalloc(sizeof(BIO_BUF_MEM)));
   if (bb == nullptr) return 0;
-  bb->buf = BUF_MEM_new_ex(flags);
+  bb->buf = view ? &bb->view : BUF_MEM_new_ex(flags);
   if (bb->buf == nullptr) {
-    KRVN_free(bb);
+    if (!b->state_in_record) KRVN_free(bb);
     return 0;
   }
   bb->readp = &bb->read_state;
@@ -41,23 +47,27 @@ int create_with(BIO *b, uint32_t flags) {
   return 1;
 }
 
-int mem_new(BIO *b) { return create_with(b, 0); }
-int secmem_new(BIO *b) { return create_with(b, BUF_MEM_FLAG_SECURE); }
+int mem_new(BIO *b) { return create_with(b, 0, false); }
+int secmem_new(BIO *b) { return create_with(b, BUF_MEM_FLAG_SECURE, false); }
+int view_new(BIO *b) { return create_with(b, 0, true); }
 
 // Caller-owned bytes of a read-only stream are never freed.
 void free_owned_buffer(BIO *b) {
   BIO_BUF_MEM *bb = state(b);
   if (b->shutdown == 0 || b->init == 0 || bb == nullptr || bb->buf == nullptr) return;
-  if (read_only(b)) bb->buf->data = nullptr;
-  BUF_MEM_free(bb->buf);
+  if (buf_is_view(bb)) {
+    bb->view = BUF_MEM{};
+  } else {
+    if (read_only(b)) bb->buf->data = nullptr;
+    BUF_MEM_free(bb->buf);
+  }
   bb->buf = nullptr;
 }
 
 int mem_free(BIO *b) {
   if (b == nullptr) return 0;
   free_owned_buffer(b);
-  BIO_BUF_MEM *bb = state(b);
-  KRVN_free(bb);
+  if (!b->state_in_record) KRVN_free(state(b));
   b->method_data = nullptr;
   return 1;
 }
@@ -204,6 +214,13 @@ constexpr BIO_METHOD kMemMethod = {
     mem_gets,     mem_ctrl,        mem_new,     mem_free,  nullptr,    nullptr,  nullptr,
 };
 
+// The memory stream as BIO_new_mem_buf makes it: the same operations, but
+// its buf starts out as the state's own view record.
+constexpr BIO_METHOD kMemViewMethod = {
+    BIO_TYPE_MEM, "memory buffer", bwrite_conv, mem_write, bread_conv, mem_read, mem_puts,
+    mem_gets,     mem_ctrl,        view_new,    mem_free,  nullptr,    nullptr,  nullptr,
+};
+
 constexpr BIO_METHOD kSecMemMethod = {
     BIO_TYPE_MEM, "secure memory buffer", bwrite_conv, mem_write, bread_conv, mem_read, mem_puts,
     mem_gets,     mem_ctrl,               secmem_new,  mem_free,  nullptr,    nullptr,  nullptr,
@@ -220,7 +237,8 @@ BIO *BIO_new_mem_buf(const void *buf, int len) {
   KRVN_RAISE_RETURN_IF(buf == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   auto size = len < 0 ? static_cast<uint32_t>(std::strlen(static_cast<const char *>(buf)))
                       : static_cast<uint32_t>(len);
-  BIO *b = BIO_new(BIO_s_mem());
+  // The view and its state are one block: a stream is made per decode level.
+  BIO *b = bio_new_with_state(&kMemViewMethod, sizeof(BIO_BUF_MEM));
   if (b == nullptr) return nullptr;
   BIO_BUF_MEM *bb = state(b);
   // The stream never writes through this pointer: writes are refused first.

@@ -4,27 +4,20 @@
 #include <cstdint>
 
 #include "runtime/runtime.h"
+#include "include/internal/bio.h"
 #include "include/internal/core_bio.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/internal/refcount.h"
 
-struct krvn_core_bio_st {
-  int32_t ref_cnt;
-  BIO *bio;
-};
-
 namespace {
 
-// A handle that owns the stream's only reference; the stream goes when
-// the handle cannot be made.
+// A handle that owns the new stream's only reference: the one inside the
+// stream's record, which goes with it.
 KRVN_CORE_BIO *wrap_owned(BIO *bio) {
   if (bio == nullptr) return nullptr;
-  auto *cb = static_cast<KRVN_CORE_BIO *>(KRVN_malloc(sizeof(KRVN_CORE_BIO)));
-  if (cb == nullptr) {
-    BIO_free(bio);
-    return nullptr;
-  }
+  KRVN_CORE_BIO *cb = &bio->core_handle;
+  bio->core_handle_taken = true;
   cb->ref_cnt = 1;
   cb->bio = bio;
   return cb;
@@ -35,14 +28,18 @@ KRVN_CORE_BIO *wrap_owned(BIO *bio) {
 extern "C" {
 
 KRVN_CORE_BIO *krvn_core_bio_new_from_bio(BIO *bio) {
-  auto *cb = static_cast<KRVN_CORE_BIO *>(KRVN_malloc(sizeof(KRVN_CORE_BIO)));
+  // The handle holds a reference on the stream, so one inside the stream's
+  // record lives as long as it is needed.
+  const bool inside = !bio->core_handle_taken;
+  auto *cb = inside ? &bio->core_handle : static_cast<KRVN_CORE_BIO *>(KRVN_malloc(sizeof(KRVN_CORE_BIO)));
   if (cb == nullptr) return nullptr;
-  cb->ref_cnt = 1;
   if (!BIO_up_ref(bio)) {
-    KRVN_free(cb);
+    if (!inside) KRVN_free(cb);
     return nullptr;
   }
+  cb->ref_cnt = 1;
   cb->bio = bio;
+  if (inside) bio->core_handle_taken = true;
   return cb;
 }
 
@@ -60,8 +57,12 @@ int krvn_core_bio_up_ref(KRVN_CORE_BIO *cb) {
 int krvn_core_bio_free(KRVN_CORE_BIO *cb) {
   if (cb == nullptr) return 1;
   if (!krvn::refcount::down_is_last(cb->ref_cnt)) return 1;
-  int ret = BIO_free(cb->bio);
-  KRVN_free(cb);
+  BIO *bio = cb->bio;
+  const bool inside = cb == &bio->core_handle;
+  // Given back before the stream may go with the handle's reference.
+  if (inside) bio->core_handle_taken = false;
+  int ret = BIO_free(bio);
+  if (!inside) KRVN_free(cb);
   return ret;
 }
 

@@ -105,17 +105,26 @@ void set_type_flags(RSA *rsa, int id) {
 }
 
 int rsa_pub_decode(EVP_PKEY *pkey, const X509_PUBKEY *pub) {
-  const unsigned char *p = nullptr;
-  int pklen = 0;
-  X509_ALGOR *alg = nullptr;
-  if (X509_PUBKEY_get0_parts(nullptr, &p, &pklen, &alg, pub) == 0) return 0;
-  OwnedRsa rsa(d2i_RSAPublicKey(nullptr, &p, pklen));
-  if (!rsa || krvn_rsa_param_decode(rsa.get(), alg) == 0) return 0;
-  set_type_flags(rsa.get(), pkey->ameth->pkey_id);
-  if (EVP_PKEY_assign(pkey, pkey->ameth->pkey_id, rsa.get()) == 0) return 0;
+  OwnedRsa rsa(krvn_rsa_pub_decode(pub, pkey->ameth->pkey_id));
+  if (!rsa || EVP_PKEY_assign(pkey, pkey->ameth->pkey_id, rsa.get()) == 0) return 0;
   rsa.release();
   return 1;
 }
+
+}  // namespace
+
+RSA *krvn_rsa_pub_decode(const X509_PUBKEY *pub, int id) {
+  const unsigned char *p = nullptr;
+  int pklen = 0;
+  X509_ALGOR *alg = nullptr;
+  if (X509_PUBKEY_get0_parts(nullptr, &p, &pklen, &alg, pub) == 0) return nullptr;
+  OwnedRsa rsa(d2i_RSAPublicKey(nullptr, &p, pklen));
+  if (!rsa || krvn_rsa_param_decode(rsa.get(), alg) == 0) return nullptr;
+  set_type_flags(rsa.get(), id);
+  return rsa.release();
+}
+
+namespace {
 
 int rsa_priv_encode(PKCS8_PRIV_KEY_INFO *p8, const EVP_PKEY *pkey) {
   ASN1_STRING *param = nullptr;

@@ -1,6 +1,7 @@
-// The pointer stack. The element array is allocated on first need and grows
-// by 8/5 from four slots, so appends are amortised constant time; callers
-// that know the final size reserve exactly.
+// The pointer stack. The element array grows by 8/5 from four slots, so
+// appends are amortised constant time; callers that know the final size
+// reserve exactly. The first four slots lie in the stack's own record: most
+// stacks never hold more, and a second block per stack shows on the target.
 
 #include "include/korvane/stack.h"
 
@@ -15,22 +16,36 @@
 #include "include/korvane/cryptoerr.h"
 #include "include/korvane/err.h"
 
-struct korvane_stack_st {
-  int32_t num;
-  const void **data;
-  int32_t sorted;
-  int32_t num_alloc;
-  KORVANE_sk_compfunc comp;
-  // The typed stack's adapter for comp; null for an untyped comparison.
-  KORVANE_sk_compfunc_thunk comp_thunk;
-};
-
 namespace {
 
 // The largest count whose array of 32-bit pointers still has a size that
 // fits in 32 bits.
 constexpr int32_t kMaxNodes = 0x3FFFFFFF;
 constexpr int32_t kMinNodes = 4;
+
+}  // namespace
+
+struct korvane_stack_st {
+  int32_t num;
+  const void **data;  // null, `first`, or an array of its own
+  int32_t sorted;
+  int32_t num_alloc;
+  KORVANE_sk_compfunc comp;
+  // The typed stack's adapter for comp; null for an untyped comparison.
+  KORVANE_sk_compfunc_thunk comp_thunk;
+  const void *first[kMinNodes];
+};
+
+namespace {
+
+bool slots_inline(const KORVANE_STACK *st) { return st->data == st->first; }
+
+// Points the stack at its own record's slots, cleared.
+void use_inline_slots(KORVANE_STACK *st) {
+  std::memset(static_cast<void *>(st->first), 0, sizeof st->first);
+  st->data = st->first;
+  st->num_alloc = kMinNodes;
+}
 
 // Allocation sizes are 32-bit; on a 64-bit host the largest counts would not
 // fit, and a truncated size must never reach the allocator.
@@ -69,6 +84,10 @@ int sk_reserve(KORVANE_STACK *st, int n, bool exact) {
   int32_t wanted = st->num + n;
   if (wanted < kMinNodes) wanted = kMinNodes;
 
+  if (st->data == nullptr && wanted == kMinNodes) {
+    use_inline_slots(st);
+    return 1;
+  }
   if (st->data == nullptr) {
     st->data = alloc_slots(wanted, true);
     if (st->data == nullptr) return 0;
@@ -87,6 +106,15 @@ int sk_reserve(KORVANE_STACK *st, int n, bool exact) {
   }
   uint32_t bytes;
   if (!slot_bytes(new_alloc, &bytes)) return 0;
+  if (slots_inline(st)) {
+    // Only growth leaves the record's slots; a shrink is never below them.
+    const void **own = alloc_slots(new_alloc, false);
+    if (own == nullptr) return 0;
+    std::memcpy(static_cast<void *>(own), static_cast<const void *>(st->first), sizeof st->first);
+    st->data = own;
+    st->num_alloc = new_alloc;
+    return 1;
+  }
   void *grown = KRVN_realloc(static_cast<void *>(st->data), bytes);
   if (grown == nullptr) return 0;
   st->data = static_cast<const void **>(grown);
@@ -218,7 +246,7 @@ int KORVANE_sk_reserve(KORVANE_STACK *st, int n) {
 
 void KORVANE_sk_free(KORVANE_STACK *st) {
   if (st == nullptr) return;
-  KRVN_free(static_cast<void *>(st->data));
+  if (!slots_inline(st)) KRVN_free(static_cast<void *>(st->data));
   KRVN_free(st);
 }
 
@@ -236,7 +264,7 @@ KORVANE_STACK *KORVANE_sk_dup(const KORVANE_STACK *sk) {
   auto *ret = static_cast<KORVANE_STACK *>(KRVN_malloc(sizeof(KORVANE_STACK)));
   if (ret == nullptr) return nullptr;
   if (sk == nullptr) {
-    *ret = KORVANE_STACK{0, nullptr, 0, 0, nullptr, nullptr};
+    *ret = KORVANE_STACK{0, nullptr, 0, 0, nullptr, nullptr, {}};
     return ret;
   }
   *ret = *sk;
@@ -245,10 +273,14 @@ KORVANE_STACK *KORVANE_sk_dup(const KORVANE_STACK *sk) {
     ret->num_alloc = 0;
     return ret;
   }
-  ret->data = alloc_slots(sk->num_alloc, false);
-  if (ret->data == nullptr) {
-    KRVN_free(ret);
-    return nullptr;
+  if (sk->num_alloc == kMinNodes) {
+    use_inline_slots(ret);
+  } else {
+    ret->data = alloc_slots(sk->num_alloc, false);
+    if (ret->data == nullptr) {
+      KRVN_free(ret);
+      return nullptr;
+    }
   }
   std::memcpy(static_cast<void *>(ret->data), static_cast<const void *>(sk->data),
               sizeof(void *) * static_cast<size_t>(sk->num));
@@ -267,11 +299,15 @@ KORVANE_STACK *KORVANE_sk_deep_copy_thunk(const KORVANE_STACK *sk, KORVANE_sk_co
   auto *ret = static_cast<KORVANE_STACK *>(KRVN_malloc(sizeof(KORVANE_STACK)));
   if (ret == nullptr) return nullptr;
   *ret = *sk;
-  ret->num_alloc = sk->num > kMinNodes ? sk->num : kMinNodes;
-  ret->data = alloc_slots(ret->num_alloc, true);
-  if (ret->data == nullptr) {
-    KRVN_free(ret);
-    return nullptr;
+  if (sk->num <= kMinNodes) {
+    use_inline_slots(ret);
+  } else {
+    ret->num_alloc = sk->num;
+    ret->data = alloc_slots(ret->num_alloc, true);
+    if (ret->data == nullptr) {
+      KRVN_free(ret);
+      return nullptr;
+    }
   }
   const runtime::Adapted copy_one(copy_func, copy_thunk);
   for (int32_t i = 0; i < ret->num; ++i) {

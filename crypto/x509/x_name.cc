@@ -407,12 +407,8 @@ int x509_name_ex_new(ASN1_VALUE **val, const ASN1_ITEM *) {
     KRVN_free(name);
     KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_CRYPTO_LIB, 0);
   }
-  name->bytes = BUF_MEM_new();
-  if (name->bytes == nullptr) {
-    sk_X509_NAME_ENTRY_free(name->entries);
-    KRVN_free(name);
-    KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_BUF_LIB, 0);
-  }
+  // Every name has its bytes: their record is part of the name's.
+  name->bytes = &name->bytes_record;
   name->modified = 1;
   *val = reinterpret_cast<ASN1_VALUE *>(name);
   return 1;
@@ -421,7 +417,7 @@ int x509_name_ex_new(ASN1_VALUE **val, const ASN1_ITEM *) {
 void x509_name_ex_free(ASN1_VALUE **pval, const ASN1_ITEM *) {
   if (pval == nullptr || *pval == nullptr) return;
   auto *name = reinterpret_cast<X509_NAME *>(*pval);
-  BUF_MEM_free(name->bytes);
+  KRVN_clear_free(name->bytes_record.data, name->bytes_record.max);
   KORVANE_sk_pop_free(reinterpret_cast<KORVANE_STACK *>(name->entries), free_entry);
   KRVN_free(name->canon_enc);
   KRVN_free(name);

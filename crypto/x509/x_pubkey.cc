@@ -11,6 +11,7 @@
 #include "include/internal/asn1_method.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey.h"
+#include "include/internal/rsa.h"
 #include "include/internal/x509_pubkey.h"
 #include "runtime/runtime.h"
 #include "include/korvane/asn1.h"
@@ -398,6 +399,18 @@ EVP_PKEY *krvn_x509_pubkey_legacy_key(const X509_PUBKEY *lent) {
   ERR_pop_to_mark();
   KRVN_RAISE_RETURN_IF(pkey == nullptr, ERR_LIB_EVP, EVP_R_DECODE_ERROR, nullptr);
   return pkey;
+}
+
+RSA *krvn_x509_pubkey_legacy_rsa(const X509_PUBKEY *lent, int *made) {
+  // Under only the built-in key methods an rsaEncryption key object would
+  // hold exactly this key: the object and its lock are left out.
+  *made = krvn_asn1_methods_only_builtin() && OBJ_obj2nid(lent->algor->algorithm) == NID_rsaEncryption;
+  if (*made == 0) return nullptr;
+  ERR_set_mark();
+  RSA *rsa = krvn_rsa_pub_decode(lent, EVP_PKEY_RSA);
+  ERR_pop_to_mark();
+  KRVN_RAISE_RETURN_IF(rsa == nullptr, ERR_LIB_EVP, EVP_R_DECODE_ERROR, nullptr);
+  return rsa;
 }
 
 EVP_PKEY *d2i_PublicKeyInfo_ex(EVP_PKEY **pkey, const unsigned char **in, long len, KRVN_LIB_CTX *libctx,

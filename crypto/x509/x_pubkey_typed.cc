@@ -30,22 +30,33 @@ int typed_i2d(const K *key, unsigned char **out) {
   return ret;
 }
 
+// A lent record's typed key made without a key object; *made 0 when the
+// key object has to make it.
+template <class K>
+using DirectFn = K *(*)(const X509_PUBKEY *, int *made);
+
+template <class K>
+K *no_direct(const X509_PUBKEY *, int *made) {
+  *made = 0;
+  return nullptr;
+}
+
 // The typed key a reader wants out of a decoded key object, with a
 // reference of its own, or null when the key is of another type.
-template <class K, K *(*Take)(EVP_PKEY *), void (*Free)(K *)>
+template <class K, K *(*Take)(EVP_PKEY *), void (*Free)(K *), DirectFn<K> Direct = no_direct<K>>
 K *typed_d2i(K **slot, const unsigned char **in, long len) {
   const unsigned char *q = *in;
   const X509_PUBKEY *lent = len > 0 ? krvn_x509_pubkey_borrow(q, static_cast<size_t>(len)) : nullptr;
-  EVP_PKEY *pkey = nullptr;
-  if (lent != nullptr) {
-    pkey = krvn_x509_pubkey_legacy_key(lent);
-    q += len;
-  } else {
-    pkey = krvn_d2i_PublicKeyInfo_legacy(nullptr, &q, len);
+  int made = 0;
+  K *key = lent != nullptr ? Direct(lent, &made) : nullptr;
+  if (made == 0) {
+    EVP_PKEY *pkey =
+        lent != nullptr ? krvn_x509_pubkey_legacy_key(lent) : krvn_d2i_PublicKeyInfo_legacy(nullptr, &q, len);
+    if (pkey == nullptr) return nullptr;
+    key = Take(pkey);
+    EVP_PKEY_free(pkey);
   }
-  if (pkey == nullptr) return nullptr;
-  K *key = Take(pkey);
-  EVP_PKEY_free(pkey);
+  if (lent != nullptr) q += len;
   if (key == nullptr) return nullptr;
   *in = q;
   if (slot != nullptr) {
@@ -86,7 +97,7 @@ extern "C" {
 
 int i2d_RSA_PUBKEY(const RSA *a, unsigned char **out) { return typed_i2d<RSA, EVP_PKEY_RSA>(a, out); }
 RSA *d2i_RSA_PUBKEY(RSA **a, const unsigned char **in, long len) {
-  return typed_d2i<RSA, EVP_PKEY_get1_RSA, RSA_free>(a, in, len);
+  return typed_d2i<RSA, EVP_PKEY_get1_RSA, RSA_free, krvn_x509_pubkey_legacy_rsa>(a, in, len);
 }
 
 int i2d_DSA_PUBKEY(const DSA *a, unsigned char **out) { return typed_i2d<DSA, EVP_PKEY_DSA>(a, out); }

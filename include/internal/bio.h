@@ -10,6 +10,13 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/ex_data.h"
 
+// The counted handle a provider is given on a stream (core_bio.cc); it
+// holds one reference on the stream.
+struct krvn_core_bio_st {
+  int32_t ref_cnt;
+  BIO *bio;
+};
+
 struct bio_st {
   KRVN_LIB_CTX *libctx;
   const BIO_METHOD *method;
@@ -28,6 +35,13 @@ struct bio_st {
   uint64_t num_read;
   uint64_t num_write;
   CRYPTO_EX_DATA ex_data;  // class CRYPTO_EX_INDEX_BIO
+  // method_data lies in the stream's own block (bio_new_with_state): the
+  // method's destroy leaves it to the stream.
+  bool state_in_record;
+  // The first handle made on the stream while none other of its own is in
+  // use: the decoders make one per level and stream.
+  bool core_handle_taken;
+  struct krvn_core_bio_st core_handle;
 };
 
 extern "C" {
@@ -49,6 +63,10 @@ int bio_wait(BIO *bio, time_t max_time, unsigned int nap_milliseconds);
 // A new stream of a descriptor kind (file descriptor, socket, datagram
 // socket) over `fd`, which it closes when freed if `close_flag` says so.
 BIO *bio_new_with_fd(const BIO_METHOD *method, int fd, int close_flag);
+
+// A new stream whose method's state, state_size bytes cleared, lies in the
+// stream's block: method_data points at it before the method's create runs.
+BIO *bio_new_with_state(const BIO_METHOD *method, size_t state_size);
 
 // Two new streams of a joined kind, each given its write-buffer size (0:
 // the default) and then joined; 0 with both outputs null on any failure.

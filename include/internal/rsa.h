@@ -62,6 +62,9 @@ struct rsa_meth_st {
 
 RSA *rsa_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx);
 RSA *krvn_rsa_new_with_ctx(KRVN_LIB_CTX *libctx);
+// The key of a SubjectPublicKeyInfo's fields as the key method of `id`
+// (rsaEncryption or RSASSA-PSS) decodes it, typed by that method.
+RSA *krvn_rsa_pub_decode(const struct X509_pubkey_st *pub, int id);
 KRVN_LIB_CTX *krvn_rsa_get0_libctx(RSA *r);
 void krvn_rsa_set0_libctx(RSA *r, KRVN_LIB_CTX *libctx);
 RSA_PSS_RESTRICTIONS *krvn_rsa_pss_params_30(RSA *r);

@@ -22,10 +22,11 @@ struct X509_name_st {
   KORVANE_STACK_OF(X509_NAME_ENTRY) *entries;
   // Non-zero when the entries changed since bytes and canon_enc were built.
   int32_t modified;
-  BUF_MEM *bytes;
+  BUF_MEM *bytes;  // bytes_record, which only the name's item manages
   // The RDNs' canonical SETs without an outer header; null for an empty name.
   unsigned char *canon_enc;
   int32_t canon_enclen;
+  BUF_MEM bytes_record;
 };
 
 #endif

@@ -54,6 +54,9 @@ EVP_PKEY *krvn_d2i_PublicKeyInfo_legacy(EVP_PKEY **pkey, const unsigned char **i
 // The key krvn_d2i_PublicKeyInfo_legacy would make of the bytes pub was
 // parsed from, made from pub's fields.
 EVP_PKEY *krvn_x509_pubkey_legacy_key(const X509_PUBKEY *pub);
+// The RSA key that key would hold, made without it where that is sure to
+// be the same key (*made 1); *made 0 leaves the work to the key object.
+RSA *krvn_x509_pubkey_legacy_rsa(const X509_PUBKEY *pub, int *made);
 
 // DSA keys whose domain parameters are all present.
 DSA *krvn_d2i_DSA_PUBKEY(DSA **a, const unsigned char **in, long len);

@@ -6,6 +6,7 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/err.h"
+#include "platform/common/fault.h"
 
 namespace {
 
@@ -34,6 +35,40 @@ TEST(BioMem, ReadOnlyBytesEndWithEndOfFile) {
 
   EXPECT_EQ(BIO_new_mem_buf(nullptr, 3), nullptr);
   EXPECT_EQ(ERR_peek_last_error(), ERR_PACK(ERR_LIB_BIO, 0, ERR_R_PASSED_NULL_PARAMETER));
+  ERR_clear_error();
+}
+
+// The view's record describes the caller's bytes, and neither closing nor
+// keeping them frees or leaks anything.
+TEST(BioMem, ReadOnlyStreamDescribesTheCallersBytesAndOwnsNone) {
+  static const char text[] = "abcd";
+  for (long close : {BIO_CLOSE, BIO_NOCLOSE}) {
+    BIO *b = BIO_new_mem_buf(text, 4);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(read_all(b, 1), "a");
+    BUF_MEM *bm = nullptr;
+    BIO_get_mem_ptr(b, &bm);
+    ASSERT_NE(bm, nullptr);
+    EXPECT_EQ(bm->data, text + 1);
+    EXPECT_EQ(bm->length, 3u);
+    EXPECT_EQ(BIO_set_close(b, close), 1);
+    EXPECT_EQ(BIO_reset(b), 1);
+    EXPECT_EQ(read_all(b, 10), "abcd") << close;
+    BIO_free(b);
+  }
+  EXPECT_STREQ(text, "abcd");
+  // Each allocation a view makes can fail, leaving nothing behind.
+  for (long n = 0; n < 3; ++n) {
+    qx_fault_arm(n);
+    BIO *b = BIO_new_mem_buf(text, 4);
+    const bool fired = qx_fault_fired();
+    qx_fault_disarm();
+    EXPECT_EQ(b == nullptr, fired) << n;
+    if (b != nullptr) {
+      EXPECT_EQ(read_all(b, 10), "abcd") << n;
+    }
+    BIO_free(b);
+  }
   ERR_clear_error();
 }
 

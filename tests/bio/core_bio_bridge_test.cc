@@ -34,6 +34,35 @@ TEST(CoreBioHandle, HoldsOneReferenceOnItsStream) {
   EXPECT_EQ(krvn_core_bio_free(nullptr), 1);
 }
 
+// Handles made on one stream at once are each their own, in whichever
+// order they go; the stream lasts while any of them holds it, and makes
+// fresh ones after.
+TEST(CoreBioHandle, SeveralOnOneStreamComeAndGoInAnyOrder) {
+  for (bool first_goes_first : {true, false}) {
+    BIO *mem = BIO_new(BIO_s_mem());
+    ASSERT_NE(mem, nullptr);
+    KRVN_CORE_BIO *a = krvn_core_bio_new_from_bio(mem);
+    KRVN_CORE_BIO *b = krvn_core_bio_new_from_bio(mem);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(mem->references, 3);
+    BIO_free(mem);
+    size_t n = 0;
+    ASSERT_EQ(krvn_core_bio_write_ex(a, "ab", 2, &n), 1);
+    EXPECT_EQ(krvn_core_bio_free(first_goes_first ? a : b), 1);
+    KRVN_CORE_BIO *c = krvn_core_bio_new_from_bio(mem);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c, first_goes_first ? b : a);
+    EXPECT_EQ(krvn_core_bio_free(first_goes_first ? b : a), 1);
+    char buf[3] = {};
+    EXPECT_EQ(krvn_core_bio_read_ex(c, buf, 2, &n), 1);
+    EXPECT_STREQ(buf, "ab") << first_goes_first;
+    EXPECT_EQ(mem->references, 1);
+    EXPECT_EQ(krvn_core_bio_free(c), 1);  // the last: the stream goes too
+  }
+}
+
 TEST(CoreBioHandle, OwnsTheStreamItMade) {
   KRVN_CORE_BIO *cb = krvn_core_bio_new_mem_buf("one\ntwo", -1);
   ASSERT_NE(cb, nullptr);

@@ -69,11 +69,11 @@ bool push_needs_allocation(KORVANE_STACK *st) {
   return r == 0;
 }
 
-TEST_F(StackTest, ArrayIsAllocatedLazilyAndGrowsByEightFifths) {
+TEST_F(StackTest, FourSlotsComeWithTheStackThenItGrowsByEightFifths) {
   KORVANE_STACK *st = KORVANE_sk_new_null();
   ASSERT_NE(st, nullptr);
   EXPECT_EQ(KORVANE_sk_num(st), 0);
-  EXPECT_TRUE(push_needs_allocation(st)) << "a new stack has no array";
+  EXPECT_FALSE(push_needs_allocation(st)) << "the first four slots are the stack's own";
   int x = 0;
   std::vector<int> grew_at;
   for (int n = 1; n <= 23; ++n) {
@@ -81,7 +81,27 @@ TEST_F(StackTest, ArrayIsAllocatedLazilyAndGrowsByEightFifths) {
     ASSERT_EQ(KORVANE_sk_push(st, &x), n);
   }
   // Capacities 4, 6, 9, 14, 22, 35.
-  EXPECT_EQ(grew_at, (std::vector<int>{1, 5, 7, 10, 15, 23}));
+  EXPECT_EQ(grew_at, (std::vector<int>{5, 7, 10, 15, 23}));
+  // A copy of four needs one allocation, its record, and grows out of its
+  // own slots with the four kept.
+  for (int i = 0; i < 19; ++i) KORVANE_sk_pop(st);
+  EXPECT_EQ(KORVANE_sk_reserve(st, 0), 1);
+  for (long n = 0; n < 2; ++n) {
+    qx_fault_arm(n);
+    KORVANE_STACK *c = KORVANE_sk_dup(st);
+    const bool fired = qx_fault_fired();
+    qx_fault_disarm();
+    EXPECT_EQ(fired, n == 0) << n;
+    EXPECT_EQ(c == nullptr, n == 0) << n;
+    if (c != nullptr) {
+      EXPECT_TRUE(push_needs_allocation(c));
+      int y = 1;
+      EXPECT_EQ(KORVANE_sk_push(c, &y), 5);
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(KORVANE_sk_value(c, i), &x) << i;
+      EXPECT_EQ(KORVANE_sk_value(c, 4), &y);
+    }
+    KORVANE_sk_free(c);
+  }
   KORVANE_sk_free(st);
 }
 
