@@ -1,0 +1,467 @@
+// What the handshake benchmarks stand on: our connections and GnuTLS
+// sessions behind one small interface, so that any client can be paired
+// with any server. Our connections talk through a BIO pair (stream or
+// datagram); a GnuTLS session talks through push and pull functions over
+// in-memory mailboxes, or over the far end of our connection's BIO pair
+// when its peer is ours. Everything is non-blocking and stepped in one
+// thread.
+#ifndef QUORIX_BENCH_HANDSHAKE_SUPPORT_H
+#define QUORIX_BENCH_HANDSHAKE_SUPPORT_H
+
+#include <gnutls/dtls.h>
+#include <gnutls/gnutls.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "include/internal/ssl_ctrl.h"
+#include "include/korvane/bio.h"
+#include "include/korvane/err.h"
+#include "include/korvane/ssl.h"
+#include "include/korvane/x509_vfy.h"
+
+namespace hbench {
+
+inline std::string vector_path(const char *rel) { return std::string(QUORIX_VECTORS_DIR "/ssl/") + rel; }
+
+// A self-signed server certificate (CN server.test) and its key; the
+// client trusts the certificate itself.
+struct Credential {
+  const char *cert;
+  const char *key;
+};
+inline constexpr Credential kEcdsaP256 = {"clnt_kex/ec_cert.pem", "clnt_kex/ec_key.pem"};
+inline constexpr Credential kRsa2048 = {"clnt_kex/rsa_cert.pem", "clnt_kex/rsa_key.pem"};
+
+// Whether GnuTLS runs with its processor-specific code switched off, as
+// the environment of this run asks.
+inline std::string gnutls_mode() {
+  const char *cpuid = std::getenv("GNUTLS_CPUID_OVERRIDE");
+  const char *fat = std::getenv("NETTLE_FAT_OVERRIDE");
+  return std::string("GNUTLS_CPUID_OVERRIDE=") + (cpuid ? cpuid : "(unset)") +
+         " NETTLE_FAT_OVERRIDE=" + (fat ? fat : "(unset)");
+}
+
+// One protocol configuration, said both ways. Version 0 leaves the range
+// open; an empty string leaves that setting at its default.
+struct Config {
+  const char *name;
+  bool datagram;
+  int version;
+  const char *suites;      // our TLS 1.3 suites
+  const char *cipher_list; // our TLS 1.2 and DTLS suites
+  const char *groups;
+  Credential cred;
+  const char *gnutls_priority;
+};
+
+// A connection end, ours or GnuTLS's.
+class End {
+ public:
+  virtual ~End() = default;
+  // 1 when the handshake is done, 0 when it waits for the peer, -1 when it
+  // failed.
+  virtual int step() = 0;
+  virtual bool resumed() const = 0;
+  virtual bool write(const unsigned char *p, size_t n) = 0;
+  // Bytes read, 0 when nothing waits, -1 on failure.
+  virtual long read(unsigned char *p, size_t n) = 0;
+};
+
+// Both ends step in turn until both are done; false when one fails or
+// nothing moves any more.
+inline bool handshake(End &client, End &server) {
+  int c = 0, s = 0;
+  for (int round = 0; round < 64; ++round) {
+    if (c == 0 && (c = client.step()) < 0) return false;
+    if (s == 0 && (s = server.step()) < 0) return false;
+    if (c == 1 && s == 1) return true;
+  }
+  return false;
+}
+
+// `total` bytes from one end to the other in writes of `chunk` bytes,
+// each read whole before the next is written.
+inline bool send_through(End &from, End &to, std::vector<unsigned char> &buf, size_t chunk, size_t total) {
+  std::vector<unsigned char> back(chunk);
+  for (size_t done = 0; done < total; done += chunk) {
+    if (!from.write(buf.data(), chunk)) return false;
+    for (size_t got = 0; got < chunk;) {
+      const long n = to.read(back.data() + got, chunk - got);
+      if (n <= 0) return false;
+      got += static_cast<size_t>(n);
+    }
+  }
+  return true;
+}
+
+// The reason a failed row gives: our first queued error, if any.
+inline std::string failure(const char *what) {
+  std::string out = what;
+  char buf[256];
+  if (const unsigned long e = ERR_get_error(); e != 0) {
+    ERR_error_string_n(e, buf, sizeof buf);
+    out += std::string(": ") + buf;
+  }
+  ERR_clear_error();
+  return out;
+}
+
+// ---- our side ----
+
+template <class T, void (*F)(T *)>
+struct Free {
+  void operator()(T *p) const { F(p); }
+};
+using CtxPtr = std::unique_ptr<SSL_CTX, Free<SSL_CTX, SSL_CTX_free>>;
+using SessPtr = std::unique_ptr<SSL_SESSION, Free<SSL_SESSION, SSL_SESSION_free>>;
+
+inline bool configure(SSL_CTX *ctx, const Config &c) {
+  namespace k = krvn::ssl::ctrl;
+  return (c.version == 0 || (SSL_CTX_control(ctx, k::SET_MIN_PROTO_VERSION, c.version, nullptr) == 1 &&
+                             SSL_CTX_control(ctx, k::SET_MAX_PROTO_VERSION, c.version, nullptr) == 1)) &&
+         (*c.suites == '\0' || SSL_CTX_set_ciphersuites(ctx, c.suites) == 1) &&
+         (*c.cipher_list == '\0' || SSL_CTX_set_cipher_list(ctx, c.cipher_list) == 1) &&
+         (*c.groups == '\0' || SSL_CTX_control(ctx, k::SET_GROUPS_LIST, 0, const_cast<char *>(c.groups)) == 1);
+}
+
+// Our server's context: the credential, and one TLS 1.3 ticket a
+// handshake, as GnuTLS's server sends.
+inline SSL_CTX *our_server_ctx(const Config &c) {
+  CtxPtr ctx(SSL_CTX_new(c.datagram ? DTLS_any_version_server_method() : TLS_any_version_server_method()));
+  if (!ctx || !configure(ctx.get(), c) ||
+      SSL_CTX_use_certificate_file(ctx.get(), vector_path(c.cred.cert).c_str(), SSL_FILETYPE_PEM) != 1 ||
+      SSL_CTX_use_PrivateKey_file(ctx.get(), vector_path(c.cred.key).c_str(), SSL_FILETYPE_PEM) != 1 ||
+      SSL_CTX_set_num_tickets(ctx.get(), 1) != 1)
+    return nullptr;
+  return ctx.release();
+}
+
+// Our client's context: it verifies the server's certificate.
+inline SSL_CTX *our_client_ctx(const Config &c) {
+  CtxPtr ctx(SSL_CTX_new(c.datagram ? DTLS_any_version_client_method() : TLS_any_version_client_method()));
+  if (!ctx || !configure(ctx.get(), c) || SSL_CTX_load_verify_file(ctx.get(), vector_path(c.cred.cert).c_str()) != 1)
+    return nullptr;
+  SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, nullptr);
+  return ctx.release();
+}
+
+// Our connection over `bio` (which it takes); in a datagram connection
+// the MTU is set, not queried.
+class OurEnd : public End {
+ public:
+  OurEnd(SSL_CTX *ctx, bool server, BIO *bio, SSL_SESSION *resume = nullptr, long mtu = 0) : ssl_(SSL_new(ctx)) {
+    if (ssl_ == nullptr) {
+      BIO_free(bio);
+      return;
+    }
+    SSL_set_bio(ssl_, bio, bio);
+    if (server)
+      SSL_set_accept_state(ssl_);
+    else
+      SSL_set_connect_state(ssl_);
+    if (resume != nullptr) SSL_set_session(ssl_, resume);
+    if (mtu != 0) {
+      SSL_set_options(ssl_, SSL_OP_NO_QUERY_MTU);
+      SSL_control(ssl_, SSL_CTRL_SET_MTU, mtu, nullptr);
+    }
+  }
+  ~OurEnd() override {
+    // Both close_notify flags set, so that freeing keeps the session
+    // resumable without a shutdown exchange.
+    if (ssl_ != nullptr) SSL_set_shutdown_flags(ssl_, SSL_SENT_SHUTDOWN | SSL_RECEIVED_SHUTDOWN);
+    SSL_free(ssl_);
+  }
+  SSL *ssl() const { return ssl_; }
+  int step() override {
+    if (ssl_ == nullptr) return -1;
+    const int r = SSL_do_handshake(ssl_);
+    return r == 1 ? 1 : waiting(r) ? 0 : -1;
+  }
+  bool resumed() const override { return SSL_session_reused(ssl_) == 1; }
+  bool write(const unsigned char *p, size_t n) override {
+    size_t w = 0;
+    return SSL_write_ex(ssl_, p, n, &w) == 1 && w == n;
+  }
+  long read(unsigned char *p, size_t n) override {
+    size_t got = 0;
+    const int r = SSL_read_ex(ssl_, p, n, &got);
+    if (r == 1) return static_cast<long>(got);
+    return waiting(r) ? 0 : -1;
+  }
+  // The client's session once the server's ticket has been read.
+  SSL_SESSION *session() {
+    unsigned char b[16];
+    (void)read(b, sizeof b);
+    return SSL_get1_session(ssl_);
+  }
+
+ private:
+  bool waiting(int r) const {
+    const int e = SSL_get_error_kind(ssl_, r);
+    return e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE;
+  }
+  SSL *ssl_;
+};
+
+// ---- GnuTLS's side ----
+
+// Where a GnuTLS session's records go and come from.
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  // Bytes taken or given, -1 (with EAGAIN) when nothing can move.
+  virtual ssize_t push(const void *p, size_t n) = 0;
+  virtual ssize_t pull(void *p, size_t n) = 0;
+  virtual bool waiting() const = 0;
+};
+
+// One direction of an in-memory link: chunks as written; a datagram pull
+// takes one chunk, a stream pull as many bytes as fit.
+struct Mailbox {
+  bool datagram = false;
+  std::deque<std::vector<unsigned char>> chunks;
+  size_t offset = 0;  // into the front chunk, for streams
+};
+
+// One end's view of a link of two mailboxes.
+class MemoryTransport : public Transport {
+ public:
+  MemoryTransport(Mailbox &out, Mailbox &in) : out_(out), in_(in) {}
+  ssize_t push(const void *p, size_t n) override {
+    const auto *b = static_cast<const unsigned char *>(p);
+    out_.chunks.emplace_back(b, b + n);
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t pull(void *p, size_t n) override {
+    if (in_.chunks.empty()) return -1;
+    std::vector<unsigned char> &front = in_.chunks.front();
+    const size_t left = front.size() - in_.offset;
+    const size_t take = left < n ? left : n;
+    std::memcpy(p, front.data() + in_.offset, take);
+    in_.offset += take;
+    if (in_.datagram || in_.offset == front.size()) {
+      in_.chunks.pop_front();
+      in_.offset = 0;
+    }
+    return static_cast<ssize_t>(take);
+  }
+  bool waiting() const override { return !in_.chunks.empty(); }
+
+ private:
+  Mailbox &out_, &in_;
+};
+
+// Two mailboxes and their two views.
+struct MemoryLink {
+  explicit MemoryLink(bool datagram) {
+    a_to_b.datagram = b_to_a.datagram = datagram;
+  }
+  Mailbox a_to_b, b_to_a;
+  MemoryTransport a{a_to_b, b_to_a}, b{b_to_a, a_to_b};
+};
+
+// The far end of our connection's BIO pair, stream or datagram alike.
+class BioTransport : public Transport {
+ public:
+  explicit BioTransport(BIO *far) : far_(far) {}
+  ~BioTransport() override { BIO_free(far_); }
+  ssize_t push(const void *p, size_t n) override {
+    const int w = BIO_write(far_, p, static_cast<int>(n));
+    return w > 0 ? w : -1;
+  }
+  ssize_t pull(void *p, size_t n) override {
+    const int r = BIO_read(far_, p, static_cast<int>(n));
+    return r > 0 ? r : -1;
+  }
+  bool waiting() const override { return BIO_ctrl_pending(far_) > 0; }
+
+ private:
+  BIO *far_;
+};
+
+// A session's transport callbacks: a pull with nothing waiting says
+// EAGAIN, which GnuTLS passes up as GNUTLS_E_AGAIN.
+inline ssize_t gnutls_push(gnutls_transport_ptr_t t, const void *p, size_t n) {
+  const ssize_t r = static_cast<Transport *>(t)->push(p, n);
+  if (r < 0) errno = EAGAIN;
+  return r;
+}
+inline ssize_t gnutls_pull(gnutls_transport_ptr_t t, void *p, size_t n) {
+  const ssize_t r = static_cast<Transport *>(t)->pull(p, n);
+  if (r < 0) errno = EAGAIN;
+  return r;
+}
+inline int gnutls_pull_timeout(gnutls_transport_ptr_t t, unsigned int) {
+  return static_cast<Transport *>(t)->waiting() ? 1 : 0;
+}
+
+// The credentials and ticket key one configuration's GnuTLS sessions
+// share, made once.
+class GnutlsShared {
+ public:
+  explicit GnutlsShared(const Config &c) {
+    const std::string cert = vector_path(c.cred.cert), key = vector_path(c.cred.key);
+    ok_ = gnutls_certificate_allocate_credentials(&server_) >= 0 &&
+          gnutls_certificate_set_x509_key_file(server_, cert.c_str(), key.c_str(), GNUTLS_X509_FMT_PEM) >= 0 &&
+          gnutls_certificate_allocate_credentials(&client_) >= 0 &&
+          gnutls_certificate_set_x509_trust_file(client_, cert.c_str(), GNUTLS_X509_FMT_PEM) == 1 &&
+          gnutls_session_ticket_key_generate(&ticket_key_) >= 0;
+  }
+  ~GnutlsShared() {
+    if (server_ != nullptr) gnutls_certificate_free_credentials(server_);
+    if (client_ != nullptr) gnutls_certificate_free_credentials(client_);
+    gnutls_free(ticket_key_.data);
+  }
+  GnutlsShared(const GnutlsShared &) = delete;
+  GnutlsShared &operator=(const GnutlsShared &) = delete;
+  bool ok() const { return ok_; }
+  gnutls_certificate_credentials_t server() const { return server_; }
+  gnutls_certificate_credentials_t client() const { return client_; }
+  const gnutls_datum_t *ticket_key() const { return &ticket_key_; }
+
+ private:
+  bool ok_ = false;
+  gnutls_certificate_credentials_t server_ = nullptr, client_ = nullptr;
+  gnutls_datum_t ticket_key_{nullptr, 0};
+};
+
+// A GnuTLS session over `t` (which it takes). The client verifies the
+// server's certificate against the trusted one; the server issues
+// tickets.
+class GnutlsEnd : public End {
+ public:
+  GnutlsEnd(const Config &c, const GnutlsShared &shared, bool server, Transport *t,
+            const gnutls_datum_t *resume = nullptr, unsigned mtu = 0)
+      : t_(t) {
+    const unsigned flags = (server ? GNUTLS_SERVER : GNUTLS_CLIENT) | GNUTLS_NONBLOCK |
+                           (c.datagram ? GNUTLS_DATAGRAM : 0);
+    ok_ = gnutls_init(&s_, flags) >= 0 && gnutls_priority_set_direct(s_, c.gnutls_priority, nullptr) >= 0 &&
+          gnutls_credentials_set(s_, GNUTLS_CRD_CERTIFICATE, server ? shared.server() : shared.client()) >= 0 &&
+          (!server || gnutls_session_ticket_enable_server(s_, shared.ticket_key()) >= 0) &&
+          (resume == nullptr || gnutls_session_set_data(s_, resume->data, resume->size) >= 0);
+    if (!ok_) return;
+    if (!server) gnutls_session_set_verify_cert(s_, nullptr, 0);
+    if (mtu != 0) gnutls_dtls_set_mtu(s_, mtu);
+    gnutls_transport_set_ptr(s_, t_.get());
+    gnutls_transport_set_push_function(s_, gnutls_push);
+    gnutls_transport_set_pull_function(s_, gnutls_pull);
+    gnutls_transport_set_pull_timeout_function(s_, gnutls_pull_timeout);
+  }
+  ~GnutlsEnd() override {
+    if (s_ != nullptr) gnutls_deinit(s_);
+  }
+  gnutls_session_t session() const { return s_; }
+  int step() override {
+    if (!ok_) return -1;
+    const int r = gnutls_handshake(s_);
+    return r == 0 ? 1 : again(r) ? 0 : -1;
+  }
+  bool resumed() const override { return gnutls_session_is_resumed(s_) != 0; }
+  bool write(const unsigned char *p, size_t n) override {
+    return gnutls_record_send(s_, p, n) == static_cast<ssize_t>(n);
+  }
+  long read(unsigned char *p, size_t n) override {
+    const ssize_t r = gnutls_record_recv(s_, p, n);
+    return r > 0 ? static_cast<long>(r) : again(static_cast<int>(r)) ? 0 : -1;
+  }
+  // The client's resumption data once the server's ticket has been read;
+  // free with gnutls_free.
+  bool session_data(gnutls_datum_t *out) {
+    unsigned char b[16];
+    (void)read(b, sizeof b);
+    return gnutls_session_get_data2(s_, out) >= 0;
+  }
+
+ private:
+  static bool again(int r) { return r == GNUTLS_E_AGAIN || r == GNUTLS_E_INTERRUPTED; }
+  std::unique_ptr<Transport> t_;
+  gnutls_session_t s_ = nullptr;
+  bool ok_ = false;
+};
+
+// ---- pairs of any two ends ----
+
+enum class Who { kOurs, kGnutls };
+inline const char *name_of(Who w) { return w == Who::kOurs ? "ours" : "gnutls"; }
+
+// A client and a server, each ours or GnuTLS's, and a session to resume
+// from (ours or GnuTLS's, as the client is).
+struct Resume {
+  SSL_SESSION *ours = nullptr;
+  const gnutls_datum_t *gnutls = nullptr;
+};
+
+// Contexts and credentials of one configuration, for every pairing.
+class Sides {
+ public:
+  explicit Sides(const Config &c)
+      : config_(c), server_ctx_(our_server_ctx(c)), client_ctx_(our_client_ctx(c)), gnutls_(c) {}
+  bool ok() const { return server_ctx_ && client_ctx_ && gnutls_.ok(); }
+  const Config &config() const { return config_; }
+
+  // A new client and server over a new link; mtu 0 for streams.
+  struct Pair {
+    std::unique_ptr<End> client, server;
+  };
+  Pair connect(Who client, Who server, const Resume &resume, long mtu = 0) const {
+    Pair p;
+    if (client == Who::kGnutls && server == Who::kGnutls) {
+      auto link = std::make_shared<MemoryLink>(config_.datagram);
+      // The link lives as long as either end: each end's transport holds
+      // a share of it.
+      p.client = std::make_unique<GnutlsEnd>(config_, gnutls_, false, new SharedView(link, &link->a), resume.gnutls,
+                                             static_cast<unsigned>(mtu));
+      p.server = std::make_unique<GnutlsEnd>(config_, gnutls_, true, new SharedView(link, &link->b), nullptr,
+                                             static_cast<unsigned>(mtu));
+      return p;
+    }
+    BIO *a = nullptr, *b = nullptr;
+    const int made = config_.datagram ? BIO_new_bio_dgram_pair(&a, 0, &b, 0) : BIO_new_bio_pair(&a, 1 << 16, &b, 1 << 16);
+    if (made != 1) return p;
+    // Ours always sits on end a; the other end is ours too or GnuTLS's
+    // transport.
+    auto other = [&](bool server_side, const gnutls_datum_t *r) -> std::unique_ptr<End> {
+      if ((server_side ? server : client) == Who::kOurs)
+        return std::make_unique<OurEnd>(server_side ? server_ctx_.get() : client_ctx_.get(), server_side, b,
+                                        server_side ? nullptr : resume.ours, mtu);
+      return std::make_unique<GnutlsEnd>(config_, gnutls_, server_side, new BioTransport(b), r,
+                                         static_cast<unsigned>(mtu));
+    };
+    if (client == Who::kOurs) {
+      p.client = std::make_unique<OurEnd>(client_ctx_.get(), false, a, resume.ours, mtu);
+      p.server = other(true, nullptr);
+    } else {
+      p.server = std::make_unique<OurEnd>(server_ctx_.get(), true, a, nullptr, mtu);
+      p.client = other(false, resume.gnutls);
+    }
+    return p;
+  }
+
+ private:
+  // A view of a shared link, as a transport a GnuTLS end owns.
+  class SharedView : public Transport {
+   public:
+    SharedView(std::shared_ptr<MemoryLink> link, MemoryTransport *view) : link_(std::move(link)), view_(view) {}
+    ssize_t push(const void *p, size_t n) override { return view_->push(p, n); }
+    ssize_t pull(void *p, size_t n) override { return view_->pull(p, n); }
+    bool waiting() const override { return view_->waiting(); }
+
+   private:
+    std::shared_ptr<MemoryLink> link_;
+    MemoryTransport *view_;
+  };
+
+  Config config_;
+  CtxPtr server_ctx_, client_ctx_;
+  GnutlsShared gnutls_;
+};
+
+}  // namespace hbench
+
+#endif
