@@ -8,6 +8,7 @@
 #ifndef QUORIX_BENCH_HANDSHAKE_SUPPORT_H
 #define QUORIX_BENCH_HANDSHAKE_SUPPORT_H
 
+#include <benchmark/benchmark.h>
 #include <gnutls/dtls.h>
 #include <gnutls/gnutls.h>
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/task_entries.h"
 #include "include/internal/ssl_ctrl.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
@@ -461,6 +463,86 @@ class Sides {
   CtxPtr server_ctx_, client_ctx_;
   GnutlsShared gnutls_;
 };
+
+// The client's session from one full handshake with this server, kept for
+// the resumed rows.
+class SavedSession {
+ public:
+  SavedSession(const Sides &sides, Who client, Who server, long mtu) {
+    Sides::Pair p = sides.connect(client, server, {}, mtu);
+    if (!p.client || !p.server || !handshake(*p.client, *p.server)) return;
+    if (client == Who::kOurs) {
+      ours_.reset(static_cast<OurEnd &>(*p.client).session());
+      ok_ = ours_ != nullptr;
+    } else {
+      ok_ = static_cast<GnutlsEnd &>(*p.client).session_data(&gnutls_);
+    }
+  }
+  ~SavedSession() { gnutls_free(gnutls_.data); }
+  SavedSession(const SavedSession &) = delete;
+  SavedSession &operator=(const SavedSession &) = delete;
+  bool ok() const { return ok_; }
+  Resume resume() const { return {ours_.get(), gnutls_.data != nullptr ? &gnutls_ : nullptr}; }
+
+ private:
+  bool ok_ = false;
+  SessPtr ours_;
+  gnutls_datum_t gnutls_{nullptr, 0};
+};
+
+// One row: handshakes per second, full or resumed; mtu 0 for streams.
+inline void handshakes(benchmark::State &state, const Config &c, Who client, Who server, bool resumed, long mtu) {
+  Sides sides(c);
+  if (!sides.ok()) return state.SkipWithError(failure("set-up failed").c_str());
+  std::unique_ptr<SavedSession> saved;
+  if (resumed && !(saved = std::make_unique<SavedSession>(sides, client, server, mtu))->ok())
+    return state.SkipWithError(failure("no session to resume").c_str());
+  const Resume from = resumed ? saved->resume() : Resume{};
+  for (auto _ : state) {
+    Sides::Pair p = sides.connect(client, server, from, mtu);
+    if (!p.client || !p.server || !handshake(*p.client, *p.server))
+      return state.SkipWithError(failure("handshake failed").c_str());
+    if (p.client->resumed() != resumed) return state.SkipWithError(resumed ? "not resumed" : "resumed");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// One row: `total` bytes a repeat from client to server in writes of
+// `chunk` bytes, on one connection.
+inline void bulk(benchmark::State &state, const Config &c, Who client, Who server, size_t chunk, size_t total,
+                 long mtu) {
+  Sides sides(c);
+  if (!sides.ok()) return state.SkipWithError(failure("set-up failed").c_str());
+  Sides::Pair p = sides.connect(client, server, {}, mtu);
+  if (!p.client || !p.server || !handshake(*p.client, *p.server))
+    return state.SkipWithError(failure("handshake failed").c_str());
+  std::vector<unsigned char> data(chunk, 0x5A);
+  for (auto _ : state)
+    if (!send_through(*p.client, *p.server, data, chunk, total))
+      return state.SkipWithError(failure("transfer failed").c_str());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(total));
+}
+
+// Registers a row for every pairing of client and server, named
+// <configuration>/<what>/<client>-<server>.
+template <class F>
+void each_pairing(const Config &c, const char *what, F row) {
+  for (Who client : {Who::kOurs, Who::kGnutls})
+    for (Who server : {Who::kOurs, Who::kGnutls})
+      benchmark::RegisterBenchmark(
+          (std::string(c.name) + "/" + what + "/" + name_of(client) + "-" + name_of(server)).c_str(),
+          [=](benchmark::State &state) { row(state, client, server); })
+          ->Unit(benchmark::kMicrosecond);
+}
+
+// What both programs do first: a registered task for the random
+// services, as a program's main task is; GnuTLS started; the run's GnuTLS
+// mode in its context.
+inline void start() {
+  frame_task_init(nullptr, nullptr);
+  gnutls_global_init();
+  benchmark::AddCustomContext("gnutls", gnutls_mode());
+}
 
 }  // namespace hbench
 

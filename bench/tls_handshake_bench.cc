@@ -17,14 +17,8 @@
 //   taskset -c 2 build/release/bench/tls_handshake_bench
 //   GNUTLS_CPUID_OVERRIDE=0x1 NETTLE_FAT_OVERRIDE=none taskset -c 2 build/release/bench/tls_handshake_bench
 // The run's context line "gnutls" says which mode it measured.
-#include <benchmark/benchmark.h>
-
-#include <string>
-#include <vector>
-
 #include "bench/bench_support.h"
 #include "bench/handshake_support.h"
-#include "frame/task_entries.h"
 
 namespace {
 
@@ -44,77 +38,18 @@ constexpr Config kBulk[] = {
 };
 constexpr size_t kBulkWrite = 16384;
 
-constexpr Who kWho[] = {Who::kOurs, Who::kGnutls};
-
-// The client's session from one full handshake with this server, kept for
-// the resumed rows.
-class SavedSession {
- public:
-  SavedSession(const Sides &sides, Who client, Who server) {
-    Sides::Pair p = sides.connect(client, server, {});
-    if (!p.client || !p.server || !handshake(*p.client, *p.server)) return;
-    if (client == Who::kOurs) {
-      ours_.reset(static_cast<OurEnd &>(*p.client).session());
-      ok_ = ours_ != nullptr;
-    } else {
-      ok_ = static_cast<GnutlsEnd &>(*p.client).session_data(&gnutls_);
-    }
-  }
-  ~SavedSession() { gnutls_free(gnutls_.data); }
-  bool ok() const { return ok_; }
-  Resume resume() const { return {ours_.get(), gnutls_.data != nullptr ? &gnutls_ : nullptr}; }
-
- private:
-  bool ok_ = false;
-  SessPtr ours_;
-  gnutls_datum_t gnutls_{nullptr, 0};
-};
-
-void Handshakes(benchmark::State &state, const Config &c, Who client, Who server, bool resumed) {
-  Sides sides(c);
-  if (!sides.ok()) return state.SkipWithError(failure("set-up failed").c_str());
-  SavedSession saved(sides, client, server);
-  if (resumed && !saved.ok()) return state.SkipWithError("no session to resume");
-  const Resume from = resumed ? saved.resume() : Resume{};
-  for (auto _ : state) {
-    Sides::Pair p = sides.connect(client, server, from);
-    if (!p.client || !p.server || !handshake(*p.client, *p.server)) return state.SkipWithError(failure("handshake failed").c_str());
-    if (p.client->resumed() != resumed) return state.SkipWithError(resumed ? "not resumed" : "resumed");
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-
-void Bulk(benchmark::State &state, const Config &c, Who client, Who server) {
-  Sides sides(c);
-  if (!sides.ok()) return state.SkipWithError(failure("set-up failed").c_str());
-  Sides::Pair p = sides.connect(client, server, {});
-  if (!p.client || !p.server || !handshake(*p.client, *p.server)) return state.SkipWithError(failure("handshake failed").c_str());
-  std::vector<unsigned char> data(kBulkWrite, 0x5A);
-  for (auto _ : state)
-    if (!send_through(*p.client, *p.server, data, kBulkWrite, kBulkWrite)) return state.SkipWithError("transfer failed");
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBulkWrite));
-}
-
-// The random services answer registered tasks, as a program's main task is.
 void register_all() {
-  frame_task_init(nullptr, nullptr);
-  gnutls_global_init();
-  benchmark::AddCustomContext("gnutls", gnutls_mode());
+  start();
   for (const Config &c : kHandshakes)
     for (bool resumed : {false, true})
-      for (Who client : kWho)
-        for (Who server : kWho)
-          benchmark::RegisterBenchmark((std::string(c.name) + (resumed ? "/resumed/" : "/full/") + name_of(client) +
-                                        "-" + name_of(server))
-                                           .c_str(),
-                                       Handshakes, c, client, server, resumed)
-              ->Unit(benchmark::kMicrosecond);
+      each_pairing(c, resumed ? "resumed" : "full",
+                   [&c, resumed](benchmark::State &s, Who client, Who server) {
+                     handshakes(s, c, client, server, resumed, 0);
+                   });
   for (const Config &c : kBulk)
-    for (Who client : kWho)
-      for (Who server : kWho)
-        benchmark::RegisterBenchmark(
-            (std::string(c.name) + "/bulk/" + name_of(client) + "-" + name_of(server)).c_str(), Bulk, c, client, server)
-            ->Unit(benchmark::kMicrosecond);
+    each_pairing(c, "bulk", [&c](benchmark::State &s, Who client, Who server) {
+      bulk(s, c, client, server, kBulkWrite, kBulkWrite, 0);
+    });
 }
 
 }  // namespace
