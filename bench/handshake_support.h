@@ -177,7 +177,6 @@ class GnutlsEnd : public End {
   ~GnutlsEnd() override {
     if (s_ != nullptr) gnutls_deinit(s_);
   }
-  gnutls_session_t session() const { return s_; }
   int step() override {
     if (!ok_) return -1;
     const int r = gnutls_handshake(s_);
@@ -224,7 +223,6 @@ class Sides {
   explicit Sides(const Config &c)
       : config_(c), server_ctx_(our_server_ctx(c)), client_ctx_(our_client_ctx(c)), gnutls_(c) {}
   bool ok() const { return server_ctx_ && client_ctx_ && gnutls_.ok(); }
-  const Config &config() const { return config_; }
 
   // A new client and server over a new link; mtu 0 for streams.
   struct Pair {
