@@ -142,17 +142,12 @@ TEST_F(KeyLog, OurServerAgainstGnutlsCli) {
   for (const Case &c : kCases) {
     SCOPED_TRACE(c.gnutls_priority);
     fresh();
-    unsigned short port = 0;
-    const int lfd = listen_loopback(&port);
-    ASSERT_GE(lfd, 0);
     Peer peer;
-    ASSERT_TRUE(peer.start(with_keylog(QUORIX_GNUTLS_CLI) + " -p " + std::to_string(port) +
-                               " --priority=" + c.gnutls_priority + " --x509cafile=" + vector_path(kCert) +
-                               " --verify-hostname=server.test 127.0.0.1",
-                           (folder_.path() / "cli.out").string()));
-    const int fd = accept(lfd, nullptr, nullptr);
-    close(lfd);
-    ASSERT_GE(fd, 0);
+    const int fd = accept_client(peer, with_keylog(QUORIX_GNUTLS_CLI),
+                                 std::string("--priority=") + c.gnutls_priority + " --x509cafile=" +
+                                     vector_path(kCert) + " --verify-hostname=server.test 127.0.0.1",
+                                 (folder_.path() / "cli.out").string());
+    ASSERT_GE(fd, 0) << peer.output();
     CtxPtr ctx(SSL_CTX_new(TLS_any_version_server_method()));
     ASSERT_TRUE(set_version(ctx.get(), c.version));
     ASSERT_TRUE(use_cert(ctx.get(), kCert, kKey));
