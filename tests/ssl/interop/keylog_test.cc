@@ -105,6 +105,16 @@ class KeyLog : public qtest::RuntimeTest {
     }
     EXPECT_EQ(ours, theirs) << "ours:\n" << shown(ours) << "GnuTLS's:\n" << shown(theirs);
   }
+  // Our connection from the context, its keys logged.
+  static SslPtr connection(SSL_CTX *ctx, bool server) {
+    SSL_CTX_set_keylog_callback(ctx, keep_line);
+    SslPtr ssl(SSL_new(ctx));
+    if (server)
+      SSL_set_accept_state(ssl.get());
+    else
+      SSL_set_connect_state(ssl.get());
+    return ssl;
+  }
   std::filesystem::path log_file() const { return folder_.path() / "keylog.txt"; }
   std::string with_keylog(const char *tool) const { return "env SSLKEYLOGFILE=" + log_file().string() + " " + tool; }
 
@@ -125,9 +135,7 @@ TEST_F(KeyLog, OurClientAgainstGnutlsServ) {
     ASSERT_GE(fd, 0) << peer.output();
     CtxPtr ctx(SSL_CTX_new(TLS_any_version_client_method()));
     ASSERT_TRUE(set_version(ctx.get(), c.version));
-    SSL_CTX_set_keylog_callback(ctx.get(), keep_line);
-    SslPtr ssl(SSL_new(ctx.get()));
-    SSL_set_connect_state(ssl.get());
+    SslPtr ssl = connection(ctx.get(), false);
     Wire w(ssl.get(), fd);
     ASSERT_TRUE(w.handshake()) << peer.output();
     // Data both ways: the application keys the lines name are in use.
@@ -151,9 +159,7 @@ TEST_F(KeyLog, OurServerAgainstGnutlsCli) {
     CtxPtr ctx(SSL_CTX_new(TLS_any_version_server_method()));
     ASSERT_TRUE(set_version(ctx.get(), c.version));
     ASSERT_TRUE(use_cert(ctx.get(), kCert, kKey));
-    SSL_CTX_set_keylog_callback(ctx.get(), keep_line);
-    SslPtr ssl(SSL_new(ctx.get()));
-    SSL_set_accept_state(ssl.get());
+    SslPtr ssl = connection(ctx.get(), true);
     Wire w(ssl.get(), fd);
     ASSERT_TRUE(w.handshake()) << peer.output();
     const std::string ping = "ping from gnutls-cli\n";
