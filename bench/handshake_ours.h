@@ -111,14 +111,13 @@ inline bool configure(SSL_CTX *ctx, const Config &c) {
          (*c.groups == '\0' || SSL_CTX_control(ctx, k::SET_GROUPS_LIST, 0, const_cast<char *>(c.groups)) == 1);
 }
 
-// Our server's context: the credential, and one TLS 1.3 ticket a
-// handshake, as GnuTLS's server sends.
+// Our server's context with the credential; it sends two TLS 1.3
+// tickets a handshake, its default and GnuTLS's.
 inline SSL_CTX *our_server_ctx(const Config &c) {
   CtxPtr ctx(SSL_CTX_new(c.datagram ? DTLS_any_version_server_method() : TLS_any_version_server_method()));
   if (!ctx || !configure(ctx.get(), c) ||
       SSL_CTX_use_certificate_file(ctx.get(), vector_path(c.cred.cert).c_str(), SSL_FILETYPE_PEM) != 1 ||
-      SSL_CTX_use_PrivateKey_file(ctx.get(), vector_path(c.cred.key).c_str(), SSL_FILETYPE_PEM) != 1 ||
-      SSL_CTX_set_num_tickets(ctx.get(), 1) != 1)
+      SSL_CTX_use_PrivateKey_file(ctx.get(), vector_path(c.cred.key).c_str(), SSL_FILETYPE_PEM) != 1)
     return nullptr;
   return ctx.release();
 }

@@ -8,7 +8,7 @@
 //   tls12-ecdhe-rsa2048                       TLS 1.2 ECDHE-RSA, X25519, AES-128-GCM
 //   tls13-aes128gcm, tls13-chacha20           16 KiB writes, client to server
 // The client verifies the server's self-signed certificate; resumption is
-// by ticket, one a handshake from either server. A handshake's time
+// by ticket (each server sends two after a TLS 1.3 handshake). A handshake's time
 // includes making and freeing both connections (not the contexts).
 //
 // GnuTLS's figures depend on its processor-specific code, which it and
