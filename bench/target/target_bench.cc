@@ -29,7 +29,8 @@ namespace {
 template <class F>
 void each_operation(F f) {
   for (auto family : {tbench::symmetric_operations, tbench::curve_operations, tbench::number_operations,
-                      tbench::x509_operations, tbench::ocsp_operations, tbench::cms_operations})
+                      tbench::x509_operations, tbench::ocsp_operations, tbench::cms_operations,
+                      tbench::ssl_operations})
     for (const tbench::Operation &op : family()) f(op);
 }
 

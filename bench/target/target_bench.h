@@ -27,6 +27,7 @@ std::span<const Operation> number_operations();
 std::span<const Operation> x509_operations();
 std::span<const Operation> ocsp_operations();
 std::span<const Operation> cms_operations();
+std::span<const Operation> ssl_operations();
 
 // The message every bulk operation works on, and the short one that is
 // signed.

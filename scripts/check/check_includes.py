@@ -37,7 +37,7 @@ sanitizer/asan_interface.h sanitizer/lsan_interface.h sys/random.h sys/ioctl.h s
 # The compiler's own x86 intrinsics, for the toolkit's host vector code in
 # its x86_64/ folders, which only that host compiles.
 COMPILER_X86 = {"immintrin.h"}
-TEST_LIBS = re.compile(r"^(gtest/|gmock/|benchmark/|nettle/|gmp\.h|sodium\.h|sodium/|gnutls/(gnutls|abstract|x509|x509-ext|crypto|ocsp|pkcs7)\.h|valgrind/memcheck\.h)")
+TEST_LIBS = re.compile(r"^(gtest/|gmock/|benchmark/|nettle/|gmp\.h|sodium\.h|sodium/|gnutls/(gnutls|abstract|x509|x509-ext|crypto|ocsp|pkcs7|dtls)\.h|valgrind/memcheck\.h)")
 
 ROOT = Path(__file__).resolve().parent.parent.parent
 SDK = "platform/sdk"

@@ -169,6 +169,18 @@ class Wire {
   BIO *net_ = nullptr;
 };
 
+// A client tool started with "-p PORT ARGS" against a new loopback
+// listener, and its connection accepted: the socket, or -1.
+inline int accept_client(Peer &peer, const std::string &tool, const std::string &args, const std::string &out_file) {
+  unsigned short port = 0;
+  const int lfd = listen_loopback(&port);
+  if (lfd < 0) return -1;
+  const bool started = peer.start(tool + " -p " + std::to_string(port) + " " + args, out_file);
+  const int fd = started ? accept(lfd, nullptr, nullptr) : -1;
+  close(lfd);
+  return fd;
+}
+
 }  // namespace qtest::interop
 
 #endif

@@ -61,17 +61,12 @@ TEST_F(Interop, OurClientAgainstGnutlsServ) {
 TEST_F(Interop, OurServerAgainstGnutlsCli) {
   for (const Case &c : kCases) {
     SCOPED_TRACE(c.ours);
-    unsigned short port = 0;
-    const int lfd = listen_loopback(&port);
-    ASSERT_GE(lfd, 0);
     Peer peer;
-    ASSERT_TRUE(peer.start(std::string(QUORIX_GNUTLS_CLI) + " -p " + std::to_string(port) +
-                               " --priority=" + c.gnutls_priority + " --x509cafile=" + vector_path(kCert) +
-                               " --verify-hostname=server.test 127.0.0.1",
-                           "/tmp/quorix_interop_cli_" + std::to_string(getpid())));
-    const int fd = accept(lfd, nullptr, nullptr);
-    close(lfd);
-    ASSERT_GE(fd, 0);
+    const int fd = accept_client(peer, QUORIX_GNUTLS_CLI,
+                                 std::string("--priority=") + c.gnutls_priority + " --x509cafile=" +
+                                     vector_path(kCert) + " --verify-hostname=server.test 127.0.0.1",
+                                 "/tmp/quorix_interop_cli_" + std::to_string(getpid()));
+    ASSERT_GE(fd, 0) << peer.output();
     CtxPtr ctx(SSL_CTX_new(TLS_any_version_server_method()));
     ASSERT_TRUE(set_version(ctx.get(), c.version));
     ASSERT_TRUE(use_cert(ctx.get(), kCert, kKey));

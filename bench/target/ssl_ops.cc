@@ -1,0 +1,47 @@
+// The handshake operations: one whole handshake between our client and
+// our server over a BIO pair, stepped in one thread, connections made and
+// freed each time (the contexts, with the certificate and key read, are
+// the set-up): TLS 1.3 with X25519 and an ECDSA P-256 certificate, and
+// TLS 1.2 ECDHE-RSA (X25519, RSA-2048), AES-128-GCM, the client verifying
+// the server's certificate, as the host benchmark's ours-ours rows do.
+#include "bench/handshake_ours.h"
+#include "bench/target/target_bench.h"
+#include "frame/task_entries.h"
+
+namespace tbench {
+namespace {
+
+constexpr hbench::Config kTls13P256 = {"tls13", false, TLS1_3_VERSION, "TLS_AES_128_GCM_SHA256", "", "X25519",
+                                       hbench::kEcdsaP256, ""};
+constexpr hbench::Config kTls12Rsa = {"tls12", false, TLS1_2_VERSION, "", "ECDHE-RSA-AES128-GCM-SHA256", "X25519",
+                                      hbench::kRsa2048, ""};
+
+template <const hbench::Config &C>
+uint32_t handshake(unsigned long repeats, bool &ok) {
+  // The random services answer registered tasks, as a program's main task
+  // is.
+  frame_task_init(nullptr, nullptr);
+  hbench::CtxPtr server(hbench::our_server_ctx(C)), client(hbench::our_client_ctx(C));
+  ok = server && client;
+  return !ok ? 0 : fold(repeats, [&] {
+    BIO *a = nullptr, *b = nullptr;
+    if (!hbench::new_bio_pair(false, &a, &b)) {
+      ok = false;
+      return 0u;
+    }
+    hbench::OurEnd c(client.get(), false, a), s(server.get(), true, b);
+    if (!hbench::handshake(c, s)) ok = false;
+    return static_cast<uint32_t>(SSL_version(c.ssl()));
+  });
+}
+
+constexpr Operation kOperations[] = {
+    {"tls13-handshake-x25519-p256", handshake<kTls13P256>},
+    {"tls12-handshake-ecdhe-rsa2048", handshake<kTls12Rsa>},
+};
+
+}  // namespace
+
+std::span<const Operation> ssl_operations() { return kOperations; }
+
+}  // namespace tbench
