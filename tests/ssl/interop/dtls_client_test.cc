@@ -1,0 +1,237 @@
+// Our DTLS client against `gnutls-serv --udp --echo`, which asks every
+// client for a cookie first: DTLS 1.2 and 1.0, AES-GCM and AES-CBC, RSA
+// and ECDSA server certificates, the path MTU on both ends, a client
+// certificate, resumption, SRTP selection, and a datagram of a flight lost
+// each way.
+#include "tests/runtime/runtime_fixture.h"
+#include "tests/ssl/interop/dtls_peer.h"
+
+namespace {
+
+using namespace qtest::interop;
+
+constexpr const char *kRsaCert = "clnt_kex/rsa_cert.pem";
+constexpr const char *kRsaKey = "clnt_kex/rsa_key.pem";
+constexpr const char *kEcCert = "clnt_kex/ec_cert.pem";
+constexpr const char *kEcKey = "clnt_kex/ec_key.pem";
+
+class DtlsClient : public qtest::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    ERR_clear_error();
+  }
+  // gnutls-serv on a free port with a server certificate and the extra
+  // options; false when it does not come up.
+  bool serve(Peer &peer, const std::string &priority, const char *cert, const char *key, long mtu,
+             const std::string &extra = "") {
+    port_ = free_udp_port();
+    const bool started =
+        peer.start(std::string(QUORIX_GNUTLS_SERV) + " --udp --echo -p " + std::to_string(port_) +
+                       " --mtu=" + std::to_string(mtu) + " --priority=" + priority + " --x509certfile=" +
+                       vector_path(cert) + " --x509keyfile=" + vector_path(key) + " " + extra,
+                   "/tmp/quorix_dtls_serv_" + std::to_string(getpid()));
+    return started && wait_for_output(peer, "listening on IPv4");
+  }
+  // A client context of one DTLS version that trusts the server's
+  // certificate.
+  static CtxPtr client_ctx(int version, const char *trusted, const char *ciphers) {
+    CtxPtr ctx(SSL_CTX_new(DTLS_any_version_client_method()));
+    EXPECT_TRUE(set_version(ctx.get(), version));
+    EXPECT_TRUE(trust(ctx.get(), trusted));
+    EXPECT_EQ(SSL_CTX_set_cipher_list(ctx.get(), ciphers), 1);
+    SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, nullptr);
+    return ctx;
+  }
+  // A connection of the context with our end of the path at `mtu`.
+  static SslPtr connection(SSL_CTX *ctx, long mtu) {
+    SslPtr ssl(SSL_new(ctx));
+    SSL_set_connect_state(ssl.get());
+    SSL_set_options(ssl.get(), SSL_OP_NO_QUERY_MTU);
+    EXPECT_EQ(SSL_control(ssl.get(), SSL_CTRL_SET_MTU, mtu, nullptr), mtu);
+    return ssl;
+  }
+  // The echo of a line and of a stretch of records that each fill the
+  // payload a datagram can take.
+  static void expect_echo(DatagramWire &w, SSL *ssl, const std::string &line) {
+    EXPECT_TRUE(w.write(line));
+    EXPECT_TRUE(w.read_until(line)) << drain_errors();
+    const size_t per_record = DTLS_get_data_mtu(ssl);
+    ASSERT_GT(per_record, 0u);
+    std::string block;
+    for (int i = 0; block.size() < 4 * per_record; i++) block += "line " + std::to_string(i) + " of the block;";
+    block.resize(4 * per_record);
+    for (size_t off = 0; off < block.size(); off += per_record) EXPECT_TRUE(w.write(block.substr(off, per_record)));
+    EXPECT_TRUE(w.read_until(block)) << drain_errors();
+  }
+
+  StoppedClock clock_;
+  unsigned short port_ = 0;
+};
+
+struct Case {
+  const char *title;
+  const char *priority;
+  int version;
+  const char *ours;
+  const char *ciphers;
+  const char *cipher;
+  const char *cert;
+  const char *key;
+  long mtu;
+};
+
+// DTLS 1.0 is below the default security level: its rows lower it.
+const Case kCases[] = {
+    {"DTLS 1.2 AES-GCM, RSA", "NORMAL:-VERS-ALL:+VERS-DTLS1.2", DTLS1_2_VERSION, "DTLSv1.2",
+     "ECDHE-RSA-AES128-GCM-SHA256", "ECDHE-RSA-AES128-GCM-SHA256", kRsaCert, kRsaKey, 1400},
+    {"DTLS 1.2 AES-CBC, ECDSA", "NORMAL:-VERS-ALL:+VERS-DTLS1.2", DTLS1_2_VERSION, "DTLSv1.2",
+     "ECDHE-ECDSA-AES256-SHA", "ECDHE-ECDSA-AES256-SHA", kEcCert, kEcKey, 512},
+    {"DTLS 1.2 AES-GCM, ECDSA", "NORMAL:-VERS-ALL:+VERS-DTLS1.2", DTLS1_2_VERSION, "DTLSv1.2",
+     "ECDHE-ECDSA-AES256-GCM-SHA384", "ECDHE-ECDSA-AES256-GCM-SHA384", kEcCert, kEcKey, 512},
+    {"DTLS 1.0 AES-CBC, RSA", "NORMAL:-VERS-ALL:+VERS-DTLS1.0", DTLS1_VERSION, "DTLSv1",
+     "ECDHE-RSA-AES128-SHA:@SECLEVEL=0", "ECDHE-RSA-AES128-SHA", kRsaCert, kRsaKey, 512},
+    {"DTLS 1.0 AES-CBC, ECDSA", "NORMAL:-VERS-ALL:+VERS-DTLS1.0", DTLS1_VERSION, "DTLSv1",
+     "ECDHE-ECDSA-AES128-SHA:@SECLEVEL=0", "ECDHE-ECDSA-AES128-SHA", kEcCert, kEcKey, 1400},
+    {"DTLS 1.2 RSA key transport, AES-CBC", "NORMAL:-VERS-ALL:+VERS-DTLS1.2:+RSA:+SHA256", DTLS1_2_VERSION, "DTLSv1.2",
+     "AES128-SHA256", "AES128-SHA256", kRsaCert, kRsaKey, 1400},
+};
+
+TEST_F(DtlsClient, HandshakesAndEchoes) {
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.title);
+    Peer peer;
+    ASSERT_TRUE(serve(peer, c.priority, c.cert, c.key, c.mtu, "-a")) << peer.output();
+    CtxPtr ctx = client_ctx(c.version, c.cert, c.ciphers);
+    SslPtr ssl = connection(ctx.get(), c.mtu);
+    unsigned short mine = 0;
+    const int fd = udp_loopback(&mine);
+    ASSERT_GE(fd, 0);
+    {
+      DatagramWire w(ssl.get(), clock_, fd, port_);
+      ASSERT_TRUE(w.handshake()) << peer.output();
+      EXPECT_STREQ(SSL_get_version(ssl.get()), c.ours);
+      EXPECT_STREQ(SSL_CIPHER_get_name(SSL_get_current_cipher(ssl.get())), c.cipher);
+      EXPECT_EQ(SSL_get_verify_result(ssl.get()), X509_V_OK);
+      expect_echo(w, ssl.get(), std::string("echo this back, ") + c.title + "\n");
+      EXPECT_LE(w.largest_sent, static_cast<size_t>(c.mtu));
+      EXPECT_EQ(w.retransmissions, 0);
+      w.close_notify();
+    }
+    close(fd);
+  }
+}
+
+// The server asks for a client certificate and verifies it against the
+// client CA.
+TEST_F(DtlsClient, ClientCertificate) {
+  Peer peer;
+  ASSERT_TRUE(serve(peer, "NORMAL:-VERS-ALL:+VERS-DTLS1.2", kEcCert, kEcKey, 1400,
+                    "-q -r --verify-client-cert --x509cafile=" + vector_path("handshake/client_ca.pem")))
+      << peer.output();
+  CtxPtr ctx = client_ctx(DTLS1_2_VERSION, kEcCert, "ECDHE-ECDSA-AES128-GCM-SHA256");
+  ASSERT_TRUE(use_cert(ctx.get(), "handshake/client_cert.pem", "handshake/client_key.pem"));
+  SslPtr ssl = connection(ctx.get(), 1400);
+  unsigned short mine = 0;
+  const int fd = udp_loopback(&mine);
+  ASSERT_GE(fd, 0);
+  {
+    DatagramWire w(ssl.get(), clock_, fd, port_);
+    ASSERT_TRUE(w.handshake()) << peer.output();
+    expect_echo(w, ssl.get(), "with a client certificate\n");
+  }
+  close(fd);
+  EXPECT_NE(peer.output().find("The certificate is trusted"), std::string::npos) << peer.output();
+}
+
+// A second connection offers the first one's session and resumes it.
+TEST_F(DtlsClient, Resumption) {
+  for (const char *priority : {"NORMAL:-VERS-ALL:+VERS-DTLS1.2", "NORMAL:-VERS-ALL:+VERS-DTLS1.2:%NO_TICKETS"}) {
+    SCOPED_TRACE(priority);
+    Peer peer;
+    ASSERT_TRUE(serve(peer, priority, kRsaCert, kRsaKey, 1400, "-a")) << peer.output();
+    CtxPtr ctx = client_ctx(DTLS1_2_VERSION, kRsaCert, "ECDHE-RSA-AES256-GCM-SHA384");
+    SessPtr session;
+    for (int round = 0; round < 2; round++) {
+      SCOPED_TRACE(round);
+      SslPtr ssl = connection(ctx.get(), 1400);
+      if (session) {
+        ASSERT_EQ(SSL_set_session(ssl.get(), session.get()), 1);
+      }
+      unsigned short mine = 0;
+      const int fd = udp_loopback(&mine);
+      ASSERT_GE(fd, 0);
+      {
+        DatagramWire w(ssl.get(), clock_, fd, port_);
+        ASSERT_TRUE(w.handshake()) << peer.output();
+        EXPECT_EQ(SSL_session_reused(ssl.get()), round);
+        expect_echo(w, ssl.get(), "round " + std::to_string(round) + "\n");
+        session.reset(SSL_get1_session(ssl.get()));
+        w.close_notify();
+      }
+      close(fd);
+    }
+  }
+}
+
+// The server offers SRTP_AES128_CM_SHA1_32 only; we offer both profiles
+// of that kind.
+TEST_F(DtlsClient, SrtpProfileSelected) {
+  Peer peer;
+  ASSERT_TRUE(serve(peer, "NORMAL:-VERS-ALL:+VERS-DTLS1.2", kRsaCert, kRsaKey, 1400,
+                    "-a --srtp-profiles=SRTP_AES128_CM_HMAC_SHA1_32"))
+      << peer.output();
+  CtxPtr ctx = client_ctx(DTLS1_2_VERSION, kRsaCert, "ECDHE-RSA-AES128-GCM-SHA256");
+  ASSERT_EQ(SSL_CTX_set_tlsext_use_srtp(ctx.get(), "SRTP_AES128_CM_SHA1_80:SRTP_AES128_CM_SHA1_32"), 0);
+  SslPtr ssl = connection(ctx.get(), 1400);
+  unsigned short mine = 0;
+  const int fd = udp_loopback(&mine);
+  ASSERT_GE(fd, 0);
+  {
+    DatagramWire w(ssl.get(), clock_, fd, port_);
+    ASSERT_TRUE(w.handshake()) << peer.output();
+    const SRTP_PROTECTION_PROFILE *p = SSL_get_selected_srtp_profile(ssl.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->id, static_cast<unsigned long>(SRTP_AES128_CM_SHA1_32));
+    EXPECT_STREQ(p->name, "SRTP_AES128_CM_SHA1_32");
+    expect_echo(w, ssl.get(), "over SRTP keys\n");
+  }
+  close(fd);
+}
+
+// One datagram is lost: the first of our key-exchange flight, or the first
+// of the server's ServerHello flight. Our timer sends our flight again and
+// the handshake completes.
+TEST_F(DtlsClient, DroppedFlight) {
+  struct Drop {
+    const char *title;
+    DatagramPlace place;
+  };
+  for (const Drop d : {Drop{"ours: ClientKeyExchange", {true, 2, 0}}, Drop{"theirs: ServerHello", {false, 1, 0}}}) {
+    SCOPED_TRACE(d.title);
+    Peer peer;
+    ASSERT_TRUE(serve(peer, "NORMAL:-VERS-ALL:+VERS-DTLS1.2", kRsaCert, kRsaKey, 512, "-a")) << peer.output();
+    CtxPtr ctx = client_ctx(DTLS1_2_VERSION, kRsaCert, "ECDHE-RSA-AES128-GCM-SHA256");
+    SslPtr ssl = connection(ctx.get(), 512);
+    unsigned short mine = 0;
+    const int fd = udp_loopback(&mine);
+    ASSERT_GE(fd, 0);
+    {
+      DatagramWire w(ssl.get(), clock_, fd, port_);
+      bool done = false;
+      w.drop = [&](const DatagramPlace &p) {
+        if (done || p.outgoing != d.place.outgoing || p.flight != d.place.flight || p.index != d.place.index)
+          return false;
+        done = true;
+        return true;
+      };
+      ASSERT_TRUE(w.handshake()) << peer.output();
+      EXPECT_EQ(w.dropped, 1);
+      EXPECT_GE(w.retransmissions, 1);
+      expect_echo(w, ssl.get(), "after a lost datagram\n");
+    }
+    close(fd);
+  }
+}
+
+}  // namespace

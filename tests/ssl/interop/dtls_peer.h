@@ -1,0 +1,241 @@
+// The datagram side of the interop tests: our DTLS connection over a
+// datagram pair whose far end is shuttled to a native UDP socket on
+// 127.0.0.1, datagram by datagram, so that a test can drop one of them.
+// The library's clock stands still while the test runs; when nothing has
+// moved for a while the clock goes on to the end of our retransmission
+// timer and the timer is handled, as an application's event loop would.
+#ifndef QUORIX_TESTS_SSL_INTEROP_DTLS_PEER_H
+#define QUORIX_TESTS_SSL_INTEROP_DTLS_PEER_H
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/bsdsocket/bsdsocket.h"
+#include "platform/common/local_clock.h"
+#include "tests/ssl/interop/interop_peer.h"
+
+namespace qtest::interop {
+
+// A UDP socket on 127.0.0.1 at a port the system picks; -1 on failure.
+inline int udp_loopback(unsigned short *port) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  *port = ntohs(a.sin_port);
+  return fd;
+}
+
+// A free UDP port, for a peer that binds it itself.
+inline unsigned short free_udp_port() {
+  unsigned short port = 0;
+  const int fd = udp_loopback(&port);
+  if (fd >= 0) close(fd);
+  return port;
+}
+
+// Polls the peer's output (up to ~10 s) for a line that says it is ready.
+inline bool wait_for_output(const Peer &peer, const std::string &text) {
+  for (int i = 0; i < 200; i++) {
+    if (peer.output().find(text) != std::string::npos) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
+// The library's clock, stopped at the host's time for the test's life.
+class StoppedClock {
+ public:
+  StoppedClock() : seconds_(qx_local_from_host(time(nullptr))) { qx_clock_freeze(seconds_, micros_); }
+  ~StoppedClock() { qx_clock_thaw(); }
+  StoppedClock(const StoppedClock &) = delete;
+  StoppedClock &operator=(const StoppedClock &) = delete;
+  void advance(uint64_t us) {
+    const uint64_t t = micros_ + us;
+    seconds_ += static_cast<ULONG>(t / 1000000);
+    micros_ = static_cast<ULONG>(t % 1000000);
+    qx_clock_freeze(seconds_, micros_);
+  }
+
+ private:
+  ULONG seconds_;
+  ULONG micros_ = 0;
+};
+
+// Where a datagram is in the exchange: going out (ours to the peer) or
+// coming in, the flight it belongs to in that direction (a flight ends
+// when a datagram goes the other way), and its place in the flight.
+struct DatagramPlace {
+  bool outgoing;
+  int flight;
+  int index;
+};
+
+// Our connection over a datagram pair, its far side moved to and from a
+// UDP socket. A client wire knows its peer's port; a server wire learns
+// the peer from the first datagram that comes in.
+class DatagramWire {
+ public:
+  // The socket stays the caller's, so that one server socket can carry
+  // several connections in turn.
+  DatagramWire(SSL *s, StoppedClock &clock, int fd, unsigned short peer_port = 0) : ssl_(s), clock_(clock), fd_(fd) {
+    BIO *ours = nullptr;
+    EXPECT_EQ(BIO_new_bio_dgram_pair(&ours, 0, &net_, 0), 1);
+    SSL_set_bio(s, ours, ours);
+    if (peer_port != 0) {
+      peer_.sin_family = AF_INET;
+      peer_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      peer_.sin_port = htons(peer_port);
+      have_peer_ = true;
+    }
+  }
+  ~DatagramWire() { BIO_free(net_); }
+  DatagramWire(const DatagramWire &) = delete;
+  DatagramWire &operator=(const DatagramWire &) = delete;
+
+  // Decides for each datagram whether it is lost on the way.
+  std::function<bool(const DatagramPlace &)> drop;
+  // Datagrams lost, timeouts that sent our flight again, and the largest
+  // datagram we sent.
+  int dropped = 0;
+  int retransmissions = 0;
+  size_t largest_sent = 0;
+
+  // Moves what is waiting each way, polling the socket up to `wait_ms`;
+  // true when anything moved.
+  bool pump(int wait_ms = 20) {
+    bool moved = false;
+    unsigned char buf[20000];
+    int n;
+    while (have_peer_ && (n = BIO_read(net_, buf, sizeof buf)) > 0) {
+      moved = true;
+      largest_sent = std::max(largest_sent, static_cast<size_t>(n));
+      if (lost(true)) continue;
+      EXPECT_EQ(sendto(fd_, buf, static_cast<size_t>(n), 0, reinterpret_cast<const sockaddr *>(&peer_), sizeof peer_), n);
+    }
+    pollfd p{fd_, POLLIN, 0};
+    while (poll(&p, 1, moved ? 0 : wait_ms) > 0) {
+      sockaddr_in from{};
+      socklen_t len = sizeof from;
+      const ssize_t r = recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &len);
+      if (r <= 0) break;
+      if (!have_peer_) {
+        peer_ = from;
+        have_peer_ = true;
+      } else if (from.sin_port != peer_.sin_port || from.sin_addr.s_addr != peer_.sin_addr.s_addr) {
+        continue;
+      }
+      moved = true;
+      if (lost(false)) continue;
+      EXPECT_EQ(BIO_write(net_, buf, static_cast<int>(r)), r);
+    }
+    return moved;
+  }
+
+  // Once nothing has moved for a while: the clock goes to the end of our
+  // timer, which is then handled. False when no timer runs.
+  bool expire_timer() {
+    bsd_timeval tv{};
+    if (SSL_control(ssl_, DTLS_CTRL_GET_TIMEOUT, 0, &tv) != 1) return false;
+    clock_.advance(static_cast<uint64_t>(tv.tv_sec) * 1000000 + static_cast<uint64_t>(tv.tv_usec) + 1);
+    if (SSL_control(ssl_, DTLS_CTRL_HANDLE_TIMEOUT, 0, nullptr) > 0) retransmissions++;
+    return true;
+  }
+
+  ::testing::AssertionResult handshake() {
+    for (int i = 0; i < 2000; i++) {
+      const int r = SSL_do_handshake(ssl_);
+      if (r == 1) {
+        pump(0);
+        return ::testing::AssertionSuccess();
+      }
+      const int e = SSL_get_error_kind(ssl_, r);
+      if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) return ::testing::AssertionFailure() << drain_errors();
+      idle(pump());
+    }
+    return ::testing::AssertionFailure() << "no progress";
+  }
+  bool write(const std::string &s) {
+    const bool ok = SSL_write(ssl_, s.data(), static_cast<int>(s.size())) == static_cast<int>(s.size());
+    pump(0);
+    return ok;
+  }
+  // Reads records until `want` has come whole (the peer may split or join
+  // what it sends).
+  bool read_until(const std::string &want) {
+    std::string got;
+    char buf[20000];
+    for (int i = 0; i < 1000 && got.find(want) == std::string::npos; i++) {
+      const int n = SSL_read(ssl_, buf, sizeof buf);
+      if (n > 0) {
+        got.append(buf, static_cast<size_t>(n));
+      } else if (SSL_get_error_kind(ssl_, n) != SSL_ERROR_WANT_READ) {
+        return false;
+      } else {
+        idle(pump());
+      }
+    }
+    return got.find(want) != std::string::npos;
+  }
+  // Sends close_notify.
+  void close_notify() {
+    SSL_shutdown(ssl_);
+    pump(0);
+  }
+
+ private:
+  // Counts quiet turns; after enough of them the timer is let run out.
+  void idle(bool moved) {
+    if (moved) {
+      quiet_ = 0;
+    } else if (++quiet_ >= 10) {
+      quiet_ = 0;
+      expire_timer();
+    }
+  }
+  // The place of the next datagram one way, and whether it is dropped.
+  bool lost(bool outgoing) {
+    if (outgoing != last_outgoing_) {
+      last_outgoing_ = outgoing;
+      flight_[outgoing] = started_[outgoing] ? flight_[outgoing] + 1 : 0;
+      started_[outgoing] = true;
+      index_ = 0;
+    }
+    const DatagramPlace place{outgoing, flight_[outgoing], index_++};
+    if (!drop || !drop(place)) return false;
+    dropped++;
+    return true;
+  }
+
+  SSL *ssl_;
+  StoppedClock &clock_;
+  int fd_;
+  BIO *net_ = nullptr;
+  sockaddr_in peer_{};
+  bool have_peer_ = false;
+  int quiet_ = 0;
+  bool last_outgoing_ = false;
+  bool started_[2] = {false, false};
+  int flight_[2] = {0, 0};
+  int index_ = 0;
+};
+
+}  // namespace qtest::interop
+
+#endif
