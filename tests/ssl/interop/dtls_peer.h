@@ -87,6 +87,52 @@ struct DatagramPlace {
   int index;
 };
 
+// A filter that loses the datagram at one place, the first time only.
+inline std::function<bool(const DatagramPlace &)> once_at(DatagramPlace at) {
+  return [at, done = false](const DatagramPlace &p) mutable {
+    if (done || p.outgoing != at.outgoing || p.flight != at.flight || p.index != at.index) return false;
+    done = true;
+    return true;
+  };
+}
+
+inline constexpr const char *kRsaCert = "clnt_kex/rsa_cert.pem";
+inline constexpr const char *kRsaKey = "clnt_kex/rsa_key.pem";
+inline constexpr const char *kEcCert = "clnt_kex/ec_cert.pem";
+inline constexpr const char *kEcKey = "clnt_kex/ec_key.pem";
+inline constexpr const char *kDtls12 = "NORMAL:-VERS-ALL:+VERS-DTLS1.2";
+
+// The rows both directions run: the GnuTLS tool's priority string, our
+// version and cipher list, the suite we expect, the server's certificate
+// and the path MTU of both ends.
+struct DtlsRow {
+  const char *title;
+  const char *priority;
+  int version;
+  const char *ours;
+  const char *ciphers;
+  const char *cipher;
+  const char *cert;
+  const char *key;
+  long mtu;
+};
+
+// DTLS 1.0 is below the default security level: its rows lower it.
+inline const DtlsRow kDtlsRows[] = {
+    {"DTLS 1.2 AES-GCM, RSA", kDtls12, DTLS1_2_VERSION, "DTLSv1.2",
+     "ECDHE-RSA-AES128-GCM-SHA256", "ECDHE-RSA-AES128-GCM-SHA256", kRsaCert, kRsaKey, 1400},
+    {"DTLS 1.2 AES-CBC, ECDSA", kDtls12, DTLS1_2_VERSION, "DTLSv1.2",
+     "ECDHE-ECDSA-AES256-SHA", "ECDHE-ECDSA-AES256-SHA", kEcCert, kEcKey, 512},
+    {"DTLS 1.2 AES-GCM, ECDSA", kDtls12, DTLS1_2_VERSION, "DTLSv1.2",
+     "ECDHE-ECDSA-AES256-GCM-SHA384", "ECDHE-ECDSA-AES256-GCM-SHA384", kEcCert, kEcKey, 512},
+    {"DTLS 1.0 AES-CBC, RSA", "NORMAL:-VERS-ALL:+VERS-DTLS1.0", DTLS1_VERSION, "DTLSv1",
+     "ECDHE-RSA-AES128-SHA:@SECLEVEL=0", "ECDHE-RSA-AES128-SHA", kRsaCert, kRsaKey, 512},
+    {"DTLS 1.0 AES-CBC, ECDSA", "NORMAL:-VERS-ALL:+VERS-DTLS1.0", DTLS1_VERSION, "DTLSv1",
+     "ECDHE-ECDSA-AES128-SHA:@SECLEVEL=0", "ECDHE-ECDSA-AES128-SHA", kEcCert, kEcKey, 1400},
+    {"DTLS 1.2 RSA key transport, AES-CBC", "NORMAL:-VERS-ALL:+VERS-DTLS1.2:+RSA:+SHA256", DTLS1_2_VERSION, "DTLSv1.2",
+     "AES128-SHA256", "AES128-SHA256", kRsaCert, kRsaKey, 1400},
+};
+
 // Our connection over a datagram pair, its far side moved to and from a
 // UDP socket. A client wire knows its peer's port; a server wire learns
 // the peer from the first datagram that comes in.
@@ -96,7 +142,8 @@ class DatagramWire {
   // several connections in turn.
   DatagramWire(SSL *s, StoppedClock &clock, int fd, unsigned short peer_port = 0) : ssl_(s), clock_(clock), fd_(fd) {
     BIO *ours = nullptr;
-    EXPECT_EQ(BIO_new_bio_dgram_pair(&ours, 0, &net_, 0), 1);
+    // Room for a long run of echoed records before our end reads them.
+    EXPECT_EQ(BIO_new_bio_dgram_pair(&ours, kPairBuffer, &net_, kPairBuffer), 1);
     SSL_set_bio(s, ours, ours);
     if (peer_port != 0) {
       peer_.sin_family = AF_INET;
@@ -136,12 +183,16 @@ class DatagramWire {
       const ssize_t r = recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &len);
       if (r <= 0) break;
       if (!have_peer_) {
+        // A server learns its peer from a ClientHello, not from what is
+        // left of an earlier connection.
+        if (r < 14 || buf[0] != 22 || buf[13] != 1) continue;
         peer_ = from;
         have_peer_ = true;
       } else if (from.sin_port != peer_.sin_port || from.sin_addr.s_addr != peer_.sin_addr.s_addr) {
         continue;
       }
       moved = true;
+      incoming_ = true;
       if (lost(false)) continue;
       EXPECT_EQ(BIO_write(net_, buf, static_cast<int>(r)), r);
     }
@@ -201,20 +252,25 @@ class DatagramWire {
 
  private:
   // Counts quiet turns; after enough of them the timer is let run out.
+  // The wait doubles with each expiry, as the timer's own interval does,
+  // so that a peer slow to answer costs a retransmission at most, not the
+  // connection.
   void idle(bool moved) {
     if (moved) {
       quiet_ = 0;
-    } else if (++quiet_ >= 10) {
+      if (incoming_) quiet_limit_ = kFirstQuietLimit;
+    } else if (++quiet_ >= quiet_limit_) {
       quiet_ = 0;
+      quiet_limit_ = std::min(2 * quiet_limit_, 3000);
       expire_timer();
     }
+    incoming_ = false;
   }
   // The place of the next datagram one way, and whether it is dropped.
   bool lost(bool outgoing) {
-    if (outgoing != last_outgoing_) {
-      last_outgoing_ = outgoing;
-      flight_[outgoing] = started_[outgoing] ? flight_[outgoing] + 1 : 0;
-      started_[outgoing] = true;
+    if (last_way_ != static_cast<int>(outgoing)) {
+      last_way_ = static_cast<int>(outgoing);
+      flight_[outgoing]++;
       index_ = 0;
     }
     const DatagramPlace place{outgoing, flight_[outgoing], index_++};
@@ -223,6 +279,10 @@ class DatagramWire {
     return true;
   }
 
+  static constexpr size_t kPairBuffer = 256 * 1024;
+  // Quiet turns of about 20 ms before the first expiry.
+  static constexpr int kFirstQuietLimit = 12;
+
   SSL *ssl_;
   StoppedClock &clock_;
   int fd_;
@@ -230,9 +290,12 @@ class DatagramWire {
   sockaddr_in peer_{};
   bool have_peer_ = false;
   int quiet_ = 0;
-  bool last_outgoing_ = false;
-  bool started_[2] = {false, false};
-  int flight_[2] = {0, 0};
+  int quiet_limit_ = kFirstQuietLimit;
+  bool incoming_ = false;
+  // The way the last datagram went (1 out, 0 in, -1 none yet) and the
+  // flight under way in each direction.
+  int last_way_ = -1;
+  int flight_[2] = {-1, -1};
   int index_ = 0;
 };
 
