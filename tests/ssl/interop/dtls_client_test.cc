@@ -38,14 +38,7 @@ class DtlsClient : public qtest::RuntimeTest {
     SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, nullptr);
     return ctx;
   }
-  // A connection of the context with our end of the path at `mtu`.
-  static SslPtr connection(SSL_CTX *ctx, long mtu) {
-    SslPtr ssl(SSL_new(ctx));
-    SSL_set_connect_state(ssl.get());
-    SSL_set_options(ssl.get(), SSL_OP_NO_QUERY_MTU);
-    EXPECT_EQ(SSL_control(ssl.get(), SSL_CTRL_SET_MTU, mtu, nullptr), mtu);
-    return ssl;
-  }
+  static SslPtr connection(SSL_CTX *ctx, long mtu) { return dtls_connection(ctx, mtu, false); }
   // The echo of a line and of 64 KiB in records that each fill the
   // payload a datagram can take.
   static void expect_echo(DatagramWire &w, SSL *ssl, const std::string &line) {
@@ -56,8 +49,13 @@ class DtlsClient : public qtest::RuntimeTest {
     std::string block;
     for (int i = 0; block.size() < 65536; i++) block += "line " + std::to_string(i) + " of the block;";
     block.resize(65536);
-    for (size_t off = 0; off < block.size(); off += per_record) EXPECT_TRUE(w.write(block.substr(off, per_record)));
-    EXPECT_TRUE(w.read_until(block)) << drain_errors();
+    // Record by record: a burst of datagrams could overrun a socket's
+    // buffer, and nothing sends a lost record again.
+    for (size_t off = 0; off < block.size(); off += per_record) {
+      const std::string record = block.substr(off, per_record);
+      ASSERT_TRUE(w.write(record));
+      ASSERT_TRUE(w.read_until(record)) << off << drain_errors();
+    }
   }
 
   StoppedClock clock_;
@@ -71,20 +69,14 @@ TEST_F(DtlsClient, HandshakesAndEchoes) {
     ASSERT_TRUE(serve(peer, c.priority, c.cert, c.key, c.mtu, "-a")) << peer.output();
     CtxPtr ctx = client_ctx(c.version, c.cert, c.ciphers);
     SslPtr ssl = connection(ctx.get(), c.mtu);
-    unsigned short mine = 0;
-    const int fd = udp_loopback(&mine);
-    ASSERT_GE(fd, 0);
-    {
-      DatagramWire w(ssl.get(), clock_, fd, port_);
-      ASSERT_TRUE(w.handshake()) << peer.output();
-      EXPECT_STREQ(SSL_get_version(ssl.get()), c.ours);
-      EXPECT_STREQ(SSL_CIPHER_get_name(SSL_get_current_cipher(ssl.get())), c.cipher);
-      EXPECT_EQ(SSL_get_verify_result(ssl.get()), X509_V_OK);
-      expect_echo(w, ssl.get(), std::string("echo this back, ") + c.title + "\n");
-      EXPECT_LE(w.largest_sent, static_cast<size_t>(c.mtu));
-      w.close_notify();
-    }
-    close(fd);
+    DatagramWire w(ssl.get(), clock_, port_);
+    ASSERT_TRUE(w.handshake()) << peer.output();
+    EXPECT_STREQ(SSL_get_version(ssl.get()), c.ours);
+    EXPECT_STREQ(SSL_CIPHER_get_name(SSL_get_current_cipher(ssl.get())), c.cipher);
+    EXPECT_EQ(SSL_get_verify_result(ssl.get()), X509_V_OK);
+    expect_echo(w, ssl.get(), std::string("echo this back, ") + c.title + "\n");
+    EXPECT_LE(w.largest_sent, static_cast<size_t>(c.mtu));
+    w.close_notify();
   }
 }
 
@@ -98,15 +90,9 @@ TEST_F(DtlsClient, ClientCertificate) {
   CtxPtr ctx = client_ctx(DTLS1_2_VERSION, kEcCert, "ECDHE-ECDSA-AES128-GCM-SHA256");
   ASSERT_TRUE(use_cert(ctx.get(), "handshake/client_cert.pem", "handshake/client_key.pem"));
   SslPtr ssl = connection(ctx.get(), 1400);
-  unsigned short mine = 0;
-  const int fd = udp_loopback(&mine);
-  ASSERT_GE(fd, 0);
-  {
-    DatagramWire w(ssl.get(), clock_, fd, port_);
-    ASSERT_TRUE(w.handshake()) << peer.output();
-    expect_echo(w, ssl.get(), "with a client certificate\n");
-  }
-  close(fd);
+  DatagramWire w(ssl.get(), clock_, port_);
+  ASSERT_TRUE(w.handshake()) << peer.output();
+  expect_echo(w, ssl.get(), "with a client certificate\n");
   EXPECT_NE(peer.output().find("The certificate is trusted"), std::string::npos) << peer.output();
 }
 
@@ -124,18 +110,12 @@ TEST_F(DtlsClient, Resumption) {
       if (session) {
         ASSERT_EQ(SSL_set_session(ssl.get(), session.get()), 1);
       }
-      unsigned short mine = 0;
-      const int fd = udp_loopback(&mine);
-      ASSERT_GE(fd, 0);
-      {
-        DatagramWire w(ssl.get(), clock_, fd, port_);
-        ASSERT_TRUE(w.handshake()) << peer.output();
-        EXPECT_EQ(SSL_session_reused(ssl.get()), round);
-        expect_echo(w, ssl.get(), "round " + std::to_string(round) + "\n");
-        session.reset(SSL_get1_session(ssl.get()));
-        w.close_notify();
-      }
-      close(fd);
+      DatagramWire w(ssl.get(), clock_, port_);
+      ASSERT_TRUE(w.handshake()) << peer.output();
+      EXPECT_EQ(SSL_session_reused(ssl.get()), round);
+      expect_echo(w, ssl.get(), "round " + std::to_string(round) + "\n");
+      session.reset(SSL_get1_session(ssl.get()));
+      w.close_notify();
     }
   }
 }
@@ -150,47 +130,38 @@ TEST_F(DtlsClient, SrtpProfileSelected) {
   CtxPtr ctx = client_ctx(DTLS1_2_VERSION, kRsaCert, "ECDHE-RSA-AES128-GCM-SHA256");
   ASSERT_EQ(SSL_CTX_set_tlsext_use_srtp(ctx.get(), "SRTP_AES128_CM_SHA1_80:SRTP_AES128_CM_SHA1_32"), 0);
   SslPtr ssl = connection(ctx.get(), 1400);
-  unsigned short mine = 0;
-  const int fd = udp_loopback(&mine);
-  ASSERT_GE(fd, 0);
-  {
-    DatagramWire w(ssl.get(), clock_, fd, port_);
-    ASSERT_TRUE(w.handshake()) << peer.output();
-    const SRTP_PROTECTION_PROFILE *p = SSL_get_selected_srtp_profile(ssl.get());
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->id, static_cast<unsigned long>(SRTP_AES128_CM_SHA1_32));
-    EXPECT_STREQ(p->name, "SRTP_AES128_CM_SHA1_32");
-    expect_echo(w, ssl.get(), "over SRTP keys\n");
-  }
-  close(fd);
+  DatagramWire w(ssl.get(), clock_, port_);
+  ASSERT_TRUE(w.handshake()) << peer.output();
+  const SRTP_PROTECTION_PROFILE *p = SSL_get_selected_srtp_profile(ssl.get());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->id, static_cast<unsigned long>(SRTP_AES128_CM_SHA1_32));
+  EXPECT_STREQ(p->name, "SRTP_AES128_CM_SHA1_32");
+  expect_echo(w, ssl.get(), "over SRTP keys\n");
 }
 
-// One datagram is lost: the first of our key-exchange flight, or the first
-// of the server's ServerHello flight. Our timer sends our flight again and
-// the handshake completes.
+// One datagram is lost: the first of our key-exchange flight, the first
+// of the server's ServerHello flight, or the server's last flight. Our
+// timer sends our flight again, the key exchange and ChangeCipherSpec in
+// the epoch and under the keys they first went with, and the handshake
+// completes.
 TEST_F(DtlsClient, DroppedFlight) {
   struct Drop {
     const char *title;
     DatagramPlace place;
   };
-  for (const Drop d : {Drop{"ours: ClientKeyExchange", {true, 2, 0}}, Drop{"theirs: ServerHello", {false, 1, 0}}}) {
+  for (const Drop d : {Drop{"ours: ClientKeyExchange", {true, 2, 0}}, Drop{"theirs: ServerHello", {false, 1, 0}},
+                       Drop{"theirs: the last flight", {false, 2, 0}}}) {
     SCOPED_TRACE(d.title);
     Peer peer;
     ASSERT_TRUE(serve(peer, kDtls12, kRsaCert, kRsaKey, 512, "-a")) << peer.output();
     CtxPtr ctx = client_ctx(DTLS1_2_VERSION, kRsaCert, "ECDHE-RSA-AES128-GCM-SHA256");
     SslPtr ssl = connection(ctx.get(), 512);
-    unsigned short mine = 0;
-    const int fd = udp_loopback(&mine);
-    ASSERT_GE(fd, 0);
-    {
-      DatagramWire w(ssl.get(), clock_, fd, port_);
-      w.drop = once_at(d.place);
-      ASSERT_TRUE(w.handshake()) << peer.output();
-      EXPECT_EQ(w.dropped, 1);
-      EXPECT_GE(w.retransmissions, 1);
-      expect_echo(w, ssl.get(), "after a lost datagram\n");
-    }
-    close(fd);
+    DatagramWire w(ssl.get(), clock_, port_);
+    w.drop = once_at(d.place);
+    ASSERT_TRUE(w.handshake()) << peer.output();
+    EXPECT_EQ(w.dropped, 1);
+    EXPECT_GE(w.retransmissions, 1);
+    expect_echo(w, ssl.get(), "after a lost datagram\n");
   }
 }
 

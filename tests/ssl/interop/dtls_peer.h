@@ -26,26 +26,10 @@
 
 namespace qtest::interop {
 
-// A UDP socket on 127.0.0.1 at a port the system picks; -1 on failure.
-inline int udp_loopback(unsigned short *port) {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
-    if (fd >= 0) close(fd);
-    return -1;
-  }
-  *port = ntohs(a.sin_port);
-  return fd;
-}
-
 // A free UDP port, for a peer that binds it itself.
 inline unsigned short free_udp_port() {
   unsigned short port = 0;
-  const int fd = udp_loopback(&port);
+  const int fd = bind_loopback(SOCK_DGRAM, &port);
   if (fd >= 0) close(fd);
   return port;
 }
@@ -125,6 +109,8 @@ inline const DtlsRow kDtlsRows[] = {
      "ECDHE-ECDSA-AES256-SHA", "ECDHE-ECDSA-AES256-SHA", kEcCert, kEcKey, 512},
     {"DTLS 1.2 AES-GCM, ECDSA", kDtls12, DTLS1_2_VERSION, "DTLSv1.2",
      "ECDHE-ECDSA-AES256-GCM-SHA384", "ECDHE-ECDSA-AES256-GCM-SHA384", kEcCert, kEcKey, 512},
+    {"DTLS 1.2 AES-CBC, MAC before encryption", "NORMAL:-VERS-ALL:+VERS-DTLS1.2:%NO_ETM", DTLS1_2_VERSION,
+     "DTLSv1.2", "ECDHE-RSA-AES128-SHA", "ECDHE-RSA-AES128-SHA", kRsaCert, kRsaKey, 512},
     {"DTLS 1.0 AES-CBC, RSA", "NORMAL:-VERS-ALL:+VERS-DTLS1.0", DTLS1_VERSION, "DTLSv1",
      "ECDHE-RSA-AES128-SHA:@SECLEVEL=0", "ECDHE-RSA-AES128-SHA", kRsaCert, kRsaKey, 512},
     {"DTLS 1.0 AES-CBC, ECDSA", "NORMAL:-VERS-ALL:+VERS-DTLS1.0", DTLS1_VERSION, "DTLSv1",
@@ -133,26 +119,34 @@ inline const DtlsRow kDtlsRows[] = {
      "AES128-SHA256", "AES128-SHA256", kRsaCert, kRsaKey, 1400},
 };
 
+// A connection of the context at our end of a path of `mtu`, which it
+// takes as given instead of asking the stream.
+inline SslPtr dtls_connection(SSL_CTX *ctx, long mtu, bool server) {
+  SslPtr ssl(SSL_new(ctx));
+  if (server) {
+    SSL_set_accept_state(ssl.get());
+  } else {
+    SSL_set_connect_state(ssl.get());
+  }
+  SSL_set_options(ssl.get(), SSL_OP_NO_QUERY_MTU);
+  EXPECT_EQ(SSL_control(ssl.get(), SSL_CTRL_SET_MTU, mtu, nullptr), mtu);
+  return ssl;
+}
+
 // Our connection over a datagram pair, its far side moved to and from a
 // UDP socket. A client wire knows its peer's port; a server wire learns
-// the peer from the first datagram that comes in.
+// the peer from the first ClientHello that comes in.
 class DatagramWire {
  public:
-  // The socket stays the caller's, so that one server socket can carry
-  // several connections in turn.
-  DatagramWire(SSL *s, StoppedClock &clock, int fd, unsigned short peer_port = 0) : ssl_(s), clock_(clock), fd_(fd) {
-    BIO *ours = nullptr;
-    // Room for a long run of echoed records before our end reads them.
-    EXPECT_EQ(BIO_new_bio_dgram_pair(&ours, kPairBuffer, &net_, kPairBuffer), 1);
-    SSL_set_bio(s, ours, ours);
-    if (peer_port != 0) {
-      peer_.sin_family = AF_INET;
-      peer_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      peer_.sin_port = htons(peer_port);
-      have_peer_ = true;
-    }
+  // A client's wire on a socket of its own.
+  DatagramWire(SSL *s, StoppedClock &clock, unsigned short peer_port) : DatagramWire(s, clock, -1, peer_port) {}
+  // A server's wire on the caller's socket, so that one server socket can
+  // carry several connections in turn.
+  DatagramWire(SSL *s, StoppedClock &clock, int fd) : DatagramWire(s, clock, fd, 0) {}
+  ~DatagramWire() {
+    BIO_free(net_);
+    if (own_fd_) close(fd_);
   }
-  ~DatagramWire() { BIO_free(net_); }
   DatagramWire(const DatagramWire &) = delete;
   DatagramWire &operator=(const DatagramWire &) = delete;
 
@@ -279,12 +273,30 @@ class DatagramWire {
     return true;
   }
 
+  DatagramWire(SSL *s, StoppedClock &clock, int fd, unsigned short peer_port)
+      : ssl_(s), clock_(clock), own_fd_(fd < 0) {
+    unsigned short mine = 0;
+    fd_ = own_fd_ ? bind_loopback(SOCK_DGRAM, &mine) : fd;
+    EXPECT_GE(fd_, 0);
+    BIO *ours = nullptr;
+    // Room for a long run of echoed records before our end reads them.
+    EXPECT_EQ(BIO_new_bio_dgram_pair(&ours, kPairBuffer, &net_, kPairBuffer), 1);
+    SSL_set_bio(s, ours, ours);
+    if (peer_port != 0) {
+      peer_.sin_family = AF_INET;
+      peer_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      peer_.sin_port = htons(peer_port);
+      have_peer_ = true;
+    }
+  }
+
   static constexpr size_t kPairBuffer = 256 * 1024;
   // Quiet turns of about 20 ms before the first expiry.
   static constexpr int kFirstQuietLimit = 12;
 
   SSL *ssl_;
   StoppedClock &clock_;
+  bool own_fd_;
   int fd_;
   BIO *net_ = nullptr;
   sockaddr_in peer_{};

@@ -30,7 +30,7 @@ class DtlsServer : public qtest::RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     ERR_clear_error();
-    fd_ = udp_loopback(&port_);
+    fd_ = bind_loopback(SOCK_DGRAM, &port_);
     ASSERT_GE(fd_, 0);
   }
   void TearDown() override {
@@ -57,13 +57,7 @@ class DtlsServer : public qtest::RuntimeTest {
     SSL_CTX_set_options(ctx.get(), SSL_OP_COOKIE_EXCHANGE);
     return ctx;
   }
-  static SslPtr connection(SSL_CTX *ctx, long mtu) {
-    SslPtr ssl(SSL_new(ctx));
-    SSL_set_accept_state(ssl.get());
-    SSL_set_options(ssl.get(), SSL_OP_NO_QUERY_MTU);
-    EXPECT_EQ(SSL_control(ssl.get(), SSL_CTRL_SET_MTU, mtu, nullptr), mtu);
-    return ssl;
-  }
+  static SslPtr connection(SSL_CTX *ctx, long mtu) { return dtls_connection(ctx, mtu, true); }
   // A line from gnutls-cli's input to us, and one back that it prints.
   static void expect_exchange(DatagramWire &w, Peer &peer, const std::string &what) {
     const std::string ping = "ping from gnutls-cli, " + what + "\n";
@@ -193,15 +187,19 @@ TEST_F(DtlsServer, BehindListen) {
   expect_exchange(w, peer, "after the listener");
 }
 
-// One datagram is lost: the first of our ServerHello flight, or the first
-// of gnutls-cli's key-exchange flight. Our timer sends our flight again
-// and the handshake completes.
+// One datagram is lost: the first of our ServerHello flight or the first
+// of gnutls-cli's key-exchange flight, and our timer sends our flight
+// again; or our last flight, after which our handshake is done: the
+// client's repeated Finished makes us send that flight again.
 TEST_F(DtlsServer, DroppedFlight) {
   struct Drop {
     const char *title;
     DatagramPlace place;
+    bool by_timer;
   };
-  for (const Drop d : {Drop{"ours: ServerHello", {true, 1, 0}}, Drop{"theirs: ClientKeyExchange", {false, 2, 0}}}) {
+  for (const Drop d : {Drop{"ours: ServerHello", {true, 1, 0}, true},
+                       Drop{"theirs: ClientKeyExchange", {false, 2, 0}, true},
+                       Drop{"ours: the last flight", {true, 2, 0}, false}}) {
     SCOPED_TRACE(d.title);
     CtxPtr ctx = server_ctx(DTLS1_2_VERSION, kRsaCert, kRsaKey, "ECDHE-RSA-AES128-GCM-SHA256");
     SslPtr ssl = connection(ctx.get(), 512);
@@ -210,9 +208,12 @@ TEST_F(DtlsServer, DroppedFlight) {
     DatagramWire w(ssl.get(), clock_, fd_);
     w.drop = once_at(d.place);
     ASSERT_TRUE(w.handshake()) << peer.output();
-    EXPECT_EQ(w.dropped, 1);
-    EXPECT_GE(w.retransmissions, 1);
+    if (d.by_timer) {
+      EXPECT_EQ(w.dropped, 1);
+      EXPECT_GE(w.retransmissions, 1);
+    }
     expect_exchange(w, peer, d.title);
+    EXPECT_EQ(w.dropped, 1);
   }
 }
 
