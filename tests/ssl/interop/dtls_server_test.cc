@@ -166,25 +166,36 @@ TEST_F(DtlsServer, SrtpProfileAndKeyingMaterial) {
 
 // The stateless cookie exchange in front of the handshake: the listener
 // answers the first ClientHello and returns once the second carries our
-// cookie; the handshake then goes on from that ClientHello.
+// cookie; the handshake then goes on from that ClientHello. When the
+// HelloVerifyRequest is lost, gnutls-cli sends its ClientHello again and
+// the listener, keeping nothing, answers it as the first.
 TEST_F(DtlsServer, BehindListen) {
-  CtxPtr ctx = server_ctx(DTLS1_2_VERSION, kRsaCert, kRsaKey, "ECDHE-RSA-AES256-GCM-SHA384");
-  SslPtr ssl = connection(ctx.get(), 1400);
-  Peer peer;
-  ASSERT_TRUE(connect_peer(peer, kDtls12, kRsaCert, 1400));
-  DatagramWire w(ssl.get(), clock_, fd_);
-  BIO_ADDR *client = BIO_ADDR_new();
-  ASSERT_NE(client, nullptr);
-  int listened = 0;
-  for (int i = 0; i < 500 && listened == 0; i++) {
-    w.pump();
-    listened = DTLSv1_listen(ssl.get(), client);
+  struct Loss {
+    const char *title;
+    bool lose_request;
+  };
+  for (const Loss l : {Loss{"nothing lost", false}, Loss{"the HelloVerifyRequest lost", true}}) {
+    SCOPED_TRACE(l.title);
+    CtxPtr ctx = server_ctx(DTLS1_2_VERSION, kRsaCert, kRsaKey, "ECDHE-RSA-AES256-GCM-SHA384");
+    SslPtr ssl = connection(ctx.get(), 1400);
+    Peer peer;
+    ASSERT_TRUE(connect_peer(peer, kDtls12, kRsaCert, 1400));
+    DatagramWire w(ssl.get(), clock_, fd_);
+    if (l.lose_request) w.drop = once_at({true, 0, 0});
+    BIO_ADDR *client = BIO_ADDR_new();
+    ASSERT_NE(client, nullptr);
+    int listened = 0;
+    for (int i = 0; i < 500 && listened == 0; i++) {
+      w.pump();
+      listened = DTLSv1_listen(ssl.get(), client);
+    }
+    BIO_ADDR_free(client);
+    ASSERT_EQ(listened, 1) << drain_errors() << peer.output();
+    EXPECT_EQ(w.dropped, l.lose_request ? 1 : 0);
+    ASSERT_TRUE(w.handshake()) << peer.output();
+    EXPECT_STREQ(SSL_CIPHER_get_name(SSL_get_current_cipher(ssl.get())), "ECDHE-RSA-AES256-GCM-SHA384");
+    expect_exchange(w, peer, "after the listener");
   }
-  BIO_ADDR_free(client);
-  ASSERT_EQ(listened, 1) << drain_errors() << peer.output();
-  ASSERT_TRUE(w.handshake()) << peer.output();
-  EXPECT_STREQ(SSL_CIPHER_get_name(SSL_get_current_cipher(ssl.get())), "ECDHE-RSA-AES256-GCM-SHA384");
-  expect_exchange(w, peer, "after the listener");
 }
 
 // One datagram is lost: the first of our ServerHello flight or the first
