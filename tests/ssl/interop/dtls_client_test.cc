@@ -120,23 +120,36 @@ TEST_F(DtlsClient, Resumption) {
   }
 }
 
-// The server offers SRTP_AES128_CM_SHA1_32 only; we offer both profiles
-// of that kind.
+// We offer both AES counter-mode profiles: a server that serves one of
+// them selects it; one that serves neither selects none, and the
+// handshake goes on without SRTP.
 TEST_F(DtlsClient, SrtpProfileSelected) {
-  Peer peer;
-  ASSERT_TRUE(serve(peer, kDtls12, kRsaCert, kRsaKey, 1400,
-                    "-a --srtp-profiles=SRTP_AES128_CM_HMAC_SHA1_32"))
-      << peer.output();
-  CtxPtr ctx = client_ctx(DTLS1_2_VERSION, kRsaCert, "ECDHE-RSA-AES128-GCM-SHA256");
-  ASSERT_EQ(SSL_CTX_set_tlsext_use_srtp(ctx.get(), "SRTP_AES128_CM_SHA1_80:SRTP_AES128_CM_SHA1_32"), 0);
-  SslPtr ssl = connection(ctx.get(), 1400);
-  DatagramWire w(ssl.get(), clock_, port_);
-  ASSERT_TRUE(w.handshake()) << peer.output();
-  const SRTP_PROTECTION_PROFILE *p = SSL_get_selected_srtp_profile(ssl.get());
-  ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->id, static_cast<unsigned long>(SRTP_AES128_CM_SHA1_32));
-  EXPECT_STREQ(p->name, "SRTP_AES128_CM_SHA1_32");
-  expect_echo(w, ssl.get(), "over SRTP keys\n");
+  struct Case {
+    const char *served;
+    const char *selected;
+    unsigned long id;
+  };
+  for (const Case c : {Case{"SRTP_AES128_CM_HMAC_SHA1_32", "SRTP_AES128_CM_SHA1_32", SRTP_AES128_CM_SHA1_32},
+                       Case{"SRTP_NULL_HMAC_SHA1_80", nullptr, 0}}) {
+    SCOPED_TRACE(c.served);
+    Peer peer;
+    ASSERT_TRUE(serve(peer, kDtls12, kRsaCert, kRsaKey, 1400, std::string("-a --srtp-profiles=") + c.served))
+        << peer.output();
+    CtxPtr ctx = client_ctx(DTLS1_2_VERSION, kRsaCert, "ECDHE-RSA-AES128-GCM-SHA256");
+    ASSERT_EQ(SSL_CTX_set_tlsext_use_srtp(ctx.get(), "SRTP_AES128_CM_SHA1_80:SRTP_AES128_CM_SHA1_32"), 0);
+    SslPtr ssl = connection(ctx.get(), 1400);
+    DatagramWire w(ssl.get(), clock_, port_);
+    ASSERT_TRUE(w.handshake()) << peer.output();
+    const SRTP_PROTECTION_PROFILE *p = SSL_get_selected_srtp_profile(ssl.get());
+    if (c.selected == nullptr) {
+      EXPECT_EQ(p, nullptr);
+    } else {
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->id, c.id);
+      EXPECT_STREQ(p->name, c.selected);
+    }
+    expect_echo(w, ssl.get(), std::string("with ") + c.served + " served\n");
+  }
 }
 
 // One datagram is lost: the first of our key-exchange flight, the first
