@@ -152,10 +152,11 @@ class DatagramWire {
 
   // Decides for each datagram whether it is lost on the way.
   std::function<bool(const DatagramPlace &)> drop;
-  // Datagrams lost, timeouts that sent our flight again, and the largest
-  // datagram we sent.
+  // Datagrams lost, timeouts that sent our flight again, the first and
+  // the largest datagram we sent.
   int dropped = 0;
   int retransmissions = 0;
+  std::vector<unsigned char> first_sent;
   size_t largest_sent = 0;
 
   // Moves what is waiting each way, polling the socket up to `wait_ms`;
@@ -166,6 +167,7 @@ class DatagramWire {
     int n;
     while (have_peer_ && (n = BIO_read(net_, buf, sizeof buf)) > 0) {
       moved = true;
+      if (first_sent.empty()) first_sent.assign(buf, buf + n);
       largest_sent = std::max(largest_sent, static_cast<size_t>(n));
       if (lost(true)) continue;
       EXPECT_EQ(sendto(fd_, buf, static_cast<size_t>(n), 0, reinterpret_cast<const sockaddr *>(&peer_), sizeof peer_), n);

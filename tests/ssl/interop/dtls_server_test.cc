@@ -14,6 +14,9 @@ namespace {
 using namespace qtest::interop;
 
 
+constexpr int kHandshakeRecord = 22;
+constexpr int kHelloVerifyRequest = 3;
+
 // The application's cookie: one fixed value, the only one it takes back.
 constexpr unsigned char kCookie[] = {0x71, 0x75, 0x6f, 0x72, 0x69, 0x78, 0x2d, 0x63, 0x6f, 0x6f, 0x6b, 0x69, 0x65};
 int make_cookie(SSL *, unsigned char *cookie, unsigned int *len) {
@@ -87,6 +90,12 @@ TEST_F(DtlsServer, HandshakesAndExchanges) {
     EXPECT_STREQ(SSL_CIPHER_get_name(SSL_get_current_cipher(ssl.get())), c.cipher);
     expect_exchange(w, peer, c.title);
     EXPECT_LE(w.largest_sent, static_cast<size_t>(c.mtu));
+    // The HelloVerifyRequest of the any-version method goes out as DTLS
+    // 1.0, whatever is negotiated after it.
+    ASSERT_GE(w.first_sent.size(), 14u);
+    EXPECT_EQ(w.first_sent[0], kHandshakeRecord);
+    EXPECT_EQ(w.first_sent[1] << 8 | w.first_sent[2], DTLS1_VERSION);
+    EXPECT_EQ(w.first_sent[13], kHelloVerifyRequest);
   }
 }
 
