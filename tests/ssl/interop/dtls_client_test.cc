@@ -81,19 +81,24 @@ TEST_F(DtlsClient, HandshakesAndEchoes) {
 }
 
 // The server asks for a client certificate and verifies it against the
-// client CA.
+// client CA: an ECDSA certificate in each version, on the rows whose
+// server certificate is ECDSA too.
 TEST_F(DtlsClient, ClientCertificate) {
-  Peer peer;
-  ASSERT_TRUE(serve(peer, kDtls12, kEcCert, kEcKey, 1400,
-                    "-r --verify-client-cert --x509cafile=" + vector_path("handshake/client_ca.pem")))
-      << peer.output();
-  CtxPtr ctx = client_ctx(DTLS1_2_VERSION, kEcCert, "ECDHE-ECDSA-AES128-GCM-SHA256");
-  ASSERT_TRUE(use_cert(ctx.get(), "handshake/client_cert.pem", "handshake/client_key.pem"));
-  SslPtr ssl = connection(ctx.get(), 1400);
-  DatagramWire w(ssl.get(), clock_, port_);
-  ASSERT_TRUE(w.handshake()) << peer.output();
-  expect_echo(w, ssl.get(), "with a client certificate\n");
-  EXPECT_NE(peer.output().find("The certificate is trusted"), std::string::npos) << peer.output();
+  for (const DtlsRow &c : kDtlsRows) {
+    if (std::string_view(c.cert) != kEcCert) continue;
+    SCOPED_TRACE(c.title);
+    Peer peer;
+    ASSERT_TRUE(serve(peer, c.priority, c.cert, c.key, c.mtu,
+                      "-r --verify-client-cert --x509cafile=" + vector_path("handshake/client_ca.pem")))
+        << peer.output();
+    CtxPtr ctx = client_ctx(c.version, c.cert, c.ciphers);
+    ASSERT_TRUE(use_cert(ctx.get(), "handshake/client_cert.pem", "handshake/client_key.pem"));
+    SslPtr ssl = connection(ctx.get(), c.mtu);
+    DatagramWire w(ssl.get(), clock_, port_);
+    ASSERT_TRUE(w.handshake()) << peer.output();
+    expect_echo(w, ssl.get(), "with a client certificate\n");
+    EXPECT_NE(peer.output().find("The certificate is trusted"), std::string::npos) << peer.output();
+  }
 }
 
 // A second connection offers the first one's session and resumes it.

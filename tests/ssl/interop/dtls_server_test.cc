@@ -99,23 +99,29 @@ TEST_F(DtlsServer, HandshakesAndExchanges) {
   }
 }
 
-// We ask for a client certificate and verify it against the client CA.
+// We ask for a client certificate and verify it against the client CA:
+// an ECDSA certificate in each version, on the rows whose server
+// certificate is ECDSA too.
 TEST_F(DtlsServer, ClientCertificate) {
-  CtxPtr ctx = server_ctx(DTLS1_2_VERSION, kEcCert, kEcKey, "ECDHE-ECDSA-AES128-GCM-SHA256");
-  ASSERT_TRUE(trust(ctx.get(), "handshake/client_ca.pem"));
-  SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
-  SslPtr ssl = connection(ctx.get(), 1400);
-  Peer peer;
-  ASSERT_TRUE(connect_peer(peer, kDtls12, kEcCert, 1400,
-                           "--x509certfile=" + vector_path("handshake/client_cert.pem") +
-                               " --x509keyfile=" + vector_path("handshake/client_key.pem")));
-  DatagramWire w(ssl.get(), clock_, fd_);
-  ASSERT_TRUE(w.handshake()) << peer.output();
-  EXPECT_EQ(SSL_get_verify_result(ssl.get()), X509_V_OK);
-  X509Ptr mine(read_cert("handshake/client_cert.pem"));
-  ASSERT_NE(SSL_get0_peer_certificate(ssl.get()), nullptr);
-  EXPECT_EQ(der_of(SSL_get0_peer_certificate(ssl.get())), der_of(mine.get()));
-  expect_exchange(w, peer, "with a client certificate");
+  for (const DtlsRow &c : kDtlsRows) {
+    if (std::string_view(c.cert) != kEcCert) continue;
+    SCOPED_TRACE(c.title);
+    CtxPtr ctx = server_ctx(c.version, c.cert, c.key, c.ciphers);
+    ASSERT_TRUE(trust(ctx.get(), "handshake/client_ca.pem"));
+    SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    SslPtr ssl = connection(ctx.get(), c.mtu);
+    Peer peer;
+    ASSERT_TRUE(connect_peer(peer, c.priority, c.cert, c.mtu,
+                             "--x509certfile=" + vector_path("handshake/client_cert.pem") +
+                                 " --x509keyfile=" + vector_path("handshake/client_key.pem")));
+    DatagramWire w(ssl.get(), clock_, fd_);
+    ASSERT_TRUE(w.handshake()) << peer.output();
+    EXPECT_EQ(SSL_get_verify_result(ssl.get()), X509_V_OK);
+    X509Ptr mine(read_cert("handshake/client_cert.pem"));
+    ASSERT_NE(SSL_get0_peer_certificate(ssl.get()), nullptr);
+    EXPECT_EQ(der_of(SSL_get0_peer_certificate(ssl.get())), der_of(mine.get()));
+    expect_exchange(w, peer, std::string("with a client certificate, ") + c.title);
+  }
 }
 
 // gnutls-cli connects, leaves, and comes back from another port offering
