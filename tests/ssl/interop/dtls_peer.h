@@ -151,14 +151,21 @@ class DatagramWire {
   DatagramWire(const DatagramWire &) = delete;
   DatagramWire &operator=(const DatagramWire &) = delete;
 
-  // Decides for each datagram whether it is lost on the way.
+  // Decides for each datagram whether it is lost on the way, and for each
+  // one coming in whether it is held back to go in after the others that
+  // come with it.
   std::function<bool(const DatagramPlace &)> drop;
+  std::function<bool(const DatagramPlace &)> hold;
   // Datagrams lost, timeouts that sent our flight again, the first and
   // the largest datagram we sent.
   int dropped = 0;
   int retransmissions = 0;
   std::vector<unsigned char> first_sent;
   size_t largest_sent = 0;
+  // Datagrams that went in ahead of a held one.
+  int overtaken = 0;
+  // Quiet turns of about 20 ms before the timer is first let run out.
+  int first_quiet_turns = 12;
 
   // Moves what is waiting each way, polling the socket up to `wait_ms`;
   // true when anything moved.
@@ -170,7 +177,7 @@ class DatagramWire {
       moved = true;
       if (first_sent.empty()) first_sent.assign(buf, buf + n);
       largest_sent = std::max(largest_sent, static_cast<size_t>(n));
-      if (lost(true)) continue;
+      if (lost(next_place(true))) continue;
       EXPECT_EQ(sendto(fd_, buf, static_cast<size_t>(n), 0, reinterpret_cast<const sockaddr *>(&peer_), sizeof peer_), n);
     }
     pollfd p{fd_, POLLIN, 0};
@@ -190,8 +197,19 @@ class DatagramWire {
       }
       moved = true;
       incoming_ = true;
-      if (lost(false)) continue;
-      EXPECT_EQ(BIO_write(net_, buf, static_cast<int>(r)), r);
+      const DatagramPlace place = next_place(false);
+      if (lost(place)) continue;
+      if (held_.empty() && hold && hold(place)) {
+        held_.assign(buf, buf + r);
+        continue;
+      }
+      take(buf, static_cast<size_t>(r));
+      if (!held_.empty()) overtaken++;
+    }
+    // What was held back goes in after the datagrams that came with it.
+    if (!held_.empty()) {
+      take(held_.data(), held_.size());
+      held_.clear();
     }
     return moved;
   }
@@ -253,27 +271,33 @@ class DatagramWire {
   // so that a peer slow to answer costs a retransmission at most, not the
   // connection.
   void idle(bool moved) {
+    const int limit = quiet_limit_ != 0 ? quiet_limit_ : first_quiet_turns;
     if (moved) {
       quiet_ = 0;
-      if (incoming_) quiet_limit_ = kFirstQuietLimit;
-    } else if (++quiet_ >= quiet_limit_) {
+      if (incoming_) quiet_limit_ = 0;
+    } else if (++quiet_ >= limit) {
       quiet_ = 0;
-      quiet_limit_ = std::min(2 * quiet_limit_, 3000);
+      quiet_limit_ = std::min(2 * limit, 3000);
       expire_timer();
     }
     incoming_ = false;
   }
-  // The place of the next datagram one way, and whether it is dropped.
-  bool lost(bool outgoing) {
+  // The place of the next datagram one way.
+  DatagramPlace next_place(bool outgoing) {
     if (last_way_ != static_cast<int>(outgoing)) {
       last_way_ = static_cast<int>(outgoing);
       flight_[outgoing]++;
       index_ = 0;
     }
-    const DatagramPlace place{outgoing, flight_[outgoing], index_++};
+    return {outgoing, flight_[outgoing], index_++};
+  }
+  bool lost(const DatagramPlace &place) {
     if (!drop || !drop(place)) return false;
     dropped++;
     return true;
+  }
+  void take(const unsigned char *d, size_t n) {
+    EXPECT_EQ(BIO_write(net_, d, static_cast<int>(n)), static_cast<int>(n));
   }
 
   DatagramWire(SSL *s, StoppedClock &clock, int fd, unsigned short peer_port)
@@ -294,8 +318,6 @@ class DatagramWire {
   }
 
   static constexpr size_t kPairBuffer = 256 * 1024;
-  // Quiet turns of about 20 ms before the first expiry.
-  static constexpr int kFirstQuietLimit = 12;
 
   SSL *ssl_;
   StoppedClock &clock_;
@@ -305,13 +327,15 @@ class DatagramWire {
   sockaddr_in peer_{};
   bool have_peer_ = false;
   int quiet_ = 0;
-  int quiet_limit_ = kFirstQuietLimit;
+  // The quiet turns before the next expiry; 0: first_quiet_turns.
+  int quiet_limit_ = 0;
   bool incoming_ = false;
   // The way the last datagram went (1 out, 0 in, -1 none yet) and the
   // flight under way in each direction.
   int last_way_ = -1;
   int flight_[2] = {-1, -1};
   int index_ = 0;
+  std::vector<unsigned char> held_;
 };
 
 }  // namespace qtest::interop
