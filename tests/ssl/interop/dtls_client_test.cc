@@ -101,6 +101,18 @@ TEST_F(DtlsClient, ClientCertificate) {
   }
 }
 
+// A server that asks for no cookie answers the first ClientHello with its
+// ServerHello.
+TEST_F(DtlsClient, NoCookieExchange) {
+  Peer peer;
+  ASSERT_TRUE(serve(peer, kDtls12, kRsaCert, kRsaKey, 1400, "-a --nocookie")) << peer.output();
+  CtxPtr ctx = client_ctx(DTLS1_2_VERSION, kRsaCert, "ECDHE-RSA-AES128-GCM-SHA256");
+  SslPtr ssl = connection(ctx.get(), 1400);
+  DatagramWire w(ssl.get(), clock_, port_);
+  ASSERT_TRUE(w.handshake()) << peer.output();
+  expect_echo(w, ssl.get(), "without a cookie\n");
+}
+
 // A second connection offers the first one's session and resumes it.
 TEST_F(DtlsClient, Resumption) {
   for (const char *priority : {"NORMAL:-VERS-ALL:+VERS-DTLS1.2", "NORMAL:-VERS-ALL:+VERS-DTLS1.2:%NO_TICKETS"}) {

@@ -15,6 +15,7 @@ using namespace qtest::interop;
 
 
 constexpr int kHandshakeRecord = 22;
+constexpr int kServerHello = 2;
 constexpr int kHelloVerifyRequest = 3;
 
 // The application's cookie: one fixed value, the only one it takes back.
@@ -122,6 +123,21 @@ TEST_F(DtlsServer, ClientCertificate) {
     EXPECT_EQ(der_of(SSL_get0_peer_certificate(ssl.get())), der_of(mine.get()));
     expect_exchange(w, peer, std::string("with a client certificate, ") + c.title);
   }
+}
+
+// Without the cookie option we answer the first ClientHello with our
+// ServerHello.
+TEST_F(DtlsServer, NoCookieExchange) {
+  CtxPtr ctx = server_ctx(DTLS1_2_VERSION, kRsaCert, kRsaKey, "ECDHE-RSA-AES128-GCM-SHA256");
+  SSL_CTX_clear_options(ctx.get(), SSL_OP_COOKIE_EXCHANGE);
+  SslPtr ssl = connection(ctx.get(), 1400);
+  Peer peer;
+  ASSERT_TRUE(connect_peer(peer, kDtls12, kRsaCert, 1400));
+  DatagramWire w(ssl.get(), clock_, fd_);
+  ASSERT_TRUE(w.handshake()) << peer.output();
+  ASSERT_GE(w.first_sent.size(), 14u);
+  EXPECT_EQ(w.first_sent[13], kServerHello);
+  expect_exchange(w, peer, "without a cookie");
 }
 
 // gnutls-cli connects, leaves, and comes back from another port offering
