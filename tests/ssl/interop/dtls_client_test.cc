@@ -171,56 +171,51 @@ TEST_F(DtlsClient, SrtpProfileSelected) {
 
 // One datagram is lost: the server's HelloVerifyRequest, the first of our
 // key-exchange flight, the first of the server's ServerHello flight, or
-// the server's last flight. Our
-// timer sends our flight again, the key exchange and ChangeCipherSpec in
-// the epoch and under the keys they first went with, and the handshake
-// completes.
-TEST_F(DtlsClient, DroppedFlight) {
-  struct Drop {
+// the server's last flight. Our timer sends our flight again, the key
+// exchange and ChangeCipherSpec in the epoch and under the keys they
+// first went with, and the handshake completes.
+// Or one datagram of GnuTLS's ServerHello flight (three at MTU 512) comes
+// in after the others: the ServerHello after the certificate's first
+// fragment, or the certificate's second half after the key exchange and
+// ServerHelloDone. We rebuild the flight and answer it once: a flight we
+// could not rebuild would only show as a retransmission, so the wait
+// before one is long enough that a slow peer causes none.
+TEST_F(DtlsClient, LostOrLateDatagram) {
+  struct Case {
     const char *title;
     DatagramPlace place;
+    bool late;
   };
-  for (const Drop d : {Drop{"theirs: HelloVerifyRequest", {false, 0, 0}}, Drop{"ours: ClientKeyExchange", {true, 2, 0}},
-                       Drop{"theirs: ServerHello", {false, 1, 0}}, Drop{"theirs: the last flight", {false, 2, 0}}}) {
-    SCOPED_TRACE(d.title);
+  const Case cases[] = {
+      {"lost: their HelloVerifyRequest", {false, 0, 0}, false},
+      {"lost: our ClientKeyExchange", {true, 2, 0}, false},
+      {"lost: their ServerHello", {false, 1, 0}, false},
+      {"lost: their last flight", {false, 2, 0}, false},
+      {"late: their ServerHello", {false, 1, 0}, true},
+      {"late: their certificate's second half", {false, 1, 1}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.title);
     Peer peer;
     ASSERT_TRUE(serve(peer, kDtls12, kRsaCert, kRsaKey, 512, "-a")) << peer.output();
     CtxPtr ctx = client_ctx(DTLS1_2_VERSION, kRsaCert, "ECDHE-RSA-AES128-GCM-SHA256");
     SslPtr ssl = connection(ctx.get(), 512);
     DatagramWire w(ssl.get(), clock_, port_);
-    w.drop = once_at(d.place);
+    if (c.late) {
+      w.hold = once_at(c.place);
+      w.first_quiet_turns = 100;
+    } else {
+      w.drop = once_at(c.place);
+    }
     ASSERT_TRUE(w.handshake()) << peer.output();
-    EXPECT_EQ(w.dropped, 1);
-    EXPECT_GE(w.retransmissions, 1);
-    expect_echo(w, ssl.get(), "after a lost datagram\n");
-  }
-}
-
-// GnuTLS's ServerHello flight at MTU 512 comes in three datagrams; one of
-// them arrives after the others: the ServerHello after the certificate's
-// first fragment, or the certificate's second half after the key exchange
-// and ServerHelloDone. We reassemble the flight in order and answer it
-// once, with no retransmission.
-TEST_F(DtlsClient, ReorderedFlight) {
-  struct Late {
-    const char *title;
-    DatagramPlace place;
-  };
-  for (const Late l : {Late{"ServerHello late", {false, 1, 0}}, Late{"the certificate's second half late", {false, 1, 1}}}) {
-    SCOPED_TRACE(l.title);
-    Peer peer;
-    ASSERT_TRUE(serve(peer, kDtls12, kRsaCert, kRsaKey, 512, "-a")) << peer.output();
-    CtxPtr ctx = client_ctx(DTLS1_2_VERSION, kRsaCert, "ECDHE-RSA-AES128-GCM-SHA256");
-    SslPtr ssl = connection(ctx.get(), 512);
-    DatagramWire w(ssl.get(), clock_, port_);
-    w.hold = once_at(l.place);
-    // A flight we could not rebuild would only show as a retransmission:
-    // the wait before one is long enough that a slow peer causes none.
-    w.first_quiet_turns = 100;
-    ASSERT_TRUE(w.handshake()) << peer.output();
-    EXPECT_GE(w.overtaken, 1);
-    EXPECT_EQ(w.retransmissions, 0);
-    expect_echo(w, ssl.get(), std::string("after ") + l.title + "\n");
+    if (c.late) {
+      EXPECT_GE(w.overtaken, 1);
+      EXPECT_EQ(w.retransmissions, 0);
+    } else {
+      EXPECT_EQ(w.dropped, 1);
+      EXPECT_GE(w.retransmissions, 1);
+    }
+    expect_echo(w, ssl.get(), std::string(c.title) + "\n");
   }
 }
 
