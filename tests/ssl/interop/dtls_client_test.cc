@@ -209,7 +209,7 @@ TEST_F(DtlsClient, LostOrLateDatagram) {
     }
     ASSERT_TRUE(w.handshake()) << peer.output();
     if (c.late) {
-      EXPECT_GE(w.overtaken, 1);
+      EXPECT_EQ(w.overtaken, 1);
       EXPECT_EQ(w.retransmissions, 0);
     } else {
       EXPECT_EQ(w.dropped, 1);

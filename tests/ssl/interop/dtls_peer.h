@@ -152,8 +152,7 @@ class DatagramWire {
   DatagramWire &operator=(const DatagramWire &) = delete;
 
   // Decides for each datagram whether it is lost on the way, and for each
-  // one coming in whether it is held back to go in after the others that
-  // come with it.
+  // one coming in whether it is held back to go in after the next one.
   std::function<bool(const DatagramPlace &)> drop;
   std::function<bool(const DatagramPlace &)> hold;
   // Datagrams lost, timeouts that sent our flight again, the first and
@@ -162,7 +161,7 @@ class DatagramWire {
   int retransmissions = 0;
   std::vector<unsigned char> first_sent;
   size_t largest_sent = 0;
-  // Datagrams that went in ahead of a held one.
+  // Held datagrams that went in after the next one.
   int overtaken = 0;
   // Quiet turns of about 20 ms before the timer is first let run out.
   int first_quiet_turns = 12;
@@ -204,12 +203,12 @@ class DatagramWire {
         continue;
       }
       take(buf, static_cast<size_t>(r));
-      if (!held_.empty()) overtaken++;
-    }
-    // What was held back goes in after the datagrams that came with it.
-    if (!held_.empty()) {
-      take(held_.data(), held_.size());
-      held_.clear();
+      // What was held back goes in after the next datagram.
+      if (!held_.empty()) {
+        take(held_.data(), held_.size());
+        held_.clear();
+        overtaken++;
+      }
     }
     return moved;
   }
