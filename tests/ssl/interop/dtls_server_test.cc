@@ -259,4 +259,31 @@ TEST_F(DtlsServer, DroppedFlight) {
   }
 }
 
+// gnutls-cli's flight with its certificate comes in several datagrams at
+// MTU 512; the first of them arrives after the next, so the handshake
+// messages after it, or records of the next epoch, come first. We rebuild
+// the flight and answer it once: a flight we could not rebuild would only
+// show as a retransmission, so the wait before one is long enough that a
+// slow peer causes none.
+TEST_F(DtlsServer, LateDatagram) {
+  for (const int index : {0, 1}) {
+    SCOPED_TRACE(index);
+    CtxPtr ctx = server_ctx(DTLS1_2_VERSION, kEcCert, kEcKey, "ECDHE-ECDSA-AES128-GCM-SHA256");
+    ASSERT_TRUE(trust(ctx.get(), "handshake/client_ca.pem"));
+    SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    SslPtr ssl = connection(ctx.get(), 512);
+    Peer peer;
+    ASSERT_TRUE(connect_peer(peer, kDtls12, kEcCert, 512,
+                             "--x509certfile=" + vector_path("handshake/client_cert.pem") +
+                                 " --x509keyfile=" + vector_path("handshake/client_key.pem")));
+    DatagramWire w(ssl.get(), clock_, fd_);
+    w.hold = once_at({false, 2, index});
+    w.first_quiet_turns = 100;
+    ASSERT_TRUE(w.handshake()) << peer.output();
+    EXPECT_EQ(w.overtaken, 1);
+    EXPECT_EQ(w.retransmissions, 0);
+    expect_exchange(w, peer, "after a late datagram");
+  }
+}
+
 }  // namespace
