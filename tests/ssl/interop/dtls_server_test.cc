@@ -62,6 +62,16 @@ class DtlsServer : public qtest::RuntimeTest {
     return ctx;
   }
   static SslPtr connection(SSL_CTX *ctx, long mtu) { return dtls_connection(ctx, mtu, true); }
+  // Our server asks for a client certificate from the client CA, and
+  // gnutls-cli has one.
+  static bool ask_for_client_cert(SSL_CTX *ctx) {
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    return trust(ctx, "handshake/client_ca.pem");
+  }
+  static std::string client_cert_options() {
+    return "--x509certfile=" + vector_path("handshake/client_cert.pem") +
+           " --x509keyfile=" + vector_path("handshake/client_key.pem");
+  }
   // A line from gnutls-cli's input to us, and one back that it prints.
   static void expect_exchange(DatagramWire &w, Peer &peer, const std::string &what) {
     const std::string ping = "ping from gnutls-cli, " + what + "\n";
@@ -108,13 +118,11 @@ TEST_F(DtlsServer, ClientCertificate) {
     if (std::string_view(c.cert) != kEcCert) continue;
     SCOPED_TRACE(c.title);
     CtxPtr ctx = server_ctx(c.version, c.cert, c.key, c.ciphers);
-    ASSERT_TRUE(trust(ctx.get(), "handshake/client_ca.pem"));
-    SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    ASSERT_TRUE(ask_for_client_cert(ctx.get()));
     SslPtr ssl = connection(ctx.get(), c.mtu);
     Peer peer;
     ASSERT_TRUE(connect_peer(peer, c.priority, c.cert, c.mtu,
-                             "--x509certfile=" + vector_path("handshake/client_cert.pem") +
-                                 " --x509keyfile=" + vector_path("handshake/client_key.pem")));
+                             client_cert_options()));
     DatagramWire w(ssl.get(), clock_, fd_);
     ASSERT_TRUE(w.handshake()) << peer.output();
     EXPECT_EQ(SSL_get_verify_result(ssl.get()), X509_V_OK);
@@ -269,13 +277,11 @@ TEST_F(DtlsServer, LateDatagram) {
   for (const int index : {0, 1}) {
     SCOPED_TRACE(index);
     CtxPtr ctx = server_ctx(DTLS1_2_VERSION, kEcCert, kEcKey, "ECDHE-ECDSA-AES128-GCM-SHA256");
-    ASSERT_TRUE(trust(ctx.get(), "handshake/client_ca.pem"));
-    SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    ASSERT_TRUE(ask_for_client_cert(ctx.get()));
     SslPtr ssl = connection(ctx.get(), 512);
     Peer peer;
     ASSERT_TRUE(connect_peer(peer, kDtls12, kEcCert, 512,
-                             "--x509certfile=" + vector_path("handshake/client_cert.pem") +
-                                 " --x509keyfile=" + vector_path("handshake/client_key.pem")));
+                             client_cert_options()));
     DatagramWire w(ssl.get(), clock_, fd_);
     w.hold = once_at({false, 2, index});
     w.first_quiet_turns = 100;
