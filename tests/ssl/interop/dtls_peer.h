@@ -1,6 +1,7 @@
 // The datagram side of the interop tests: our DTLS connection over a
 // datagram pair whose far end is shuttled to a native UDP socket on
-// 127.0.0.1, datagram by datagram, so that a test can drop one of them.
+// 127.0.0.1, datagram by datagram, so that a test can drop one of them or
+// hold it back.
 // The library's clock stands still while the test runs; when nothing has
 // moved for a while the clock goes on to the end of our retransmission
 // timer and the timer is handled, as an application's event loop would.
