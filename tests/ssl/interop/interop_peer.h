@@ -21,19 +21,30 @@ namespace qtest::interop {
 
 using namespace qtest::hs;
 
-// A listening socket on 127.0.0.1 at a port the system picks.
-inline int listen_loopback(unsigned short *port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+// A socket of the type (stream or datagram) bound to 127.0.0.1 at a port
+// the system picks; -1 on failure.
+inline int bind_loopback(int type, unsigned short *port) {
+  const int fd = socket(AF_INET, type, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof a;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(fd, 1) != 0 ||
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
     if (fd >= 0) close(fd);
     return -1;
   }
   *port = ntohs(a.sin_port);
+  return fd;
+}
+
+// A listening socket on 127.0.0.1 at a port the system picks.
+inline int listen_loopback(unsigned short *port) {
+  const int fd = bind_loopback(SOCK_STREAM, port);
+  if (fd >= 0 && listen(fd, 1) != 0) {
+    close(fd);
+    return -1;
+  }
   return fd;
 }
 

@@ -32,10 +32,13 @@ struct Made {
   BIO *prev, *transport, *next;
 };
 
-// One record a read layer hands up.
+// One record a read layer hands up; a datagram layer also tells its
+// epoch and sequence number.
 struct Incoming {
   uint8_t type;
   std::vector<unsigned char> data;
+  uint16_t epoch = 0;
+  uint64_t seq = 0;
 };
 
 struct Layer {
@@ -110,7 +113,7 @@ inline int free_layer(KRVN_RECORD_LAYER *rl) {
 }
 
 inline int read_record(KRVN_RECORD_LAYER *rl, void **handle, int *version, uint8_t *type, const unsigned char **data,
-                       size_t *len, uint16_t *, unsigned char *) {
+                       size_t *len, uint16_t *epoch, unsigned char *seq_num) {
   Layer *l = of(rl);
   if (l->incoming.empty()) return KRVN_RECORD_RETURN_RETRY;
   l->handed.push_back(l->incoming.front());
@@ -121,6 +124,8 @@ inline int read_record(KRVN_RECORD_LAYER *rl, void **handle, int *version, uint8
   *type = r.type;
   *data = r.data.data();
   *len = r.data.size();
+  if (epoch != nullptr) *epoch = r.epoch;
+  for (int i = 0; seq_num != nullptr && i < 8; ++i) seq_num[i] = static_cast<unsigned char>(r.seq >> (56 - 8 * i));
   return KRVN_RECORD_RETURN_SUCCESS;
 }
 inline int release_record(KRVN_RECORD_LAYER *, void *, size_t) { return KRVN_RECORD_RETURN_SUCCESS; }
