@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "include/korvane/bio.h"
+#include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
 
 namespace qfuzz {
@@ -23,6 +24,7 @@ BIO *sink();
 // less than it claims to.
 X509 *vector_cert(const char *path);
 X509_CRL *vector_crl(const char *path);
+EVP_PKEY *vector_key(const char *path);
 
 // The input as parts: each part is a 16-bit big-endian length and that
 // many bytes; the last part takes what is left when its length runs past
