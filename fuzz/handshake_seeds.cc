@@ -48,6 +48,7 @@ constexpr Case kCases[] = {
     {"tls12_no_tickets", false, kTls12 | hs::kNoTickets, kTls12, false},
     {"tls12_to_any_server", false, 0, kTls12, false},
     {"tls12_ticket_resumed", false, kTls12, kTls12, true},
+    {"tls12_psk", false, kTls12, kTls12 | hs::kClientPsk12, false},
     {"dtls12_rsa", true, hs::kDtlsServer, 0, false},
     {"dtls12_ecdsa", true, hs::kDtlsServer | kEc, 0, false},
     {"dtls12_cookie", true, hs::kDtlsServer | hs::kCookies, 0, false},

@@ -85,6 +85,24 @@ int use_psk(SSL *ssl, const EVP_MD *md, const unsigned char **id, size_t *len, S
   return *sess != nullptr;
 }
 
+// The same key for the key exchanges of TLS 1.2 that take a PSK. TLS 1.3
+// asks this callback too about identities the other one does not know, a
+// ticket's among them: answering for any would shadow the tickets.
+unsigned int server_psk(SSL *, const char *identity, unsigned char *psk, unsigned int max) {
+  if (max < sizeof kPskKey || identity == nullptr ||
+      std::strcmp(identity, reinterpret_cast<const char *>(kPskIdentity)) != 0)
+    return 0;
+  std::memcpy(psk, kPskKey, sizeof kPskKey);
+  return sizeof kPskKey;
+}
+unsigned int client_psk(SSL *, const char *, char *identity, unsigned int max_identity, unsigned char *psk,
+                        unsigned int max) {
+  if (max < sizeof kPskKey || max_identity < sizeof kPskIdentity) return 0;
+  std::memcpy(identity, kPskIdentity, sizeof kPskIdentity);
+  std::memcpy(psk, kPskKey, sizeof kPskKey);
+  return sizeof kPskKey;
+}
+
 int make_cookie(SSL *, unsigned char *cookie, unsigned int *len) {
   std::memcpy(cookie, kCookie, sizeof kCookie);
   *len = sizeof kCookie;
@@ -124,6 +142,8 @@ SSL_CTX *server_ctx(bool dtls, uint8_t settings) {
     if ((settings & kCookies) != 0) SSL_CTX_set_options(ctx, SSL_OP_COOKIE_EXCHANGE);
   } else {
     SSL_CTX_set_psk_find_session_callback(ctx, find_psk);
+    SSL_CTX_set_psk_server_callback(ctx, server_psk);
+    ok = ok && SSL_CTX_set_cipher_list(ctx, "DEFAULT:PSK") == 1 && SSL_CTX_use_psk_identity_hint(ctx, "fuzz") == 1;
     // Taking early data makes the tickets stateful (the replay guard keeps
     // them in the context's cache), so it is not on by default: a fresh
     // context per input resumes only from a stateless ticket.
@@ -148,6 +168,10 @@ SSL_CTX *client_ctx(bool dtls, uint8_t settings) {
   bool ok = set_versions(ctx, dtls, settings);
   if ((settings & kClientCert) != 0) ok = ok && use(ctx, client_cred());
   if (!dtls && (settings & kClientPsk) != 0) SSL_CTX_set_psk_use_session_callback(ctx, use_psk);
+  if (!dtls && (settings & kClientPsk12) != 0) {
+    SSL_CTX_set_psk_client_callback(ctx, client_psk);
+    ok = ok && SSL_CTX_set_cipher_list(ctx, "PSK-AES128-GCM-SHA256:ECDHE-PSK-AES128-CBC-SHA256") == 1;
+  }
   if (!ok) {
     SSL_CTX_free(ctx);
     return nullptr;

@@ -22,14 +22,17 @@ namespace qfuzz::hs {
 // certificate for the server in place of RSA, bit 3 a client certificate
 // (asked for by the server, held by the client); the rest by role and
 // kind:
-//   TLS server: bit 4 P-256 its only group (an X25519 key share meets a
-//     HelloRetryRequest), bit 5 no tickets, bit 6 early data read;
+//   TLS server (it always knows the PSK, for TLS 1.3 and for the TLS 1.2
+//     key exchanges, and names an identity hint): bit 4 P-256 its only
+//     group (an X25519 key share meets a HelloRetryRequest), bit 5 no
+//     tickets, bit 6 early data read;
 //   TLS client: bit 4 the external PSK offered, bit 6 early data written
-//     under it;
+//     under it, bit 7 only the TLS 1.2 PSK suites offered;
 //   DTLS: bit 5 the server's cookie exchange, bit 7 the role (set: the
 //     server).
 constexpr uint8_t kNewestOnly = 1, kOlderOnly = 2, kEcdsa = 4, kClientCert = 8, kServerP256 = 0x10,
-                  kClientPsk = 0x10, kNoTickets = 0x20, kCookies = 0x20, kEarlyData = 0x40, kDtlsServer = 0x80;
+                  kClientPsk = 0x10, kNoTickets = 0x20, kCookies = 0x20, kEarlyData = 0x40, kClientPsk12 = 0x80,
+                  kDtlsServer = 0x80;
 
 // Called first for every input: the fixed world from its start. The first
 // call also makes and frees one connection of each kind, so that whatever
