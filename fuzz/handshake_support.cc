@@ -112,17 +112,29 @@ int check_cookie(SSL *, const unsigned char *cookie, unsigned int len) {
   return len == sizeof kCookie && std::memcmp(cookie, kCookie, len) == 0;
 }
 
-bool set_versions(SSL_CTX *ctx, bool dtls, uint8_t settings) {
+struct Versions {
+  int min, max;
+};
+
+Versions versions(bool dtls, uint8_t settings) {
   const int newest = dtls ? DTLS1_2_VERSION : TLS1_3_VERSION;
   const int older = dtls ? DTLS1_VERSION : TLS1_2_VERSION;
-  int min = older, max = newest;
   switch (settings & 3) {
-    case kNewestOnly: min = newest; break;
-    case kOlderOnly: max = older; break;
-    default: break;
+    case kNewestOnly: return {newest, newest};
+    case kOlderOnly: return {older, older};
+    default: return {older, newest};
   }
-  return SSL_CTX_control(ctx, ctrl::SET_MIN_PROTO_VERSION, min, nullptr) == 1 &&
-         SSL_CTX_control(ctx, ctrl::SET_MAX_PROTO_VERSION, max, nullptr) == 1;
+}
+
+bool set_versions(SSL_CTX *ctx, bool dtls, uint8_t settings) {
+  const Versions v = versions(dtls, settings);
+  return SSL_CTX_control(ctx, ctrl::SET_MIN_PROTO_VERSION, v.min, nullptr) == 1 &&
+         SSL_CTX_control(ctx, ctrl::SET_MAX_PROTO_VERSION, v.max, nullptr) == 1;
+}
+
+// DTLS numbers its versions downwards.
+bool within(bool dtls, const Versions &v, int version) {
+  return dtls ? version <= v.min && version >= v.max : version >= v.min && version <= v.max;
 }
 
 SSL_CTX *server_ctx(bool dtls, uint8_t settings) {
@@ -343,6 +355,11 @@ bool run(bool server, bool dtls, const uint8_t *data, size_t size) {
       }
     }
     finished = e.done();
+    // A finished handshake stands on a suite and on a version the
+    // settings allow, whatever the peer asked for.
+    if (finished && (SSL_get_current_cipher(e.ssl()) == nullptr ||
+                     !within(dtls, versions(dtls, data[0]), SSL_version(e.ssl()))))
+      std::abort();
   }
   end_input();
   return finished;

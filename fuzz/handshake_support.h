@@ -87,7 +87,8 @@ class Endpoint {
 // The target's body: a settings byte, then parts (fuzz_support.h's
 // Reader), each given to the connection and followed by a step. A client
 // steps once before the first part, to write its ClientHello. Returns
-// whether the handshake finished.
+// whether the handshake finished; a finished one without a suite, or at a
+// version outside the settings, stops the program.
 bool run(bool server, bool dtls, const uint8_t *data, size_t size);
 
 }  // namespace qfuzz::hs
