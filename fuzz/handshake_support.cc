@@ -221,7 +221,9 @@ uint64_t random_state() { return qtest::fixed_rand::g_state; }
 void set_random_state(uint64_t state) { qtest::fixed_rand::g_state = state; }
 
 Endpoint::Endpoint(bool server, bool dtls, uint8_t settings)
-    : dtls_(dtls), server_(server), early_(!dtls && (settings & kEarlyData) != 0 && (server || (settings & kClientPsk) != 0)) {
+    : dtls_(dtls),
+      server_(server),
+      early_(!dtls && (settings & kEarlyData) != 0 && (server || (settings & kClientPsk) != 0)) {
   ctx_ = server ? server_ctx(dtls, settings) : client_ctx(dtls, settings);
   if (ctx_ == nullptr) return;
   BIO *near = nullptr;
