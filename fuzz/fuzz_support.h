@@ -1,5 +1,5 @@
 // What the fuzz targets share: memory streams over the input, the fixed
-// certificates and CRLs they read once from the vector files, a split of
+// certificates, keys and CRLs they read once from the vector files, a split of
 // the input into parts, and the bound on password-based key derivation
 // that keeps one input fast.
 #ifndef QUORIX_FUZZ_FUZZ_SUPPORT_H
