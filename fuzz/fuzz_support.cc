@@ -83,6 +83,7 @@ bool pbkdf2_ok(const X509_ALGOR *kdf) {
 
 X509 *vector_cert(const char *path) { return read_vector<X509>(path, PEM_read_bio_X509); }
 X509_CRL *vector_crl(const char *path) { return read_vector<X509_CRL>(path, PEM_read_bio_X509_CRL); }
+EVP_PKEY *vector_key(const char *path) { return read_vector<EVP_PKEY>(path, PEM_read_bio_PrivateKey); }
 
 bool Reader::next(const uint8_t **part, size_t *len) {
   if (left == 0) return false;

@@ -1,5 +1,5 @@
 // What the fuzz targets share: memory streams over the input, the fixed
-// certificates and CRLs they read once from the vector files, a split of
+// certificates, keys and CRLs they read once from the vector files, a split of
 // the input into parts, and the bound on password-based key derivation
 // that keeps one input fast.
 #ifndef QUORIX_FUZZ_FUZZ_SUPPORT_H
@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "include/korvane/bio.h"
+#include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
 
 namespace qfuzz {
@@ -23,6 +24,7 @@ BIO *sink();
 // less than it claims to.
 X509 *vector_cert(const char *path);
 X509_CRL *vector_crl(const char *path);
+EVP_PKEY *vector_key(const char *path);
 
 // The input as parts: each part is a 16-bit big-endian length and that
 // many bytes; the last part takes what is left when its length runs past
