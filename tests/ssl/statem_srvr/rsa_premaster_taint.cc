@@ -26,28 +26,13 @@
 #include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_local.h"
 #include "ssl/statem/statem_srvr.h"
+#include "tests/support/rsa_taint.h"
 #include "tests/support/secret_taint.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 constexpr uint32_t kRsaAes128Gcm = 0x009C;
-
-void mark(const BIGNUM *a, bool secret) {
-  if (a == nullptr) return;
-  const size_t n = sizeof(BN_ULONG) * static_cast<size_t>(bn_get_dmax(a));
-  if (secret)
-    VALGRIND_MAKE_MEM_UNDEFINED(bn_get_words(a), n);
-  else
-    VALGRIND_MAKE_MEM_DEFINED(bn_get_words(a), n);
-}
-
-void mark_key(const RSA *rsa, bool secret) {
-  const BIGNUM *p = nullptr, *q = nullptr, *dp = nullptr, *dq = nullptr, *qinv = nullptr;
-  RSA_get0_factors(rsa, &p, &q);
-  RSA_get0_crt_params(rsa, &dp, &dq, &qinv);
-  for (const BIGNUM *b : {RSA_get0_private_exponent(rsa), p, q, dp, dq, qinv}) mark(b, secret);
-}
 
 EVP_PKEY *read_key(const char *rel) {
   const std::string path = std::string(QUORIX_VECTORS_DIR) + "/ssl/" + rel;
@@ -97,9 +82,9 @@ Result take(SSL_CTX *ctx, const RSA *rsa, const Bytes &body, bool tainted) {
     SSL_SESSION_set_cipher(s->session, s->s3.tmp.new_cipher);
     PACKET pkt;
     packet_buf_init(&pkt, body.data(), body.size());
-    if (tainted) mark_key(rsa, true);
+    if (tainted) qtest::mark_rsa_key(rsa, true);
     r.processed = tls_process_client_key_exchange(s, &pkt);
-    if (tainted) mark_key(rsa, false);
+    if (tainted) qtest::mark_rsa_key(rsa, false);
     qtest::public_now(r.processed);
     qtest::public_bytes(s->session->master_key, sizeof s->session->master_key);
     qtest::public_now(s->session->master_key_length);

@@ -17,28 +17,13 @@
 #include "providers/implementations/asymciphers/asymciphers.h"
 #include "tests/support/core_table.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/rsa_taint.h"
 #include "tests/support/secret_taint.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 const KRVN_DISPATCH *const kTable = krvn_rsa_asym_cipher_functions;
-
-void mark(const BIGNUM *a, bool secret) {
-  if (a == nullptr) return;
-  const size_t n = sizeof(BN_ULONG) * static_cast<size_t>(bn_get_dmax(a));
-  if (secret)
-    VALGRIND_MAKE_MEM_UNDEFINED(bn_get_words(a), n);
-  else
-    VALGRIND_MAKE_MEM_DEFINED(bn_get_words(a), n);
-}
-
-void mark_key(const RSA *rsa, bool secret) {
-  const BIGNUM *p = nullptr, *q = nullptr, *dp = nullptr, *dq = nullptr, *qinv = nullptr;
-  RSA_get0_factors(rsa, &p, &q);
-  RSA_get0_crt_params(rsa, &dp, &dq, &qinv);
-  for (const BIGNUM *b : {RSA_get0_private_exponent(rsa), p, q, dp, dq, qinv}) mark(b, secret);
-}
 
 struct Run {
   int result;
@@ -59,9 +44,9 @@ Run decrypt(RSA *rsa, KRVN_PARAM *params, const Bytes &ct, size_t room) {
     freectx(ctx);
     return r;
   }
-  mark_key(rsa, true);
+  qtest::mark_rsa_key(rsa, true);
   r.result = run(ctx, r.out.data(), &r.len, room, ct.data(), ct.size());
-  mark_key(rsa, false);
+  qtest::mark_rsa_key(rsa, false);
   qtest::public_now(r.result);
   qtest::public_now(r.len);
   qtest::public_bytes(r.out.data(), r.out.size());
