@@ -28,10 +28,13 @@ inline uint32_t mix_column(uint32_t w) {
 }
 
 // Byte r of column c after ShiftRows comes from column c + r; after
-// InvShiftRows from column c - r.
+// InvShiftRows from column c - r. Shifting the word on a byte at a time
+// lets a processor with a rotate-and-insert join each byte in one step.
 inline uint32_t shifted(const uint8_t *box, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-  return (uint32_t{box[a >> 24]} << 24) | (uint32_t{box[(b >> 16) & 0xFF]} << 16) |
-         (uint32_t{box[(c >> 8) & 0xFF]} << 8) | box[d & 0xFF];
+  uint32_t t = box[a >> 24];
+  t = (t << 8) | box[(b >> 16) & 0xFF];
+  t = (t << 8) | box[(c >> 8) & 0xFF];
+  return (t << 8) | box[d & 0xFF];
 }
 
 // Encryption rounds first..nr on a state that already holds round
