@@ -54,37 +54,37 @@ uint32_t aes_ctr(unsigned long repeats, bool &) {
   });
 }
 
-// The hash key's tables are the key's, made once; each message sets its IV.
-// The text goes through the path's counter mode where it has one, as the
-// provider cipher takes it.
-uint32_t aes_gcm(unsigned long repeats, bool &ok) {
+// GCM messages under one key: the hash key's tables are the key's, made
+// once; each message sets its IV, runs body (false for a refused call) and
+// makes the tag.
+template <class Body>
+uint32_t gcm_messages(unsigned long repeats, bool &ok, Body body) {
   const AesKey k;
   GCM128_CONTEXT gcm;
   CRYPTO_gcm128_init(&gcm, &k.ks, k.path.encrypt);
   return fold(repeats, [&] {
     uint8_t tag[16];
     CRYPTO_gcm128_setiv(&gcm, kIv, 12);
-    const int r = k.path.ctr32 != nullptr
-                      ? CRYPTO_gcm128_encrypt_ctr32(&gcm, bulk_input(), out, kBulkLen, k.path.ctr32)
-                      : CRYPTO_gcm128_encrypt(&gcm, bulk_input(), out, kBulkLen);
-    if (r != 0) ok = false;
+    if (!body(gcm, k)) ok = false;
     CRYPTO_gcm128_tag(&gcm, tag, sizeof tag);
     return word_of(tag);
+  });
+}
+
+// The text goes through the path's counter mode where it has one, as the
+// provider cipher takes it.
+uint32_t aes_gcm(unsigned long repeats, bool &ok) {
+  return gcm_messages(repeats, ok, [](GCM128_CONTEXT &gcm, const AesKey &k) {
+    return (k.path.ctr32 != nullptr ? CRYPTO_gcm128_encrypt_ctr32(&gcm, bulk_input(), out, kBulkLen, k.path.ctr32)
+                                    : CRYPTO_gcm128_encrypt(&gcm, bulk_input(), out, kBulkLen)) == 0;
   });
 }
 
 // GHASH alone: the message as additional data, so no block is encrypted
 // beyond the IV's and the tag's.
 uint32_t ghash(unsigned long repeats, bool &ok) {
-  const AesKey k;
-  GCM128_CONTEXT gcm;
-  CRYPTO_gcm128_init(&gcm, &k.ks, k.path.encrypt);
-  return fold(repeats, [&] {
-    uint8_t tag[16];
-    CRYPTO_gcm128_setiv(&gcm, kIv, 12);
-    if (CRYPTO_gcm128_aad(&gcm, bulk_input(), kBulkLen) != 0) ok = false;
-    CRYPTO_gcm128_tag(&gcm, tag, sizeof tag);
-    return word_of(tag);
+  return gcm_messages(repeats, ok, [](GCM128_CONTEXT &gcm, const AesKey &) {
+    return CRYPTO_gcm128_aad(&gcm, bulk_input(), kBulkLen) == 0;
   });
 }
 
