@@ -54,18 +54,60 @@ uint32_t aes_ctr(unsigned long repeats, bool &) {
   });
 }
 
-// The hash key's tables are the key's, made once; each message sets its IV.
-uint32_t aes_gcm(unsigned long repeats, bool &ok) {
+// GCM messages under one key: the hash key's tables are the key's, made
+// once; each message sets its IV, runs body (false for a refused call) and
+// makes the tag.
+template <class Body>
+uint32_t gcm_messages(unsigned long repeats, bool &ok, Body body) {
   const AesKey k;
   GCM128_CONTEXT gcm;
   CRYPTO_gcm128_init(&gcm, &k.ks, k.path.encrypt);
   return fold(repeats, [&] {
     uint8_t tag[16];
     CRYPTO_gcm128_setiv(&gcm, kIv, 12);
-    if (CRYPTO_gcm128_encrypt(&gcm, bulk_input(), out, kBulkLen) != 0) ok = false;
+    if (!body(gcm, k)) ok = false;
     CRYPTO_gcm128_tag(&gcm, tag, sizeof tag);
     return word_of(tag);
   });
+}
+
+// The text goes through the path's counter mode where it has one, as the
+// provider cipher takes it.
+uint32_t aes_gcm(unsigned long repeats, bool &ok) {
+  return gcm_messages(repeats, ok, [](GCM128_CONTEXT &gcm, const AesKey &k) {
+    return (k.path.ctr32 != nullptr ? CRYPTO_gcm128_encrypt_ctr32(&gcm, bulk_input(), out, kBulkLen, k.path.ctr32)
+                                    : CRYPTO_gcm128_encrypt(&gcm, bulk_input(), out, kBulkLen)) == 0;
+  });
+}
+
+// GHASH alone: the message as additional data, so no block is encrypted
+// beyond the IV's and the tag's.
+uint32_t ghash(unsigned long repeats, bool &ok) {
+  return gcm_messages(repeats, ok, [](GCM128_CONTEXT &gcm, const AesKey &) {
+    return CRYPTO_gcm128_aad(&gcm, bulk_input(), kBulkLen) == 0;
+  });
+}
+
+// One sealed message through the EVP cipher, as the record layer's callers
+// reach GCM: the fetched provider cipher, a fresh IV, the text and the tag.
+uint32_t aes_gcm_evp_seal(unsigned long repeats, bool &ok) {
+  EVP_CIPHER *cipher = EVP_CIPHER_fetch(nullptr, "AES-128-GCM", nullptr);
+  EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+  if (cipher == nullptr || ctx == nullptr || EVP_EncryptInit_ex2(ctx, cipher, kKey, nullptr, nullptr) != 1)
+    ok = false;
+  const uint32_t r = fold(repeats, [&] {
+    uint8_t tag[16] = {0};
+    int n = 0, f = 0;
+    if (!ok || EVP_EncryptInit_ex2(ctx, nullptr, nullptr, kIv, nullptr) != 1 ||
+        EVP_EncryptUpdate(ctx, out, &n, bulk_input(), static_cast<int>(kBulkLen)) != 1 ||
+        EVP_EncryptFinal_ex(ctx, out + n, &f) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, sizeof tag, tag) != 1)
+      ok = false;
+    return word_of(tag);
+  });
+  EVP_CIPHER_CTX_free(ctx);
+  EVP_CIPHER_free(cipher);
+  return r;
 }
 
 template <class Ctx, int (*Init)(Ctx *), int (*Update)(Ctx *, const void *, size_t),
@@ -157,6 +199,8 @@ const Operation kOperations[] = {
     {"aes-128-cbc", aes_cbc},
     {"aes-128-gcm", aes_gcm},
     {"aes-128-ctr", aes_ctr},
+    {"aes-128-gcm-evp-seal", aes_gcm_evp_seal},
+    {"ghash", ghash},
     {"sha-256", digest<SHA256_CTX, SHA256_Init, SHA256_Update, SHA256_Final>},
     {"sha-256-block", sha256_block},
     {"sha-512", digest<SHA512_CTX, SHA512_Init, SHA512_Update, SHA512_Final>},

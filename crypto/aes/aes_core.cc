@@ -12,6 +12,8 @@ namespace {
 using krvn::rotl32;
 using krvn::aes::kInvSbox;
 using krvn::aes::kSbox;
+using krvn::aes::mix_column;
+using krvn::aes::shifted;
 using krvn::aes::xtime4;
 
 constexpr uint32_t kRcon[10] = {0x01000000u, 0x02000000u, 0x04000000u, 0x08000000u, 0x10000000u,
@@ -22,22 +24,10 @@ uint32_t sub_word(uint32_t w) {
          (uint32_t{kSbox[(w >> 8) & 0xFF]} << 8) | kSbox[w & 0xFF];
 }
 
-uint32_t mix_column(uint32_t w) {
-  uint32_t r1 = rotl32(w, 8);
-  return xtime4(w ^ r1) ^ r1 ^ rotl32(w, 16) ^ rotl32(w, 24);
-}
-
 uint32_t inv_mix_column(uint32_t w) {
   uint32_t x2 = xtime4(w), x4 = xtime4(x2), x8 = xtime4(x4);
   uint32_t x9 = x8 ^ w, xb = x9 ^ x2, xd = x9 ^ x4, xe = x8 ^ x4 ^ x2;
   return xe ^ rotl32(xd, 16) ^ rotl32(x9, 24) ^ rotl32(xb, 8);
-}
-
-// Byte r of column c after ShiftRows comes from column c + r; after
-// InvShiftRows from column c - r.
-uint32_t shifted(const uint8_t *box, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-  return (uint32_t{box[a >> 24]} << 24) | (uint32_t{box[(b >> 16) & 0xFF]} << 16) |
-         (uint32_t{box[(c >> 8) & 0xFF]} << 8) | box[d & 0xFF];
 }
 
 void load_state(const unsigned char *in, uint32_t s[4]) {
@@ -49,6 +39,23 @@ void store_state(unsigned char *out, const uint32_t s[4]) {
 }
 
 }  // namespace
+
+namespace krvn::aes {
+
+// The state lives in locals: through the pointer it could alias the
+// schedule, and every round would store and reload it.
+void encrypt_rounds(uint32_t s[4], const uint32_t *rd_key, int first, int nr) {
+  const uint32_t *rk = rd_key + 4 * first;
+  uint32_t a[4] = {s[0], s[1], s[2], s[3]}, t[4];
+  for (int r = first; r < nr; ++r, rk += 4) {
+    for (int c = 0; c < 4; ++c) t[c] = shifted(kSbox, a[c], a[(c + 1) & 3], a[(c + 2) & 3], a[(c + 3) & 3]);
+    for (int c = 0; c < 4; ++c) a[c] = mix_column(t[c]) ^ rk[c];
+  }
+  for (int c = 0; c < 4; ++c) t[c] = shifted(kSbox, a[c], a[(c + 1) & 3], a[(c + 2) & 3], a[(c + 3) & 3]);
+  for (int c = 0; c < 4; ++c) s[c] = t[c] ^ rk[c];
+}
+
+}  // namespace krvn::aes
 
 extern "C" {
 
@@ -90,19 +97,10 @@ int AES_set_decrypt_key(const unsigned char *userKey, const int bits, AES_KEY *k
 }
 
 void AES_encrypt(const unsigned char *in, unsigned char *out, const AES_KEY *key) {
-  const uint32_t *rk = key->rd_key;
-  const int nr = key->rounds;
-  uint32_t s[4], t[4];
+  uint32_t s[4];
   load_state(in, s);
-  for (int r = 0; r < nr; ++r, rk += 4) {
-    for (int c = 0; c < 4; ++c) s[c] ^= rk[c];
-    for (int c = 0; c < 4; ++c) t[c] = shifted(kSbox, s[c], s[(c + 1) & 3], s[(c + 2) & 3], s[(c + 3) & 3]);
-    if (r + 1 < nr)
-      for (int c = 0; c < 4; ++c) s[c] = mix_column(t[c]);
-    else
-      for (int c = 0; c < 4; ++c) s[c] = t[c];
-  }
-  for (int c = 0; c < 4; ++c) s[c] ^= rk[c];
+  for (int c = 0; c < 4; ++c) s[c] ^= key->rd_key[c];
+  krvn::aes::encrypt_rounds(s, key->rd_key, 1, key->rounds);
   store_state(out, s);
 }
 

@@ -1,6 +1,7 @@
 // The two AES paths behind one record each, chosen by the capability word.
 #include "include/internal/aes_path.h"
 #include "include/internal/aes_vperm.h"
+#include "crypto/aes/aes_local.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ int vector_set_decrypt_key(const unsigned char *key, int bits, AES_KEY *ks) {
 }
 
 const krvn_aes_path kVector = {vector_set_encrypt_key, vector_set_decrypt_key, block<vpaes_encrypt>,
-                               block<vpaes_decrypt>, cbc<vpaes_cbc_encrypt>};
+                               block<vpaes_decrypt>, cbc<vpaes_cbc_encrypt>, nullptr};
 const krvn_aes_path kPortable = {AES_set_encrypt_key, AES_set_decrypt_key, block<AES_encrypt>, block<AES_decrypt>,
-                                 cbc<AES_cbc_encrypt>};
+                                 cbc<AES_cbc_encrypt>, krvn::aes::ctr32_encrypt_blocks};
 
 }  // namespace
 

@@ -17,6 +17,9 @@ struct krvn_aes_path {
   block128_f encrypt;
   block128_f decrypt;
   cbc128_f cbc;
+  // Counter mode in 32 bits over whole blocks where the path has a faster
+  // form than one block call each; null otherwise.
+  ctr128_f ctr32;
 };
 
 // The path of this moment: the capability word is read at every call, so a

@@ -14,6 +14,7 @@ typedef struct prov_aes_gcm_ctx_st {
     double align;
     AES_KEY ks;
   } ks;
+  ctr128_f ctr32;  // the schedule's path's counter mode, or null
 } PROV_AES_GCM_CTX;
 
 const PROV_GCM_HW *krvn_prov_aes_hw_gcm(size_t keybits);
