@@ -106,12 +106,16 @@ int tls1_prf_P_hash(EVP_MAC_CTX *ctx, const unsigned char *sec, size_t sec_len, 
   unsigned char last[kBlock];
   size_t Ai_len = 0;
   size_t n = 0;
+  // The context back at its key, A(i) fed.
+  auto restart = [&] { return EVP_MAC_init(ctx, nullptr, 0, nullptr) != 0 && EVP_MAC_update(ctx, Ai, Ai_len) != 0; };
   // A(1) from the seed.
   int ok = (seed == nullptr || EVP_MAC_update(ctx, seed, seed_len) != 0) && EVP_MAC_final(ctx, Ai, &Ai_len, sizeof Ai);
   while (ok != 0) {
+    // A short last block goes through a buffer of a whole one.
     unsigned char *dst = olen < chunk ? last : out;
-    ok = EVP_MAC_init(ctx, nullptr, 0, nullptr) != 0 && EVP_MAC_update(ctx, Ai, Ai_len) != 0 &&
-         (seed == nullptr || EVP_MAC_update(ctx, seed, seed_len) != 0) && EVP_MAC_final(ctx, dst, &n, dst == last ? sizeof last : olen) != 0;
+    const size_t room = dst == last ? sizeof last : olen;
+    ok = restart() && (seed == nullptr || EVP_MAC_update(ctx, seed, seed_len) != 0) &&
+         EVP_MAC_final(ctx, dst, &n, room) != 0;
     if (ok == 0) break;
     if (olen <= chunk) {
       if (dst == last) std::memcpy(out, last, olen);
@@ -119,8 +123,7 @@ int tls1_prf_P_hash(EVP_MAC_CTX *ctx, const unsigned char *sec, size_t sec_len, 
     }
     out += chunk;
     olen -= chunk;
-    ok = EVP_MAC_init(ctx, nullptr, 0, nullptr) != 0 && EVP_MAC_update(ctx, Ai, Ai_len) != 0 &&
-         EVP_MAC_final(ctx, Ai, &Ai_len, sizeof Ai) != 0;
+    ok = restart() && EVP_MAC_final(ctx, Ai, &Ai_len, sizeof Ai) != 0;
   }
   KORVANE_cleanse(Ai, sizeof Ai);
   KORVANE_cleanse(last, sizeof last);
