@@ -215,6 +215,7 @@ void krvn_ssl_connection_free(SSL *s) {
   RECORD_LAYER_clear(&sc->rlayer);
   BUF_MEM_free(sc->init_buf);
   EVP_MD_CTX_free(sc->pha_dgst);
+  EVP_KDF_CTX_free(sc->prf_kdf);
   sk_SSL_CIPHER_free(sc->cipher_list);
   sk_SSL_CIPHER_free(sc->cipher_list_by_id);
   sk_SSL_CIPHER_free(sc->tls13_ciphersuites);

@@ -124,6 +124,10 @@ SSL_CTX *SSL_set_SSL_CTX(SSL *ssl, SSL_CTX *ctx) {
     sc->sid_ctx_length = ctx->sid_ctx_length;
     memcpy(sc->sid_ctx, ctx->sid_ctx, sizeof sc->sid_ctx);
   }
+  // The PRF's kept KDF context was fetched under the old context's
+  // library context and properties.
+  EVP_KDF_CTX_free(sc->prf_kdf);
+  sc->prf_kdf = nullptr;
   SSL_CTX_up_ref(ctx);
   SSL_CTX_free(ssl->ctx);
   ssl->ctx = ctx;

@@ -930,6 +930,10 @@ struct ssl_connection_st {
   // TLS 1.3 post-handshake authentication: the transcript digest at the
   // end of the handshake
   EVP_MD_CTX *pha_dgst;
+  // the PRF's KDF context with prf_kdf_md set and no secret, copied for
+  // each derivation (ssl/t1_enc.cc); dropped when the context changes
+  EVP_KDF_CTX *prf_kdf;
+  const EVP_MD *prf_kdf_md;
   // --- end of handshake framing ---
   // --- server handshake (ssl/statem/srvr_*.cc) ---
   // the TLS 1.3 client's legacy session id, echoed in ServerHello

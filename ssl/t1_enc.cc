@@ -66,6 +66,26 @@ size_t record_tag_length(const EVP_CIPHER *c, const SSL_CIPHER *suite, size_t ma
 
 void set_bit(uint32_t &word, uint32_t bit, bool on) { word = on ? word | bit : word & ~bit; }
 
+// The connection's PRF context for `md`, made on first use: the KDF, its
+// HMAC and the digest are fetched (under the context's properties) once
+// per connection and digest instead of at every derivation.
+EVP_KDF_CTX *prf_kdf_for(SSL_CONNECTION *s, const EVP_MD *md) {
+  if (s->prf_kdf != nullptr && s->prf_kdf_md == md) return s->prf_kdf;
+  EVP_KDF_CTX_free(s->prf_kdf);
+  s->prf_kdf = nullptr;
+  SSL_CTX *ctx = s->ssl.ctx;
+  EVP_KDF *kdf = EVP_KDF_fetch(ctx->libctx, "TLS1-PRF", ctx->propq);
+  krvn::Owned<EVP_KDF_CTX, EVP_KDF_CTX_free> kctx(EVP_KDF_CTX_new(kdf));
+  EVP_KDF_free(kdf);
+  const KRVN_PARAM params[2] = {
+      KRVN_PARAM_construct_utf8_string(KRVN_KDF_PARAM_DIGEST, const_cast<char *>(EVP_MD_get0_name(md)), 0),
+      KRVN_PARAM_construct_end()};
+  if (!kctx || EVP_KDF_CTX_set_params(kctx.get(), params) <= 0) return nullptr;
+  s->prf_kdf = kctx.release();
+  s->prf_kdf_md = md;
+  return s->prf_kdf;
+}
+
 }  // namespace
 
 extern "C" {
@@ -74,23 +94,16 @@ int tls1_PRF(SSL_CONNECTION *s, const void *seed1, size_t seed1_len, const void 
              const void *seed3, size_t seed3_len, const void *seed4, size_t seed4_len, const void *seed5,
              size_t seed5_len, const unsigned char *sec, size_t slen, unsigned char *out, size_t olen, int fatal) {
   const EVP_MD *md = ssl_prf_md(s);
-  if (md == nullptr) {
-    prf_error(s, fatal);
-    return 0;
-  }
-  SSL_CTX *ctx = s->ssl.ctx;
-  EVP_KDF *kdf = EVP_KDF_fetch(ctx->libctx, "TLS1-PRF", ctx->propq);
-  krvn::Owned<EVP_KDF_CTX, EVP_KDF_CTX_free> kctx(EVP_KDF_CTX_new(kdf));
-  EVP_KDF_free(kdf);
+  EVP_KDF_CTX *kept = md != nullptr ? prf_kdf_for(s, md) : nullptr;
+  krvn::Owned<EVP_KDF_CTX, EVP_KDF_CTX_free> kctx(kept != nullptr ? EVP_KDF_CTX_dup(kept) : nullptr);
   if (!kctx) {
     prf_error(s, fatal);
     return 0;
   }
   const void *seeds[5] = {seed1, seed2, seed3, seed4, seed5};
   const size_t lens[5] = {seed1_len, seed2_len, seed3_len, seed4_len, seed5_len};
-  KRVN_PARAM params[8];
+  KRVN_PARAM params[7];
   KRVN_PARAM *p = params;
-  *p++ = KRVN_PARAM_construct_utf8_string(KRVN_KDF_PARAM_DIGEST, const_cast<char *>(EVP_MD_get0_name(md)), 0);
   *p++ = KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_SECRET, const_cast<unsigned char *>(sec), slen);
   for (int i = 0; i < 5; ++i)
     *p++ = KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_SEED, const_cast<void *>(seeds[i]), lens[i]);

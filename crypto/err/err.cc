@@ -38,9 +38,10 @@ void clear_slot(ERR_STATE *es, int i, bool release) {
   es->err_flags[i] = 0;
   es->err_buffer[i] = 0;
   es->err_line[i] = -1;
-  CRYPTO_free(es->err_file[i], nullptr, 0);
+  // Most slots are empty: clearing the queue skips them without a call.
+  if (es->err_file[i] != nullptr) CRYPTO_free(es->err_file[i], nullptr, 0);
   es->err_file[i] = nullptr;
-  CRYPTO_free(es->err_func[i], nullptr, 0);
+  if (es->err_func[i] != nullptr) CRYPTO_free(es->err_func[i], nullptr, 0);
   es->err_func[i] = nullptr;
 }
 

@@ -93,43 +93,40 @@ int kdf_tls1_prf_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
 }
 
 // P_hash(secret, seed) = HMAC(secret, A(1) | seed) | HMAC(secret, A(2) |
-// seed) | ..., A(0) = seed, A(i) = HMAC(secret, A(i-1)).
-int tls1_prf_P_hash(EVP_MAC_CTX *ctx_init, const unsigned char *sec, size_t sec_len, const unsigned char *seed,
+// seed) | ..., A(0) = seed, A(i) = HMAC(secret, A(i-1)). The context is
+// keyed once; each MAC after the first restarts it from the kept key state,
+// which spares a context copy per MAC.
+int tls1_prf_P_hash(EVP_MAC_CTX *ctx, const unsigned char *sec, size_t sec_len, const unsigned char *seed,
                     size_t seed_len, unsigned char *out, size_t olen) {
   static const unsigned char kNone[1] = {0};
-  if (EVP_MAC_init(ctx_init, sec != nullptr ? sec : kNone, sec_len, nullptr) == 0) return 0;
-  const size_t chunk = EVP_MAC_CTX_get_mac_size(ctx_init);
+  if (EVP_MAC_init(ctx, sec != nullptr ? sec : kNone, sec_len, nullptr) == 0) return 0;
+  const size_t chunk = EVP_MAC_CTX_get_mac_size(ctx);
   if (chunk == 0 || chunk > kBlock) return 0;
   unsigned char Ai[kBlock];
+  unsigned char last[kBlock];
   size_t Ai_len = 0;
-  EVP_MAC_CTX *ctx_Ai = EVP_MAC_CTX_dup(ctx_init);
-  EVP_MAC_CTX *ctx = nullptr;
-  int ok = ctx_Ai != nullptr && (seed == nullptr || EVP_MAC_update(ctx_Ai, seed, seed_len) != 0);
+  size_t n = 0;
+  // The context back at its key, A(i) fed.
+  auto restart = [&] { return EVP_MAC_init(ctx, nullptr, 0, nullptr) != 0 && EVP_MAC_update(ctx, Ai, Ai_len) != 0; };
+  // A(1) from the seed.
+  int ok = (seed == nullptr || EVP_MAC_update(ctx, seed, seed_len) != 0) && EVP_MAC_final(ctx, Ai, &Ai_len, sizeof Ai);
   while (ok != 0) {
-    ok = EVP_MAC_final(ctx_Ai, Ai, &Ai_len, sizeof Ai);
-    EVP_MAC_CTX_free(ctx_Ai);
-    ctx_Ai = nullptr;
-    if (ok == 0) break;
-    ctx = EVP_MAC_CTX_dup(ctx_init);
-    ok = ctx != nullptr && EVP_MAC_update(ctx, Ai, Ai_len) != 0;
-    if (ok != 0 && olen > chunk) ok = (ctx_Ai = EVP_MAC_CTX_dup(ctx)) != nullptr;
-    if (ok != 0 && seed != nullptr) ok = EVP_MAC_update(ctx, seed, seed_len);
+    // A short last block goes through a buffer of a whole one.
+    unsigned char *dst = olen < chunk ? last : out;
+    const size_t room = dst == last ? sizeof last : olen;
+    ok = restart() && (seed == nullptr || EVP_MAC_update(ctx, seed, seed_len) != 0) &&
+         EVP_MAC_final(ctx, dst, &n, room) != 0;
     if (ok == 0) break;
     if (olen <= chunk) {
-      ok = EVP_MAC_final(ctx, Ai, &Ai_len, sizeof Ai);
-      if (ok != 0) std::memcpy(out, Ai, olen);
+      if (dst == last) std::memcpy(out, last, olen);
       break;
     }
-    size_t written = 0;
-    ok = EVP_MAC_final(ctx, out, &written, olen);
-    EVP_MAC_CTX_free(ctx);
-    ctx = nullptr;
     out += chunk;
     olen -= chunk;
+    ok = restart() && EVP_MAC_final(ctx, Ai, &Ai_len, sizeof Ai) != 0;
   }
-  EVP_MAC_CTX_free(ctx);
-  EVP_MAC_CTX_free(ctx_Ai);
   KORVANE_cleanse(Ai, sizeof Ai);
+  KORVANE_cleanse(last, sizeof last);
   return ok != 0 ? 1 : 0;
 }
 

@@ -244,7 +244,10 @@ void tls_int_free(TLS_RECORD_LAYER *rl) {
   CRYPTO_free(rl->iv, KRVN_FILE, __LINE__);
   CRYPTO_free(rl->nonce, KRVN_FILE, __LINE__);
   if (rl->version == SSL3_VERSION) KORVANE_cleanse(rl->mac_secret, sizeof(rl->mac_secret));
-  for (TLS_RL_RECORD &r : rl->rrec) CRYPTO_free(r.comp, KRVN_FILE, __LINE__);
+  // Only a compressing layer has these buffers; a layer is made and freed
+  // several times a handshake, so the empty ones are skipped, not freed.
+  for (TLS_RL_RECORD &r : rl->rrec)
+    if (r.comp != nullptr) CRYPTO_free(r.comp, KRVN_FILE, __LINE__);
   CRYPTO_free(rl, KRVN_FILE, __LINE__);
 }
 

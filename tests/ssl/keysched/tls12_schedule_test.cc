@@ -4,6 +4,7 @@
 // interpreter's HMAC: master secrets, key block and its slices per
 // direction, Finished values and exports, with the exporter's refusals.
 #include <cstring>
+#include <vector>
 
 #include "ssl/statem/statem.h"
 #include "tests/ssl/keysched/keysched_fixture.h"
@@ -65,6 +66,27 @@ TEST(Tls12Prf, NistTlsKdfVectors) {
     }
     const Bytes kb = unhex(k["KeyBlock"]);
     EXPECT_EQ(prf(c.get(), "key expansion", unhex(k["ServerRandom"]), unhex(k["ClientRandom"]), ms, kb.size()), kb);
+  }
+}
+
+// A connection keeps its PRF's context between derivations: one connection
+// whose suite's digest changes between the vectors (SHA-256 and SHA-384 in
+// turn, then back through them) must follow each change.
+TEST(Tls12Prf, OneConnectionFollowsItsSuitesDigest) {
+  std::vector<KatCase> cases;
+  for (const KatCase &k : qtest::read_kat(std::string(kDir) + "prf12.txt"))
+    if (k["Digest"] != "MD5-SHA1") cases.push_back(k);
+  ASSERT_GE(cases.size(), 2u);
+  const std::vector<KatCase> forward = cases;
+  cases.insert(cases.end(), forward.rbegin(), forward.rend());
+  KsConnection c(tlsv1_2_server_method(), TLS1_2_VERSION);
+  for (const KatCase &k : cases) {
+    SCOPED_TRACE(k.where());
+    c.use_suite(setup_for(k["Digest"]).suite);
+    const Bytes kb = unhex(k["KeyBlock"]);
+    EXPECT_EQ(prf(c.get(), "key expansion", unhex(k["ServerRandom"]), unhex(k["ClientRandom"]),
+                  unhex(k["MasterSecret"]), kb.size()),
+              kb);
   }
 }
 
