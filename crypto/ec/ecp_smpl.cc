@@ -97,6 +97,27 @@ Sum add_steps(const F &f, Jac<V> &r, const Jac<W> &a, const Jac<W> &b, V const (
   return Sum::kDone;
 }
 
+// 1 when Y² = X³ + a·X·Z⁴ + b·Z⁶, 0 when not, −1 on failure; t four
+// temporaries.
+template <class F, class V, class W, class C>
+int on_curve_steps(const F &f, const Jac<W> &p, C a, C b, bool a_minus3, V const (&t)[4]) {
+  V rh = t[0], u = t[1], z4 = t[2], z6 = t[3];
+  if (!f.sqr(rh, p.X)) return -1;
+  if (!p.z_one) {
+    if (!f.sqr(u, p.Z) || !f.sqr(z4, u) || !f.mul(z6, z4, u)) return -1;
+    if (a_minus3) {
+      if (!f.dbl(u, z4) || !f.add(u, u, z4) || !f.sub(rh, rh, u)) return -1;
+    } else if (!f.mul(u, z4, a) || !f.add(rh, rh, u)) {
+      return -1;
+    }
+    if (!f.mul(rh, rh, p.X) || !f.mul(u, b, z6) || !f.add(rh, rh, u)) return -1;
+  } else if (!f.add(rh, rh, a) || !f.mul(rh, rh, p.X) || !f.add(rh, rh, b)) {
+    return -1;
+  }
+  if (!f.sqr(u, p.Y) || !f.sub(u, u, rh)) return -1;
+  return f.is_zero(u) ? 1 : 0;
+}
+
 // A 256-bit prime in Montgomery form (P-256, and any other curve of eight
 // words) takes the formulas on fixed-width words on the stack: no pool, no
 // number objects, products straight to the word routine, P-256's with its
@@ -470,25 +491,23 @@ int krvn_ec_GFp_simple_is_at_infinity(const EC_GROUP *, const EC_POINT *point) {
 
 int krvn_ec_GFp_simple_is_on_curve(const EC_GROUP *group, const EC_POINT *point, BN_CTX *ctx) {
   if (EC_POINT_is_at_infinity(group, point)) return 1;
-  ec::Pool pool(group, ctx);
-  BIGNUM *rh = pool.get(), *t = pool.get(), *z4 = pool.get(), *z6 = pool.get();
-  if (z6 == nullptr) return -1;
-  const Field f{group, pool.ctx()};
-  // Y² = X³ + a·X·Z⁴ + b·Z⁶
-  if (!f.sqr(rh, point->X)) return -1;
-  if (!point->Z_is_one) {
-    if (!f.sqr(t, point->Z) || !f.sqr(z4, t) || !f.mul(z6, z4, t)) return -1;
-    if (group->a_is_minus3) {
-      if (!f.dbl(t, z4) || !f.add(t, t, z4) || !f.sub(rh, rh, t)) return -1;
-    } else if (!f.mul(t, z4, group->a) || !f.add(rh, rh, t)) {
-      return -1;
-    }
-    if (!f.mul(rh, rh, point->X) || !f.mul(t, group->b, z6) || !f.add(rh, rh, t)) return -1;
-  } else if (!f.add(rh, rh, group->a) || !f.mul(rh, rh, point->X) || !f.add(rh, rh, group->b)) {
-    return -1;
+  if (const BN_MONT_CTX *mont = words256(group)) {
+    const Field256 f(mont, group->a_is_minus3 != 0);
+    Point256 in;
+    in.load(point);
+    Value256 a, b, t[4];
+    ec::words::load(&a, group->a);
+    ec::words::load(&b, group->b);
+    Value256 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
+    return on_curve_steps(f, in.in(point->Z_is_one != 0), static_cast<const Value256 *>(&a),
+                          static_cast<const Value256 *>(&b), group->a_is_minus3 != 0, tp);
   }
-  if (!f.sqr(t, point->Y)) return -1;
-  return BN_ucmp(t, rh) == 0;
+  ec::Pool pool(group, ctx);
+  BIGNUM *t[4];
+  for (BIGNUM *&v : t) v = pool.get();
+  if (t[3] == nullptr) return -1;
+  const Field f{group, pool.ctx()};
+  return on_curve_steps(f, coordinates(point), group->a, group->b, group->a_is_minus3 != 0, t);
 }
 
 int krvn_ec_GFp_simple_cmp(const EC_GROUP *group, const EC_POINT *a, const EC_POINT *b,

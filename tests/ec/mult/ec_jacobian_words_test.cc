@@ -143,4 +143,32 @@ TEST(EcJacobianWords, LongChainsStayOnTheCurveAndAgree) {
   EXPECT_EQ(affine(fast.get(), fp.get(), ctx.get()), affine(slow.get(), sp.get(), ctx.get()));
 }
 
+// The curve equation on both paths: points on the curve in either form, and
+// the same points with y moved by one, which no curve of these holds.
+TEST(EcJacobianWords, CurveEquationAgreesOnAndOffTheCurve) {
+  Ctx ctx(BN_CTX_new());
+  for (const char *name : {"prime256v1", "secp256k1", "brainpoolP256r1"}) {
+    SCOPED_TRACE(name);
+    Group fast(EC_GROUP_new_by_curve_name(OBJ_sn2nid(name)));
+    ASSERT_NE(fast, nullptr);
+    Group slow = simple_twin(fast.get(), ctx.get());
+    ASSERT_NE(slow, nullptr);
+    for (int round = 0; round < 4; ++round) {
+      const Operands o = random_pair(fast.get(), ctx.get());
+      Bn moved(BN_dup(o.py.get()));
+      BN_add_word(moved.get(), 1);
+      BN_nnmod(moved.get(), moved.get(), EC_GROUP_get0_field(fast.get()), ctx.get());
+      for (const EC_GROUP *g : {fast.get(), slow.get()}) {
+        EXPECT_EQ(EC_POINT_is_on_curve(g, point(g, o.px.get(), o.py.get(), ctx.get()).get(), ctx.get()), 1);
+        EXPECT_EQ(EC_POINT_is_on_curve(g, jacobian(g, o.px.get(), o.py.get(), ctx.get()).get(), ctx.get()), 1);
+        EXPECT_EQ(EC_POINT_is_on_curve(g, jacobian(g, o.px.get(), moved.get(), ctx.get()).get(), ctx.get()), 0);
+        Point off(EC_POINT_new(g));
+        Bn one = word(1);
+        ASSERT_EQ(EC_POINT_set_Jprojective_coordinates_GFp(g, off.get(), o.px.get(), moved.get(), one.get(), ctx.get()), 1);
+        EXPECT_EQ(EC_POINT_is_on_curve(g, off.get(), ctx.get()), 0);
+      }
+    }
+  }
+}
+
 }  // namespace
