@@ -19,6 +19,19 @@ Group simple_twin(const EC_GROUP *g, BN_CTX *ctx) {
   return s;
 }
 
+// a = −3, a = 0 and a general a.
+constexpr const char *kCurves[] = {"prime256v1", "secp256k1", "brainpoolP256r1"};
+
+// The named curve, whose Montgomery method runs on stack words, and its
+// simple-method twin; null groups when either cannot be made.
+std::pair<Group, Group> twins(const char *name, BN_CTX *ctx) {
+  Group fast(EC_GROUP_new_by_curve_name(OBJ_sn2nid(name)));
+  if (fast == nullptr) return {};
+  EXPECT_EQ(EC_GROUP_method_of(fast.get()), EC_GFp_mont_method());
+  Group slow = simple_twin(fast.get(), ctx);
+  return {std::move(fast), std::move(slow)};
+}
+
 struct Operands {
   Bn px, py, qx, qy;
 };
@@ -96,13 +109,10 @@ std::pair<std::string, std::string> run(const EC_GROUP *g, const Operands &o, co
 
 TEST(EcJacobianWords, EightWordCurvesMatchTheNumberObjectPath) {
   Ctx ctx(BN_CTX_new());
-  // a = −3, a = 0 and a general a.
-  for (const char *name : {"prime256v1", "secp256k1", "brainpoolP256r1"}) {
+  for (const char *name : kCurves) {
     SCOPED_TRACE(name);
-    Group fast(EC_GROUP_new_by_curve_name(OBJ_sn2nid(name)));
+    auto [fast, slow] = twins(name, ctx.get());
     ASSERT_NE(fast, nullptr);
-    ASSERT_EQ(EC_GROUP_method_of(fast.get()), EC_GFp_mont_method());
-    Group slow = simple_twin(fast.get(), ctx.get());
     ASSERT_NE(slow, nullptr);
     for (int round = 0; round < 8; ++round) {
       const Operands o = random_pair(fast.get(), ctx.get());
@@ -122,9 +132,8 @@ TEST(EcJacobianWords, EightWordCurvesMatchTheNumberObjectPath) {
 // Z feeds the next formula: 2^i·P + Q along the way against the other path.
 TEST(EcJacobianWords, LongChainsStayOnTheCurveAndAgree) {
   Ctx ctx(BN_CTX_new());
-  Group fast(EC_GROUP_new_by_curve_name(OBJ_sn2nid("prime256v1")));
+  auto [fast, slow] = twins(kCurves[0], ctx.get());
   ASSERT_NE(fast, nullptr);
-  Group slow = simple_twin(fast.get(), ctx.get());
   ASSERT_NE(slow, nullptr);
   const Operands o = random_pair(fast.get(), ctx.get());
   Point fp = jacobian(fast.get(), o.px.get(), o.py.get(), ctx.get());
@@ -147,11 +156,10 @@ TEST(EcJacobianWords, LongChainsStayOnTheCurveAndAgree) {
 // the same points with y moved by one, which no curve of these holds.
 TEST(EcJacobianWords, CurveEquationAgreesOnAndOffTheCurve) {
   Ctx ctx(BN_CTX_new());
-  for (const char *name : {"prime256v1", "secp256k1", "brainpoolP256r1"}) {
+  for (const char *name : kCurves) {
     SCOPED_TRACE(name);
-    Group fast(EC_GROUP_new_by_curve_name(OBJ_sn2nid(name)));
+    auto [fast, slow] = twins(name, ctx.get());
     ASSERT_NE(fast, nullptr);
-    Group slow = simple_twin(fast.get(), ctx.get());
     ASSERT_NE(slow, nullptr);
     for (int round = 0; round < 4; ++round) {
       const Operands o = random_pair(fast.get(), ctx.get());
