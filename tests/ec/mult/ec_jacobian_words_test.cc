@@ -107,25 +107,31 @@ std::pair<std::string, std::string> run(const EC_GROUP *g, const Operands &o, co
   return affine(g, r.get(), ctx);
 }
 
-TEST(EcJacobianWords, EightWordCurvesMatchTheNumberObjectPath) {
+// fn(fast, slow, operands, ctx) for `rounds` random pairs of points on each curve.
+template <class Fn>
+void on_each_curve(int rounds, const Fn &fn) {
   Ctx ctx(BN_CTX_new());
   for (const char *name : kCurves) {
     SCOPED_TRACE(name);
     auto [fast, slow] = twins(name, ctx.get());
     ASSERT_NE(fast, nullptr);
     ASSERT_NE(slow, nullptr);
-    for (int round = 0; round < 8; ++round) {
-      const Operands o = random_pair(fast.get(), ctx.get());
-      for (const Case &c : kCases) {
-        SCOPED_TRACE(c.name);
-        const auto want = run(slow.get(), o, c, ctx.get());
-        EXPECT_EQ(run(fast.get(), o, c, ctx.get()), want);
-        if (c.op == Case::kAddNegated) {
-          EXPECT_EQ(want.first, "inf");
-        }
+    for (int round = 0; round < rounds; ++round)
+      fn(fast.get(), slow.get(), random_pair(fast.get(), ctx.get()), ctx.get());
+  }
+}
+
+TEST(EcJacobianWords, EightWordCurvesMatchTheNumberObjectPath) {
+  on_each_curve(8, [](const EC_GROUP *fast, const EC_GROUP *slow, const Operands &o, BN_CTX *ctx) {
+    for (const Case &c : kCases) {
+      SCOPED_TRACE(c.name);
+      const auto want = run(slow, o, c, ctx);
+      EXPECT_EQ(run(fast, o, c, ctx), want);
+      if (c.op == Case::kAddNegated) {
+        EXPECT_EQ(want.first, "inf");
       }
     }
-  }
+  });
 }
 
 // Chains of doubles and sums that stay in Jacobian form, so each result's
@@ -155,28 +161,20 @@ TEST(EcJacobianWords, LongChainsStayOnTheCurveAndAgree) {
 // The curve equation on both paths: points on the curve in either form, and
 // the same points with y moved by one, which no curve of these holds.
 TEST(EcJacobianWords, CurveEquationAgreesOnAndOffTheCurve) {
-  Ctx ctx(BN_CTX_new());
-  for (const char *name : kCurves) {
-    SCOPED_TRACE(name);
-    auto [fast, slow] = twins(name, ctx.get());
-    ASSERT_NE(fast, nullptr);
-    ASSERT_NE(slow, nullptr);
-    for (int round = 0; round < 4; ++round) {
-      const Operands o = random_pair(fast.get(), ctx.get());
-      Bn moved(BN_dup(o.py.get()));
-      BN_add_word(moved.get(), 1);
-      BN_nnmod(moved.get(), moved.get(), EC_GROUP_get0_field(fast.get()), ctx.get());
-      for (const EC_GROUP *g : {fast.get(), slow.get()}) {
-        EXPECT_EQ(EC_POINT_is_on_curve(g, point(g, o.px.get(), o.py.get(), ctx.get()).get(), ctx.get()), 1);
-        EXPECT_EQ(EC_POINT_is_on_curve(g, jacobian(g, o.px.get(), o.py.get(), ctx.get()).get(), ctx.get()), 1);
-        EXPECT_EQ(EC_POINT_is_on_curve(g, jacobian(g, o.px.get(), moved.get(), ctx.get()).get(), ctx.get()), 0);
-        Point off(EC_POINT_new(g));
-        Bn one = word(1);
-        ASSERT_EQ(EC_POINT_set_Jprojective_coordinates_GFp(g, off.get(), o.px.get(), moved.get(), one.get(), ctx.get()), 1);
-        EXPECT_EQ(EC_POINT_is_on_curve(g, off.get(), ctx.get()), 0);
-      }
+  on_each_curve(4, [](const EC_GROUP *fast, const EC_GROUP *slow, const Operands &o, BN_CTX *ctx) {
+    Bn moved(BN_dup(o.py.get()));
+    BN_add_word(moved.get(), 1);
+    BN_nnmod(moved.get(), moved.get(), EC_GROUP_get0_field(fast), ctx);
+    for (const EC_GROUP *g : {fast, slow}) {
+      EXPECT_EQ(EC_POINT_is_on_curve(g, point(g, o.px.get(), o.py.get(), ctx).get(), ctx), 1);
+      EXPECT_EQ(EC_POINT_is_on_curve(g, jacobian(g, o.px.get(), o.py.get(), ctx).get(), ctx), 1);
+      EXPECT_EQ(EC_POINT_is_on_curve(g, jacobian(g, o.px.get(), moved.get(), ctx).get(), ctx), 0);
+      Point off(EC_POINT_new(g));
+      Bn one = word(1);
+      ASSERT_EQ(EC_POINT_set_Jprojective_coordinates_GFp(g, off.get(), o.px.get(), moved.get(), one.get(), ctx), 1);
+      EXPECT_EQ(EC_POINT_is_on_curve(g, off.get(), ctx), 0);
     }
-  }
+  });
 }
 
 }  // namespace
