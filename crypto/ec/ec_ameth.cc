@@ -4,6 +4,7 @@
 // the checks, the key controls, the SubjectPublicKeyInfo form, and the
 // transfer to and from key managers.
 #include "crypto/ec/ec_local.h"
+#include "include/internal/ec.h"
 #include "include/internal/ec_ameth.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey.h"
@@ -104,21 +105,7 @@ int eckey_pub_encode(X509_PUBKEY *pub, const EVP_PKEY *pkey) {
 }
 
 int eckey_pub_decode(EVP_PKEY *pkey, const X509_PUBKEY *pub) {
-  KRVN_LIB_CTX *libctx = nullptr;
-  const char *propq = nullptr;
-  const unsigned char *p = nullptr;
-  int pklen = 0;
-  X509_ALGOR *palg = nullptr;
-  if (krvn_x509_pubkey_context(&libctx, &propq, pub) == 0 ||
-      X509_PUBKEY_get0_parts(nullptr, &p, &pklen, &palg, pub) == 0)
-    return 0;
-  EC_KEY *eckey = krvn_ec_key_param_from_x509_algor(palg, libctx, propq);
-  if (eckey == nullptr) return 0;
-  if (o2i_ECPublicKey(&eckey, &p, pklen) == nullptr) {
-    EC_KEY_free(eckey);
-    KRVN_RAISE_RETURN(ERR_LIB_EC, EC_R_DECODE_ERROR, 0);
-  }
-  return assign_or_free(pkey, eckey);
+  return assign_or_free(pkey, krvn_ec_pub_decode(pub));
 }
 
 // ---- PKCS#8 and the bare DER forms ----
@@ -342,6 +329,24 @@ int ec_pkey_copy(EVP_PKEY *to, EVP_PKEY *from) {
 }  // namespace
 
 extern "C" {
+
+EC_KEY *krvn_ec_pub_decode(const X509_PUBKEY *pub) {
+  KRVN_LIB_CTX *libctx = nullptr;
+  const char *propq = nullptr;
+  const unsigned char *p = nullptr;
+  int pklen = 0;
+  X509_ALGOR *palg = nullptr;
+  if (krvn_x509_pubkey_context(&libctx, &propq, pub) == 0 ||
+      X509_PUBKEY_get0_parts(nullptr, &p, &pklen, &palg, pub) == 0)
+    return nullptr;
+  EC_KEY *eckey = krvn_ec_key_param_from_x509_algor(palg, libctx, propq);
+  if (eckey == nullptr) return nullptr;
+  if (o2i_ECPublicKey(&eckey, &p, pklen) == nullptr) {
+    EC_KEY_free(eckey);
+    KRVN_RAISE_RETURN(ERR_LIB_EC, EC_R_DECODE_ERROR, nullptr);
+  }
+  return eckey;
+}
 
 const EVP_PKEY_ASN1_METHOD krvn_eckey_asn1_meth = {
     .pkey_id = kNidEcPublicKey,

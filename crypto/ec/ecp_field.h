@@ -106,6 +106,13 @@ struct Field {
       if (!add(r, from, from)) return false;
     return n > 0 || BN_copy(r, a) != nullptr;
   }
+  // r = a / 2 mod p for a below p.
+  bool half(BIGNUM *r, BIGNUM *a) const {
+    if (BN_is_odd(a) && !BN_add(a, a, g->field)) return false;
+    return BN_rshift1(r, a) != 0;
+  }
+  bool copy(BIGNUM *r, const BIGNUM *a) const { return BN_copy(r, a) != nullptr; }
+  bool is_zero(const BIGNUM *a) const { return BN_is_zero(a); }
   // Brings a value out of the method's form; a plain copy when the method has none.
   bool decode(BIGNUM *r, const BIGNUM *a) const {
     if (form == Form::mont) return bn_from_mont_fixed_top(r, a, mont, ctx) != 0;

@@ -235,6 +235,29 @@ class Field {
     if (n == 0) *r = *a;
     return true;
   }
+  // r = a / 2 mod p for a below p: an odd a takes p first, the sum's carry
+  // shifted in at the top.
+  KRVN_WORDS_INLINE bool half(V *r, const V *a) const {
+    constexpr int kBits = 8 * static_cast<int>(sizeof(Limb));
+    const Limb odd = static_cast<Limb>(0) - (a->v[0] & 1u);
+    Limb s[K];
+    unsigned char c = 0;
+    for (int i = 0; i < K; ++i) c = add_limb(c, a->v[i], p_.v[i] & odd, &s[i]);
+    for (int i = 0; i + 1 < K; ++i) r->v[i] = (s[i] >> 1) | (s[i + 1] << (kBits - 1));
+    r->v[K - 1] = (s[K - 1] >> 1) | (static_cast<Limb>(c) << (kBits - 1));
+    return true;
+  }
+  KRVN_WORDS_INLINE bool copy(V *r, const V *a) const {
+    *r = *a;
+    return true;
+  }
+  // Whether a is zero: only for values whose zero-ness is public (the
+  // Jacobian sum's special cases).
+  KRVN_WORDS_INLINE bool is_zero(const V *a) const {
+    Limb any = 0;
+    for (int i = 0; i < K; ++i) any |= a->v[i];
+    return any == 0;
+  }
   // r = a·v, r not v. With a = −3 (a public property of the curve) that is
   // −(v + 2v): three sums in place of a product, the same residue.
   KRVN_WORDS_INLINE bool mul_a(V *r, const V *v, const V *a) const {

@@ -4,12 +4,195 @@
 // reuse every routine here unchanged.
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ecp_field.h"
+#include "crypto/ec/ecp_ladder_words.h"
 #include "crypto/ec/ec_pool.h"
 #include "crypto/ec/ecp_table.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
 using Field = ec::Field;
+
+namespace {
+
+// One point's Jacobian coordinates in a field's value form (BIGNUM pointers
+// or word values on the stack), so that one body of each formula serves both.
+template <class V>
+struct Jac {
+  V X, Y, Z;
+  bool z_one;
+};
+
+Jac<BIGNUM *> coordinates(EC_POINT *p) { return {p->X, p->Y, p->Z, p->Z_is_one != 0}; }
+Jac<const BIGNUM *> coordinates(const EC_POINT *p) { return {p->X, p->Y, p->Z, p->Z_is_one != 0}; }
+
+// r = 2a, r may be a; c is the curve's a in the field's form, t four
+// temporaries.
+template <class F, class V, class W, class C>
+bool dbl_steps(const F &f, Jac<V> &r, const Jac<W> &a, C c, bool a_minus3, V const (&t)[4]) {
+  V t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
+  // t1 = 3X² + a·Z⁴
+  if (a.z_one) {
+    if (!f.sqr(t0, a.X) || !f.dbl(t1, t0) || !f.add(t0, t0, t1) || !f.add(t1, t0, c)) return false;
+  } else if (a_minus3) {
+    if (!f.sqr(t1, a.Z) || !f.add(t0, a.X, t1) || !f.sub(t2, a.X, t1) || !f.mul(t1, t0, t2) ||
+        !f.dbl(t0, t1) || !f.add(t1, t0, t1))
+      return false;
+  } else {
+    if (!f.sqr(t0, a.X) || !f.dbl(t1, t0) || !f.add(t0, t0, t1) || !f.sqr(t1, a.Z) ||
+        !f.sqr(t1, t1) || !f.mul(t1, t1, c) || !f.add(t1, t1, t0))
+      return false;
+  }
+  // Zr = 2·Y·Z
+  if (a.z_one ? !f.copy(t0, a.Y) : !f.mul(t0, a.Y, a.Z)) return false;
+  if (!f.dbl(r.Z, t0)) return false;
+  // Xr = t1² − 2·(4·X·Y²)
+  if (!f.sqr(t3, a.Y) || !f.mul(t2, a.X, t3) || !f.shl(t2, t2, 2) || !f.dbl(t0, t2) ||
+      !f.sqr(r.X, t1) || !f.sub(r.X, r.X, t0))
+    return false;
+  // Yr = t1·(4·X·Y² − Xr) − 8·Y⁴
+  return f.sqr(t0, t3) && f.shl(t3, t0, 3) && f.sub(t0, t2, r.X) && f.mul(t0, t1, t0) &&
+         f.sub(r.Y, t0, t3);
+}
+
+// How a sum ended: written to r, or left to the caller as the double of a
+// (a == b) or the point at infinity (a == −b).
+enum class Sum { kFailed, kDone, kDouble, kInfinity };
+
+// r = a + b for points not at infinity; r may be a or b; t seven temporaries.
+template <class F, class V, class W>
+Sum add_steps(const F &f, Jac<V> &r, const Jac<W> &a, const Jac<W> &b, V const (&t)[7]) {
+  V t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3], t4 = t[4], t5 = t[5], t6 = t[6];
+  // t1, t2 = Xa·Zb², Ya·Zb³
+  if (!b.z_one) {
+    if (!f.sqr(t0, b.Z) || !f.mul(t1, a.X, t0) || !f.mul(t0, t0, b.Z) || !f.mul(t2, a.Y, t0))
+      return Sum::kFailed;
+  } else if (!f.copy(t1, a.X) || !f.copy(t2, a.Y)) {
+    return Sum::kFailed;
+  }
+  // t3, t4 = Xb·Za², Yb·Za³
+  if (!a.z_one) {
+    if (!f.sqr(t0, a.Z) || !f.mul(t3, b.X, t0) || !f.mul(t0, t0, a.Z) || !f.mul(t4, b.Y, t0))
+      return Sum::kFailed;
+  } else if (!f.copy(t3, b.X) || !f.copy(t4, b.Y)) {
+    return Sum::kFailed;
+  }
+  if (!f.sub(t5, t1, t3) || !f.sub(t6, t2, t4)) return Sum::kFailed;
+  if (f.is_zero(t5)) return f.is_zero(t6) ? Sum::kDouble : Sum::kInfinity;
+  if (!f.add(t1, t1, t3) || !f.add(t2, t2, t4)) return Sum::kFailed;
+
+  if (a.z_one && b.z_one) {
+    if (!f.copy(r.Z, t5)) return Sum::kFailed;
+  } else {
+    if (a.z_one ? !f.copy(t0, b.Z) : b.z_one ? !f.copy(t0, a.Z) : !f.mul(t0, a.Z, b.Z))
+      return Sum::kFailed;
+    if (!f.mul(r.Z, t0, t5)) return Sum::kFailed;
+  }
+  // Xr = t6² − (t1 + t3)·t5²
+  if (!f.sqr(t0, t6) || !f.sqr(t4, t5) || !f.mul(t3, t1, t4) || !f.sub(r.X, t0, t3))
+    return Sum::kFailed;
+  // 2·Yr = t6·(t1·t5² − 2·Xr) − (t2 + t4)·t5³
+  if (!f.dbl(t0, r.X) || !f.sub(t0, t3, t0) || !f.mul(t0, t0, t6) || !f.mul(t5, t4, t5) ||
+      !f.mul(t1, t2, t5) || !f.sub(t0, t0, t1) || !f.half(r.Y, t0))
+    return Sum::kFailed;
+  return Sum::kDone;
+}
+
+// 1 when Y² = X³ + a·X·Z⁴ + b·Z⁶, 0 when not, −1 on failure; t four
+// temporaries.
+template <class F, class V, class W, class C>
+int on_curve_steps(const F &f, const Jac<W> &p, C a, C b, bool a_minus3, V const (&t)[4]) {
+  V rh = t[0], u = t[1], z4 = t[2], z6 = t[3];
+  if (!f.sqr(rh, p.X)) return -1;
+  if (!p.z_one) {
+    if (!f.sqr(u, p.Z) || !f.sqr(z4, u) || !f.mul(z6, z4, u)) return -1;
+    if (a_minus3) {
+      if (!f.dbl(u, z4) || !f.add(u, u, z4) || !f.sub(rh, rh, u)) return -1;
+    } else if (!f.mul(u, z4, a) || !f.add(rh, rh, u)) {
+      return -1;
+    }
+    if (!f.mul(rh, rh, p.X) || !f.mul(u, b, z6) || !f.add(rh, rh, u)) return -1;
+  } else if (!f.add(rh, rh, a) || !f.mul(rh, rh, p.X) || !f.add(rh, rh, b)) {
+    return -1;
+  }
+  if (!f.sqr(u, p.Y) || !f.sub(u, u, rh)) return -1;
+  return f.is_zero(u) ? 1 : 0;
+}
+
+// A 256-bit prime in Montgomery form (P-256, and any other curve of eight
+// words) takes the formulas on fixed-width words on the stack: no pool, no
+// number objects, products straight to the word routine, P-256's with its
+// own reduction. Its values are the big-number field's bit for
+// bit, so a point reads the same whichever path made it.
+constexpr int k256Words = 8;
+using Field256 = ec::words::Field<k256Words>;
+using Value256 = Field256::V;
+
+const BN_MONT_CTX *words256(const EC_GROUP *group) {
+  if (group->field->top != k256Words) return nullptr;
+  const BN_MONT_CTX *mont = ec::words::served(group);
+  return mont != nullptr && Field256::kWords == mont->N.top ? mont : nullptr;
+}
+
+struct Point256 {
+  Value256 X, Y, Z;
+  Jac<Value256 *> jac(bool z_one) { return {&X, &Y, &Z, z_one}; }
+  Jac<const Value256 *> in(bool z_one) const { return {&X, &Y, &Z, z_one}; }
+  void load(const EC_POINT *p) {
+    ec::words::load(&X, p->X);
+    ec::words::load(&Y, p->Y);
+    ec::words::load(&Z, p->Z);
+  }
+  // The coordinates at their own length, as the number-object path leaves them.
+  bool store(EC_POINT *p) const {
+    if (!ec::words::store(p->X, X) || !ec::words::store(p->Y, Y) || !ec::words::store(p->Z, Z))
+      return false;
+    bn_correct_top(p->X);
+    bn_correct_top(p->Y);
+    bn_correct_top(p->Z);
+    p->Z_is_one = 0;
+    return true;
+  }
+};
+
+int dbl256_from(const EC_GROUP *group, const Field256 &f, const Point256 &in, bool z_one, EC_POINT *r) {
+  Value256 c, t[4];
+  ec::words::load(&c, group->a);
+  Point256 out;
+  Jac<Value256 *> o = out.jac(false);
+  Value256 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
+  dbl_steps(f, o, in.in(z_one), static_cast<const Value256 *>(&c), group->a_is_minus3 != 0, tp);
+  return out.store(r);
+}
+
+int dbl256(const EC_GROUP *group, const BN_MONT_CTX *mont, EC_POINT *r, const EC_POINT *a) {
+  const Field256 f(mont, group->a_is_minus3 != 0);
+  Point256 in;
+  in.load(a);
+  return dbl256_from(group, f, in, a->Z_is_one != 0, r);
+}
+
+int add256(const EC_GROUP *group, const BN_MONT_CTX *mont, EC_POINT *r, const EC_POINT *a,
+             const EC_POINT *b) {
+  const Field256 f(mont, group->a_is_minus3 != 0);
+  Point256 pa, pb, out;
+  pa.load(a);
+  pb.load(b);
+  Value256 t[7];
+  Value256 *tp[7] = {&t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6]};
+  Jac<Value256 *> o = out.jac(false);
+  switch (add_steps(f, o, pa.in(a->Z_is_one != 0), pb.in(b->Z_is_one != 0), tp)) {
+    case Sum::kDouble:
+      return dbl256_from(group, f, pa, a->Z_is_one != 0, r);
+    case Sum::kInfinity:
+      BN_zero(r->Z);
+      r->Z_is_one = 0;
+      return 1;
+    default:
+      return out.store(r);
+  }
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -256,58 +439,27 @@ int krvn_ec_GFp_simple_add(const EC_GROUP *group, EC_POINT *r, const EC_POINT *a
   if (a == b) return EC_POINT_dbl(group, r, a, ctx);
   if (EC_POINT_is_at_infinity(group, a)) return EC_POINT_copy(r, b);
   if (EC_POINT_is_at_infinity(group, b)) return EC_POINT_copy(r, a);
+  if (const BN_MONT_CTX *mont = words256(group)) return add256(group, mont, r, a, b);
 
   ec::Pool pool(group, ctx);
-  BIGNUM *t0 = pool.get(), *t1 = pool.get(), *t2 = pool.get(), *t3 = pool.get();
-  BIGNUM *t4 = pool.get(), *t5 = pool.get(), *t6 = pool.get();
-  if (t6 == nullptr) return 0;
+  BIGNUM *t[7];
+  for (BIGNUM *&v : t) v = pool.get();
+  if (t[6] == nullptr) return 0;
   const Field f{group, pool.ctx()};
-
-  // t1, t2 = Xa·Zb², Ya·Zb³
-  if (!b->Z_is_one) {
-    if (!f.sqr(t0, b->Z) || !f.mul(t1, a->X, t0) || !f.mul(t0, t0, b->Z) || !f.mul(t2, a->Y, t0))
+  Jac<BIGNUM *> out = coordinates(r);
+  switch (add_steps(f, out, coordinates(a), coordinates(b), t)) {
+    case Sum::kFailed:
       return 0;
-  } else if (BN_copy(t1, a->X) == nullptr || BN_copy(t2, a->Y) == nullptr) {
-    return 0;
-  }
-  // t3, t4 = Xb·Za², Yb·Za³
-  if (!a->Z_is_one) {
-    if (!f.sqr(t0, a->Z) || !f.mul(t3, b->X, t0) || !f.mul(t0, t0, a->Z) || !f.mul(t4, b->Y, t0))
-      return 0;
-  } else if (BN_copy(t3, b->X) == nullptr || BN_copy(t4, b->Y) == nullptr) {
-    return 0;
-  }
-  if (!f.sub(t5, t1, t3) || !f.sub(t6, t2, t4)) return 0;
-  if (BN_is_zero(t5)) {
-    if (BN_is_zero(t6)) return EC_POINT_dbl(group, r, a, pool.ctx());
-    BN_zero(r->Z);
-    r->Z_is_one = 0;
-    return 1;
-  }
-  if (!f.add(t1, t1, t3) || !f.add(t2, t2, t4)) return 0;
-
-  if (a->Z_is_one && b->Z_is_one) {
-    if (BN_copy(r->Z, t5) == nullptr) return 0;
-  } else {
-    if (a->Z_is_one) {
-      if (BN_copy(t0, b->Z) == nullptr) return 0;
-    } else if (b->Z_is_one) {
-      if (BN_copy(t0, a->Z) == nullptr) return 0;
-    } else if (!f.mul(t0, a->Z, b->Z)) {
-      return 0;
-    }
-    if (!f.mul(r->Z, t0, t5)) return 0;
+    case Sum::kDouble:
+      return EC_POINT_dbl(group, r, a, pool.ctx());
+    case Sum::kInfinity:
+      BN_zero(r->Z);
+      break;
+    case Sum::kDone:
+      break;
   }
   r->Z_is_one = 0;
-
-  // Xr = t6² − (t1 + t3)·t5²
-  if (!f.sqr(t0, t6) || !f.sqr(t4, t5) || !f.mul(t3, t1, t4) || !f.sub(r->X, t0, t3)) return 0;
-  // 2·Yr = t6·(t1·t5² − 2·Xr) − (t2 + t4)·t5³
-  if (!f.dbl(t0, r->X) || !f.sub(t0, t3, t0) || !f.mul(t0, t0, t6) || !f.mul(t5, t4, t5) ||
-      !f.mul(t1, t2, t5) || !f.sub(t0, t0, t1))
-    return 0;
-  if (BN_is_odd(t0) && !BN_add(t0, t0, group->field)) return 0;
-  return BN_rshift1(r->Y, t0);
+  return 1;
 }
 
 int krvn_ec_GFp_simple_dbl(const EC_GROUP *group, EC_POINT *r, const EC_POINT *a, BN_CTX *ctx) {
@@ -316,40 +468,15 @@ int krvn_ec_GFp_simple_dbl(const EC_GROUP *group, EC_POINT *r, const EC_POINT *a
     r->Z_is_one = 0;
     return 1;
   }
+  if (const BN_MONT_CTX *mont = words256(group)) return dbl256(group, mont, r, a);
   ec::Pool pool(group, ctx);
-  BIGNUM *t0 = pool.get(), *t1 = pool.get(), *t2 = pool.get(), *t3 = pool.get();
-  if (t3 == nullptr) return 0;
+  BIGNUM *t[4];
+  for (BIGNUM *&v : t) v = pool.get();
+  if (t[3] == nullptr) return 0;
   const Field f{group, pool.ctx()};
-
-  // t1 = 3X² + a·Z⁴
-  if (a->Z_is_one) {
-    if (!f.sqr(t0, a->X) || !f.dbl(t1, t0) || !f.add(t0, t0, t1) || !f.add(t1, t0, group->a))
-      return 0;
-  } else if (group->a_is_minus3) {
-    if (!f.sqr(t1, a->Z) || !f.add(t0, a->X, t1) || !f.sub(t2, a->X, t1) || !f.mul(t1, t0, t2) ||
-        !f.dbl(t0, t1) || !f.add(t1, t0, t1))
-      return 0;
-  } else {
-    if (!f.sqr(t0, a->X) || !f.dbl(t1, t0) || !f.add(t0, t0, t1) || !f.sqr(t1, a->Z) ||
-        !f.sqr(t1, t1) || !f.mul(t1, t1, group->a) || !f.add(t1, t1, t0))
-      return 0;
-  }
-  // Zr = 2·Y·Z
-  if (a->Z_is_one) {
-    if (BN_copy(t0, a->Y) == nullptr) return 0;
-  } else if (!f.mul(t0, a->Y, a->Z)) {
-    return 0;
-  }
-  if (!f.dbl(r->Z, t0)) return 0;
+  Jac<BIGNUM *> out = coordinates(r);
+  if (!dbl_steps(f, out, coordinates(a), group->a, group->a_is_minus3 != 0, t)) return 0;
   r->Z_is_one = 0;
-  // Xr = t1² − 2·(4·X·Y²)
-  if (!f.sqr(t3, a->Y) || !f.mul(t2, a->X, t3) || !f.shl(t2, t2, 2) || !f.dbl(t0, t2) ||
-      !f.sqr(r->X, t1) || !f.sub(r->X, r->X, t0))
-    return 0;
-  // Yr = t1·(4·X·Y² − Xr) − 8·Y⁴
-  if (!f.sqr(t0, t3) || !f.shl(t3, t0, 3) || !f.sub(t0, t2, r->X) || !f.mul(t0, t1, t0) ||
-      !f.sub(r->Y, t0, t3))
-    return 0;
   return 1;
 }
 
@@ -364,25 +491,23 @@ int krvn_ec_GFp_simple_is_at_infinity(const EC_GROUP *, const EC_POINT *point) {
 
 int krvn_ec_GFp_simple_is_on_curve(const EC_GROUP *group, const EC_POINT *point, BN_CTX *ctx) {
   if (EC_POINT_is_at_infinity(group, point)) return 1;
-  ec::Pool pool(group, ctx);
-  BIGNUM *rh = pool.get(), *t = pool.get(), *z4 = pool.get(), *z6 = pool.get();
-  if (z6 == nullptr) return -1;
-  const Field f{group, pool.ctx()};
-  // Y² = X³ + a·X·Z⁴ + b·Z⁶
-  if (!f.sqr(rh, point->X)) return -1;
-  if (!point->Z_is_one) {
-    if (!f.sqr(t, point->Z) || !f.sqr(z4, t) || !f.mul(z6, z4, t)) return -1;
-    if (group->a_is_minus3) {
-      if (!f.dbl(t, z4) || !f.add(t, t, z4) || !f.sub(rh, rh, t)) return -1;
-    } else if (!f.mul(t, z4, group->a) || !f.add(rh, rh, t)) {
-      return -1;
-    }
-    if (!f.mul(rh, rh, point->X) || !f.mul(t, group->b, z6) || !f.add(rh, rh, t)) return -1;
-  } else if (!f.add(rh, rh, group->a) || !f.mul(rh, rh, point->X) || !f.add(rh, rh, group->b)) {
-    return -1;
+  if (const BN_MONT_CTX *mont = words256(group)) {
+    const Field256 f(mont, group->a_is_minus3 != 0);
+    Point256 in;
+    in.load(point);
+    Value256 a, b, t[4];
+    ec::words::load(&a, group->a);
+    ec::words::load(&b, group->b);
+    Value256 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
+    return on_curve_steps(f, in.in(point->Z_is_one != 0), static_cast<const Value256 *>(&a),
+                          static_cast<const Value256 *>(&b), group->a_is_minus3 != 0, tp);
   }
-  if (!f.sqr(t, point->Y)) return -1;
-  return BN_ucmp(t, rh) == 0;
+  ec::Pool pool(group, ctx);
+  BIGNUM *t[4];
+  for (BIGNUM *&v : t) v = pool.get();
+  if (t[3] == nullptr) return -1;
+  const Field f{group, pool.ctx()};
+  return on_curve_steps(f, coordinates(point), group->a, group->b, group->a_is_minus3 != 0, t);
 }
 
 int krvn_ec_GFp_simple_cmp(const EC_GROUP *group, const EC_POINT *a, const EC_POINT *b,

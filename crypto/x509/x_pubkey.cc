@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "include/internal/asn1_method.h"
+#include "include/internal/ec.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey.h"
 #include "include/internal/rsa.h"
@@ -411,6 +412,23 @@ RSA *krvn_x509_pubkey_legacy_rsa(const X509_PUBKEY *lent, int *made) {
   ERR_pop_to_mark();
   KRVN_RAISE_RETURN_IF(rsa == nullptr, ERR_LIB_EVP, EVP_R_DECODE_ERROR, nullptr);
   return rsa;
+}
+
+EC_KEY *krvn_x509_pubkey_legacy_ec(const X509_PUBKEY *lent, int *made) {
+  // As for RSA, for a curve named by its object: a key object would type a
+  // key on the SM2 curve SM2, and explicit parameters are left to it too.
+  constexpr int kNidEcPublicKey = 408;
+  int ptype = 0;
+  const void *pval = nullptr;
+  X509_ALGOR_get0(nullptr, &ptype, &pval, lent->algor);
+  *made = krvn_asn1_methods_only_builtin() && OBJ_obj2nid(lent->algor->algorithm) == kNidEcPublicKey &&
+          ptype == V_ASN1_OBJECT && krvn_x509_algor_is_sm2(lent->algor) == 0;
+  if (*made == 0) return nullptr;
+  ERR_set_mark();
+  EC_KEY *ec = krvn_ec_pub_decode(lent);
+  ERR_pop_to_mark();
+  KRVN_RAISE_RETURN_IF(ec == nullptr, ERR_LIB_EVP, EVP_R_DECODE_ERROR, nullptr);
+  return ec;
 }
 
 EVP_PKEY *d2i_PublicKeyInfo_ex(EVP_PKEY **pkey, const unsigned char **in, long len, KRVN_LIB_CTX *libctx,

@@ -47,8 +47,21 @@ template <class K, K *(*Take)(EVP_PKEY *), void (*Free)(K *), DirectFn<K> Direct
 K *typed_d2i(K **slot, const unsigned char **in, long len) {
   const unsigned char *q = *in;
   const X509_PUBKEY *lent = len > 0 ? krvn_x509_pubkey_borrow(q, static_cast<size_t>(len)) : nullptr;
+  // Without a loan a type with a direct form parses the two fields alone;
+  // bytes that do not parse are left to the whole-key form, whose errors
+  // are the ones recorded.
+  X509_PUBKEY *parsed = nullptr;
+  const unsigned char *end = q;
+  if (lent == nullptr && Direct != no_direct<K> && len > 0) {
+    ERR_set_mark();
+    parsed = x509_pubkey_internal_d2i(&end, len, nullptr, nullptr);
+    ERR_pop_to_mark();
+  }
+  const X509_PUBKEY *fields = lent != nullptr ? lent : parsed;
   int made = 0;
-  K *key = lent != nullptr ? Direct(lent, &made) : nullptr;
+  K *key = fields != nullptr ? Direct(fields, &made) : nullptr;
+  x509_pubkey_internal_free(parsed);
+  if (made != 0 && parsed != nullptr) q = end;
   if (made == 0) {
     EVP_PKEY *pkey =
         lent != nullptr ? krvn_x509_pubkey_legacy_key(lent) : krvn_d2i_PublicKeyInfo_legacy(nullptr, &q, len);
@@ -110,7 +123,7 @@ DSA *krvn_d2i_DSA_PUBKEY(DSA **a, const unsigned char **in, long len) {
 
 int i2d_EC_PUBKEY(const EC_KEY *a, unsigned char **out) { return typed_i2d<EC_KEY, EVP_PKEY_EC>(a, out); }
 EC_KEY *d2i_EC_PUBKEY(EC_KEY **a, const unsigned char **in, long len) {
-  return typed_d2i<EC_KEY, EVP_PKEY_get1_EC_KEY, EC_KEY_free>(a, in, len);
+  return typed_d2i<EC_KEY, EVP_PKEY_get1_EC_KEY, EC_KEY_free, krvn_x509_pubkey_legacy_ec>(a, in, len);
 }
 
 int krvn_i2d_DH_PUBKEY(const DH *a, unsigned char **out) { return typed_i2d<DH, EVP_PKEY_DH>(a, out); }

@@ -105,6 +105,10 @@ int ec_key_point_format_fromdata(EC_KEY *ec, const KRVN_PARAM params[]);
 int krvn_ec_key_todata(const EC_KEY *ec, KRVN_PARAM_BLD *bld, KRVN_PARAM params[],
                        int include_private, BN_CTX *bnctx, unsigned char **pubbuf);
 
+// The key of a public-key info record of id-ecPublicKey, as the key
+// method's decoder makes it; null with the reason recorded.
+EC_KEY *krvn_ec_pub_decode(const X509_PUBKEY *pub);
+
 // Whether an id-ecPublicKey algorithm identifier's parameters name the
 // SM2 curve, by name or as explicit parameters.
 int krvn_x509_algor_is_sm2(const X509_ALGOR *palg);

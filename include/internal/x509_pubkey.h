@@ -57,6 +57,8 @@ EVP_PKEY *krvn_x509_pubkey_legacy_key(const X509_PUBKEY *pub);
 // The RSA key that key would hold, made without it where that is sure to
 // be the same key (*made 1); *made 0 leaves the work to the key object.
 RSA *krvn_x509_pubkey_legacy_rsa(const X509_PUBKEY *pub, int *made);
+// The same for an EC key on a named curve other than SM2's.
+EC_KEY *krvn_x509_pubkey_legacy_ec(const X509_PUBKEY *pub, int *made);
 
 // DSA keys whose domain parameters are all present.
 DSA *krvn_d2i_DSA_PUBKEY(DSA **a, const unsigned char **in, long len);

@@ -36,6 +36,26 @@ bool type_name(const X509_PUBKEY *pub, char *out, int size) {
   return OBJ_obj2txt(out, size, obj, 0) >= 1;
 }
 
+// Whether the bytes cannot open a SubjectPublicKeyInfo: its SEQUENCE's
+// first field is the algorithm's SEQUENCE, where a private key's structures
+// have their version's INTEGER. The chain offers every input to this
+// decoder, and a full parse of a private key would only fail after its
+// allocations and errors. Only a plain answer counts: a header this does not
+// read is left to the parse.
+bool cannot_be_spki(const unsigned char *der, size_t len) {
+  constexpr unsigned char kSequence = 0x30;
+  if (len < 2) return false;
+  if (der[0] != kSequence) return true;
+  size_t at = 2;
+  const unsigned char first = der[1];
+  // Long form of up to four length bytes; 0x80 is the indefinite form.
+  if (first > 0x80) {
+    if (first > 0x84) return false;
+    at += first & 0x7fu;
+  }
+  return at < len && der[at] != kSequence;
+}
+
 int decode(void *vctx, KRVN_CORE_BIO *cin, int, KRVN_CALLBACK *data_cb, void *data_cbarg,
            KRVN_PASSPHRASE_CALLBACK *, void *) {
   auto *ctx = static_cast<Ctx *>(vctx);
@@ -46,7 +66,7 @@ int decode(void *vctx, KRVN_CORE_BIO *cin, int, KRVN_CALLBACK *data_cb, void *da
   const auto size = static_cast<size_t>(len);
   const X509_PUBKEY *lent = krvn_x509_pubkey_borrow(der, size);
   X509_PUBKEY *pub = nullptr;
-  if (lent == nullptr) {
+  if (lent == nullptr && !cannot_be_spki(der, size)) {
     const unsigned char *p = der;
     pub = x509_pubkey_internal_d2i(&p, len, krvn_prov_ctx_get0_libctx(ctx->provctx), ctx->propq);
   }

@@ -317,6 +317,38 @@ TEST(PubkeyTyped, ReadersTakeTheirOwnTypeOnly) {
   EXPECT_EQ(i2d_EC_PUBKEY(nullptr, nullptr), 0);
 }
 
+// The EC reader makes a named curve's key without a key object: it must be
+// the key object's key, read from the front of a longer input.
+TEST(PubkeyTyped, EcReaderGivesTheKeyObjectsKeyAndStopsAtTheRecordsEnd) {
+  Bytes der = qtest::unhex(named("p256")["Spki"]);
+  const size_t record = der.size();
+  der.insert(der.end(), {0x05, 0x00});
+  const long len = static_cast<long>(der.size());
+  const unsigned char *p = der.data();
+  EC_KEY *direct = d2i_EC_PUBKEY(nullptr, &p, len);
+  ASSERT_NE(direct, nullptr);
+  EXPECT_EQ(p, der.data() + record);
+  p = der.data();
+  qtest::Pkey pkey(krvn_d2i_PublicKeyInfo_legacy(nullptr, &p, len));
+  ASSERT_NE(pkey, nullptr);
+  EC_KEY *held = EVP_PKEY_get1_EC_KEY(pkey.get());
+  ASSERT_NE(held, nullptr);
+  const EC_GROUP *want = EC_KEY_get0_ec_group(held);
+  for (const EC_KEY *k : {direct, held}) {
+    SCOPED_TRACE(k == direct ? "direct" : "key object");
+    const EC_GROUP *g = EC_KEY_get0_ec_group(k);
+    EXPECT_EQ(EC_GROUP_get_curve_nid(g), EC_GROUP_get_curve_nid(want));
+    EXPECT_EQ(EC_GROUP_get_asn1_flag(g), EC_GROUP_get_asn1_flag(want));
+    EXPECT_EQ(EC_KEY_get_point_conversion_form(k), EC_KEY_get_point_conversion_form(held));
+    EXPECT_EQ(EC_KEY_get_encoding_flags(k), EC_KEY_get_encoding_flags(held));
+    EXPECT_EQ(EC_KEY_get_flag_bits(k), EC_KEY_get_flag_bits(held));
+    EXPECT_EQ(EC_KEY_get0_private_scalar(k), nullptr);
+    EXPECT_EQ(qtest::encoded_hex(k, i2d_EC_PUBKEY), named("p256")["Spki"]);
+  }
+  EC_KEY_free(held);
+  EC_KEY_free(direct);
+}
+
 TEST(PubkeyTyped, DsaWithoutParametersOnlyForThePlainReader) {
   const Bytes full = qtest::unhex(named("dsa")["Spki"]);
   const unsigned char *p = full.data();
