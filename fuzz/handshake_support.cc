@@ -1,5 +1,6 @@
 #include "fuzz/handshake_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,8 @@ constexpr unsigned char kPskKey[32] = {0x5f, 0x1c, 0x93, 0x2e, 0x07, 0xb4, 0x6a,
                                        0xa6, 0x5b, 0xf2, 0x0d, 0x79, 0xc4, 0x16, 0xe8, 0x2b, 0x90};
 constexpr uint32_t kMaxEarlyData = 1024;
 constexpr unsigned char kEarlyBytes[] = "early data from the fuzz client";
+// The handshake messages that change the key a peer writes with.
+constexpr uint8_t kEndOfEarlyData = 5, kKeyUpdate = 24;
 constexpr unsigned char kCookie[] = {0xc0, 0x0c, 0x1e, 0x02};
 
 struct Credentials {
@@ -236,11 +239,13 @@ Endpoint::Endpoint(bool server, bool dtls, uint8_t settings)
     // An empty stream asks for more instead of ending the connection.
     BIO_set_mem_eof_return(in_, -1);
   }
+  if (!dtls) SSL_CTX_set_keylog_callback(ctx_, on_keylog);
   ssl_ = SSL_new(ctx_);
   if (ssl_ == nullptr) {
     BIO_free(near);
     return;
   }
+  by_ssl()[ssl_] = this;
   if (dtls) {
     SSL_set_bio(ssl_, near, near);
   } else {
@@ -255,6 +260,7 @@ Endpoint::Endpoint(bool server, bool dtls, uint8_t settings)
 Endpoint::~Endpoint() {
   // A TLS connection owns both its streams; a DTLS one the near end only.
   if (ssl_ != nullptr) {
+    by_ssl().erase(ssl_);
     SSL_free(ssl_);
     if (dtls_) BIO_free(in_);
   } else {
@@ -264,9 +270,86 @@ Endpoint::~Endpoint() {
   SSL_CTX_free(ctx_);
 }
 
+std::map<const SSL *, Endpoint *> &Endpoint::by_ssl() {
+  static std::map<const SSL *, Endpoint *> m;
+  return m;
+}
+
+void Endpoint::on_keylog(const SSL *ssl, const char *line) {
+  const auto it = by_ssl().find(ssl);
+  std::string label;
+  tls_seal::Bytes secret;
+  if (it != by_ssl().end() && tls_seal::read_keylog_line(line, &label, &secret))
+    it->second->secrets_[label] = std::move(secret);
+}
+
+tls_seal::Tls13Protection *Endpoint::read_key() {
+  // The peer's secrets: a server reads what the client writes.
+  const std::string peer = server_ ? "CLIENT_" : "SERVER_";
+  const auto logged = [&](const char *name) { return secrets_.find(peer + name); };
+  Key want = Key::none;
+  auto secret = secrets_.end();
+  if (server_ && !early_ended_ && SSL_get_early_data_status(ssl_) == SSL_EARLY_DATA_ACCEPTED &&
+      (secret = logged("EARLY_TRAFFIC_SECRET")) != secrets_.end()) {
+    want = Key::early;
+  } else if (SSL_is_init_finished(ssl_) == 1 && (secret = logged("TRAFFIC_SECRET_0")) != secrets_.end()) {
+    want = Key::application;
+  } else if ((secret = logged("HANDSHAKE_TRAFFIC_SECRET")) != secrets_.end()) {
+    want = Key::handshake;
+  }
+  if (want == Key::none) return nullptr;
+  if (want != key_) {
+    key_ = want;
+    const SSL_CIPHER *suite = SSL_get_pending_cipher(ssl_);
+    read_ = tls_seal::Tls13Protection(secret->second,
+                                      tls_seal::suite13(suite != nullptr ? suite : SSL_get_current_cipher(ssl_)));
+  }
+  return read_.ok() ? &read_ : nullptr;
+}
+
+std::vector<uint8_t> Endpoint::part_of(const std::vector<uint8_t> &record) {
+  std::vector<uint8_t> part{kRawPart};
+  tls_seal::Bytes inner;
+  tls_seal::Tls13Protection *key = dtls_ || ssl_ == nullptr ? nullptr : read_key();
+  if (key != nullptr && record.size() > 5 && record[0] == tls_seal::kAppData &&
+      key->open(record.data() + 5, record.size() - 5, &inner, false) && !inner.empty()) {
+    part[0] = inner.back();
+    inner.pop_back();
+    part.insert(part.end(), inner.begin(), inner.end());
+    return part;
+  }
+  part.insert(part.end(), record.begin(), record.end());
+  return part;
+}
+
 void Endpoint::give(const uint8_t *data, size_t len) {
   if (ssl_ == nullptr || len == 0) return;
-  BIO_write(in_, data, static_cast<int>(len));
+  if (dtls_ || data[0] == kRawPart) {
+    if (!dtls_) data++, len--;
+    if (len > 0) BIO_write(in_, data, static_cast<int>(len));
+    return;
+  }
+  const uint8_t type = data[0];
+  // The sealed record's length must fit its header.
+  const size_t n = std::min(len - 1, size_t{0xffff} - tls_seal::kTag - 1);
+  const uint8_t *content = data + 1;
+  tls_seal::Tls13Protection *key = type == tls_seal::kCcs ? nullptr : read_key();
+  if (key == nullptr) {
+    const tls_seal::Bytes r = tls_seal::record(type, TLS1_2_VERSION, content, n);
+    BIO_write(in_, r.data(), static_cast<int>(r.size()));
+    return;
+  }
+  const tls_seal::Bytes body = key->seal(type, content, n);
+  const tls_seal::Bytes r = tls_seal::record(tls_seal::kAppData, TLS1_2_VERSION, body.data(), body.size());
+  BIO_write(in_, r.data(), static_cast<int>(r.size()));
+  if (type != tls_seal::kHandshake) return;
+  // The messages that change the peer's key take effect after their
+  // record: an EndOfEarlyData ends the early key, a KeyUpdate moves on.
+  for (size_t at = 0; at + 4 <= n; at += 4 + (size_t{content[at + 1]} << 16 | size_t{content[at + 2]} << 8 |
+                                              content[at + 3])) {
+    if (content[at] == kEndOfEarlyData && key_ == Key::early) early_ended_ = true;
+    if (content[at] == kKeyUpdate && key_ == Key::application) key->update();
+  }
 }
 
 bool Endpoint::early_step(int *ret) {

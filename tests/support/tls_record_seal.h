@@ -1,0 +1,181 @@
+// Protected TLS records made and opened outside a connection, as its peer
+// would make them: TLS 1.3 under a traffic secret (from a key-log line),
+// TLS 1.2 AES-GCM under a key and implicit IV from the key block. Shared by
+// the scripted bad peers and the handshake fuzz targets, which hand a
+// connection records it can read without holding the other side; so no
+// test framework here, every step says whether it worked.
+#ifndef QUORIX_TESTS_SUPPORT_TLS_RECORD_SEAL_H
+#define QUORIX_TESTS_SUPPORT_TLS_RECORD_SEAL_H
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "include/korvane/evp.h"
+#include "include/korvane/ssl.h"
+#include "ssl/ssl_keysched.h"
+
+namespace qtest::tls_seal {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr unsigned char kCcs = 20, kAlert = 21, kHandshake = 22, kAppData = 23;
+constexpr size_t kTag = 16;
+
+// A record header and its body.
+inline Bytes record(unsigned char type, unsigned int version, const unsigned char *body, size_t len) {
+  Bytes out = {type, static_cast<unsigned char>(version >> 8), static_cast<unsigned char>(version),
+               static_cast<unsigned char>(len >> 8), static_cast<unsigned char>(len)};
+  out.insert(out.end(), body, body + len);
+  return out;
+}
+
+// One line of a key log ("LABEL <client random> <secret>"), read into its
+// label and secret; false for a line of another shape.
+inline bool read_keylog_line(const char *line, std::string *label, Bytes *secret) {
+  const std::string l(line);
+  const size_t a = l.find(' '), b = l.rfind(' ');
+  if (a == std::string::npos || b == a || (l.size() - b - 1) % 2 != 0) return false;
+  secret->clear();
+  for (size_t i = b + 1; i + 1 < l.size(); i += 2) {
+    const auto nibble = [](char c) {
+      return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    const int hi = nibble(l[i]), lo = nibble(l[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    secret->push_back(static_cast<unsigned char>(hi << 4 | lo));
+  }
+  label->assign(l, 0, a);
+  return true;
+}
+
+// One AEAD pass with a 12-byte nonce and a 16-byte tag behind the text:
+// sealing writes len + 16 bytes to out, opening reads them from in (len
+// counting the text alone) and checks the tag.
+inline bool aead(const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char nonce[12], const Bytes &ad,
+                 const unsigned char *in, size_t len, unsigned char *out, bool seal) {
+  EVP_CIPHER_CTX *c = EVP_CIPHER_CTX_new();
+  int n = 0, m = 0;
+  bool ok = c != nullptr && EVP_CipherInit_ex(c, cipher, nullptr, key, nonce, seal ? 1 : 0) == 1 &&
+            EVP_CipherUpdate(c, nullptr, &n, ad.data(), static_cast<int>(ad.size())) == 1;
+  if (ok && !seal)
+    ok = EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_AEAD_SET_TAG, kTag, const_cast<unsigned char *>(in + len)) == 1;
+  ok = ok && EVP_CipherUpdate(c, out, &n, in, static_cast<int>(len)) == 1 && EVP_CipherFinal_ex(c, out + n, &m) == 1;
+  if (ok && seal) ok = EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_AEAD_GET_TAG, kTag, out + len) == 1;
+  EVP_CIPHER_CTX_free(c);
+  return ok;
+}
+
+// The AEAD of a TLS 1.3 suite (AES-GCM or ChaCha20-Poly1305; none for
+// another) and its hash.
+struct Suite13 {
+  const EVP_CIPHER *cipher = nullptr;
+  const EVP_MD *md = nullptr;
+};
+inline Suite13 suite13(const SSL_CIPHER *c) {
+  if (c == nullptr) return {};
+  switch (SSL_CIPHER_get_protocol_id(c)) {
+    case 0x1301: return {EVP_aes_128_gcm(), EVP_sha256()};
+    case 0x1302: return {EVP_aes_256_gcm(), EVP_sha384()};
+    case 0x1303: return {EVP_chacha20_poly1305(), EVP_sha256()};
+    default: return {};
+  }
+}
+
+// One direction's TLS 1.3 protection under one traffic secret. The record
+// sequence counts the records sealed or counted as opened; update() moves
+// to the next secret as a KeyUpdate does, from sequence 0.
+class Tls13Protection {
+ public:
+  Tls13Protection() = default;
+  Tls13Protection(const Bytes &secret, const Suite13 &suite) : suite_(suite), secret_(secret) { derive(); }
+  bool ok() const { return ok_; }
+  uint64_t sequence() const { return seq_; }
+
+  // The inner plaintext of a protected record's body at the current
+  // sequence (content type last, padding stripped: empty if it was all
+  // padding), or false when the body does not open; count says whether
+  // the sequence moves on.
+  bool open(const unsigned char *body, size_t len, Bytes *inner, bool count = true) {
+    if (!ok_ || len < kTag + 1) return false;
+    Bytes pt(len - kTag);
+    unsigned char iv[12];
+    nonce(iv);
+    if (!aead(suite_.cipher, key_, iv, aad(len), body, pt.size(), pt.data(), false)) return false;
+    while (!pt.empty() && pt.back() == 0) pt.pop_back();
+    if (count) seq_++;
+    *inner = std::move(pt);
+    return true;
+  }
+  // The body of a protected record holding content and its inner type.
+  Bytes seal(unsigned char inner_type, const unsigned char *content, size_t len) {
+    Bytes pt(content, content + len);
+    pt.push_back(inner_type);
+    Bytes body(pt.size() + kTag);
+    unsigned char iv[12];
+    nonce(iv);
+    if (!ok_ || !aead(suite_.cipher, key_, iv, aad(body.size()), pt.data(), pt.size(), body.data(), true)) return {};
+    seq_++;
+    return body;
+  }
+  bool update() {
+    Bytes next(secret_.size());
+    static const unsigned char kLabel[] = "traffic upd";
+    ok_ = ok_ && tls13_hkdf_expand_ex(nullptr, nullptr, suite_.md, secret_.data(), kLabel, sizeof kLabel - 1, nullptr,
+                                      0, next.data(), next.size(), 0) == 1;
+    secret_ = next;
+    seq_ = 0;
+    if (ok_) derive();
+    return ok_;
+  }
+
+ private:
+  void derive() {
+    ok_ = suite_.cipher != nullptr && suite_.md != nullptr &&
+          static_cast<size_t>(EVP_MD_get_size(suite_.md)) == secret_.size() &&
+          expand("key", key_, static_cast<size_t>(EVP_CIPHER_get_key_length(suite_.cipher))) &&
+          expand("iv", iv_, sizeof iv_);
+  }
+  bool expand(const char *label, unsigned char *out, size_t n) const {
+    return n <= sizeof key_ &&
+           tls13_hkdf_expand_ex(nullptr, nullptr, suite_.md, secret_.data(),
+                                reinterpret_cast<const unsigned char *>(label), std::strlen(label), nullptr, 0, out, n,
+                                0) == 1;
+  }
+  void nonce(unsigned char out[12]) const {
+    std::memcpy(out, iv_, 12);
+    for (int i = 0; i < 8; i++) out[11 - i] ^= static_cast<unsigned char>(seq_ >> (8 * i));
+  }
+  // The additional data is the record's header with the sealed length.
+  static Bytes aad(size_t sealed) {
+    return {kAppData, 0x03, 0x03, static_cast<unsigned char>(sealed >> 8), static_cast<unsigned char>(sealed)};
+  }
+
+  Suite13 suite_;
+  Bytes secret_;
+  unsigned char key_[32] = {}, iv_[12] = {};
+  uint64_t seq_ = 0;
+  bool ok_ = false;
+};
+
+// The body of a TLS 1.2 AES-GCM record: the explicit nonce (the
+// sequence), then the sealed text. key is 16 or 32 bytes (by cipher),
+// salt the 4-byte implicit IV.
+inline Bytes tls12_gcm_seal(const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char salt[4],
+                            unsigned char type, const Bytes &pt, uint64_t seq) {
+  unsigned char nonce[12];
+  std::memcpy(nonce, salt, 4);
+  for (int i = 0; i < 8; i++) nonce[4 + i] = static_cast<unsigned char>(seq >> (56 - 8 * i));
+  Bytes ad(nonce + 4, nonce + 12);
+  ad.insert(ad.end(),
+            {type, 0x03, 0x03, static_cast<unsigned char>(pt.size() >> 8), static_cast<unsigned char>(pt.size())});
+  Bytes body(nonce + 4, nonce + 12);
+  body.resize(8 + pt.size() + kTag);
+  if (!aead(cipher, key, nonce, ad, pt.data(), pt.size(), body.data() + 8, true)) return {};
+  return body;
+}
+
+}  // namespace qtest::tls_seal
+
+#endif
