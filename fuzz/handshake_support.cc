@@ -11,6 +11,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/x509_vfy.h"
 #include "platform/common/local_clock.h"
+#include "ssl/ssl_local.h"
 #include "tests/support/fixed_rand.h"
 
 namespace qfuzz::hs {
@@ -307,18 +308,46 @@ tls_seal::Tls13Protection *Endpoint::read_key() {
   return read_.ok() ? &read_ : nullptr;
 }
 
+// The key block lasts only while the handshake runs: the key is taken
+// from it at the first record after the peer's ChangeCipherSpec.
+tls_seal::Tls12GcmProtection *Endpoint::read_key12() {
+  if (!ccs_) return nullptr;
+  if (!read12_.ok()) {
+    const SSL_CONNECTION *sc = krvn::ssl::connection_of(ssl_);
+    const SSL_CIPHER *suite = SSL_get_pending_cipher(ssl_);
+    if (sc->s3.tmp.key_block == nullptr) return nullptr;
+    read12_ = tls_seal::Tls12GcmProtection(tls_seal::suite12_gcm(suite != nullptr ? suite : SSL_get_current_cipher(ssl_)),
+                                           sc->s3.tmp.key_block, sc->s3.tmp.key_block_length, !server_);
+  }
+  return read12_.ok() ? &read12_ : nullptr;
+}
+
 std::vector<uint8_t> Endpoint::part_of(const std::vector<uint8_t> &record) {
   std::vector<uint8_t> part{kRawPart};
-  tls_seal::Bytes inner;
-  tls_seal::Tls13Protection *key = dtls_ || ssl_ == nullptr ? nullptr : read_key();
-  if (key != nullptr && record.size() > 5 && record[0] == tls_seal::kAppData &&
-      key->open(record.data() + 5, record.size() - 5, &inner, false) && !inner.empty()) {
-    part[0] = inner.back();
-    inner.pop_back();
-    part.insert(part.end(), inner.begin(), inner.end());
+  if (dtls_ || ssl_ == nullptr || record.size() < 5) {
+    part.insert(part.end(), record.begin(), record.end());
     return part;
   }
-  part.insert(part.end(), record.begin(), record.end());
+  const uint8_t type = record[0];
+  const uint8_t *body = record.data() + 5;
+  const size_t len = record.size() - 5;
+  tls_seal::Bytes inner;
+  if (type == tls_seal::kCcs) {
+    part[0] = type;
+    inner.assign(body, body + len);
+  } else if (SSL_version(ssl_) == TLS1_3_VERSION) {
+    tls_seal::Tls13Protection *key = read_key();
+    if (key != nullptr && type == tls_seal::kAppData && key->open(body, len, &inner, false) && !inner.empty()) {
+      part[0] = inner.back();
+      inner.pop_back();
+    }
+  } else if (tls_seal::Tls12GcmProtection *key = read_key12(); key != nullptr && key->open(type, body, len, &inner, false)) {
+    part[0] = type;
+  }
+  if (part[0] == kRawPart)
+    part.insert(part.end(), record.begin(), record.end());
+  else
+    part.insert(part.end(), inner.begin(), inner.end());
   return part;
 }
 
@@ -331,17 +360,30 @@ void Endpoint::give(const uint8_t *data, size_t len) {
   }
   const uint8_t type = data[0];
   // The sealed record's length must fit its header.
-  const size_t n = std::min(len - 1, size_t{0xffff} - tls_seal::kTag - 1);
+  const size_t n = std::min(len - 1, size_t{0xffff} - tls_seal::kTag - 8);
   const uint8_t *content = data + 1;
-  tls_seal::Tls13Protection *key = type == tls_seal::kCcs ? nullptr : read_key();
-  if (key == nullptr) {
-    const tls_seal::Bytes r = tls_seal::record(type, TLS1_2_VERSION, content, n);
+  const bool tls13 = SSL_version(ssl_) == TLS1_3_VERSION;
+  if (type == tls_seal::kCcs && !tls13) {
+    ccs_ = true;
+    read12_ = {};
+  }
+  tls_seal::Tls12GcmProtection *key12 = type == tls_seal::kCcs || tls13 ? nullptr : read_key12();
+  tls_seal::Tls13Protection *key = type == tls_seal::kCcs || !tls13 ? nullptr : read_key();
+  const auto put = [&](uint8_t outer, const uint8_t *body, size_t body_len) {
+    const tls_seal::Bytes r = tls_seal::record(outer, TLS1_2_VERSION, body, body_len);
     BIO_write(in_, r.data(), static_cast<int>(r.size()));
+  };
+  if (key12 != nullptr) {
+    const tls_seal::Bytes body = key12->seal(type, content, n);
+    put(type, body.data(), body.size());
+    return;
+  }
+  if (key == nullptr) {
+    put(type, content, n);
     return;
   }
   const tls_seal::Bytes body = key->seal(type, content, n);
-  const tls_seal::Bytes r = tls_seal::record(tls_seal::kAppData, TLS1_2_VERSION, body.data(), body.size());
-  BIO_write(in_, r.data(), static_cast<int>(r.size()));
+  put(tls_seal::kAppData, body.data(), body.size());
   if (type != tls_seal::kHandshake) return;
   // The messages that change the peer's key take effect after their
   // record: an EndOfEarlyData ends the early key, a KeyUpdate moves on.

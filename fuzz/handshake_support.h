@@ -57,8 +57,10 @@ void set_random_state(uint64_t state);
 // type as its inner type, under the key the connection reads with at that
 // moment (TLS 1.3: the peer's early, handshake or application traffic
 // secret from the key log, each with its own sequence, a KeyUpdate given
-// moving to the next secret), or as a plain record of that type while it
-// reads without protection (and always for a ChangeCipherSpec). So the
+// moving to the next secret; TLS 1.2 after a ChangeCipherSpec part: the
+// peer's AES-GCM key from the connection's key block), or as a plain
+// record of that type while it reads without protection (and always for a
+// ChangeCipherSpec). So the
 // encrypted messages are fuzzed as messages, and a raw part still reaches
 // the record layer itself. DTLS parts are datagrams as they are.
 constexpr uint8_t kRawPart = 0;
@@ -96,6 +98,7 @@ class Endpoint {
   enum class Key { none, early, handshake, application };
   // The key the connection reads with now, made current if it changed.
   tls_seal::Tls13Protection *read_key();
+  tls_seal::Tls12GcmProtection *read_key12();
   static void on_keylog(const SSL *ssl, const char *line);
   static std::map<const SSL *, Endpoint *> &by_ssl();
 
@@ -113,6 +116,8 @@ class Endpoint {
   Key key_ = Key::none;
   tls_seal::Tls13Protection read_;
   bool early_ended_ = false;  // an EndOfEarlyData given under the early key
+  bool ccs_ = false;          // TLS 1.2: a ChangeCipherSpec given
+  tls_seal::Tls12GcmProtection read12_;
 };
 
 // The target's body: a settings byte, then parts (fuzz_support.h's

@@ -159,22 +159,76 @@ class Tls13Protection {
   bool ok_ = false;
 };
 
-// The body of a TLS 1.2 AES-GCM record: the explicit nonce (the
-// sequence), then the sealed text. key is 16 or 32 bytes (by cipher),
-// salt the 4-byte implicit IV.
-inline Bytes tls12_gcm_seal(const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char salt[4],
-                            unsigned char type, const Bytes &pt, uint64_t seq) {
-  unsigned char nonce[12];
-  std::memcpy(nonce, salt, 4);
-  for (int i = 0; i < 8; i++) nonce[4 + i] = static_cast<unsigned char>(seq >> (56 - 8 * i));
-  Bytes ad(nonce + 4, nonce + 12);
-  ad.insert(ad.end(),
-            {type, 0x03, 0x03, static_cast<unsigned char>(pt.size() >> 8), static_cast<unsigned char>(pt.size())});
-  Bytes body(nonce + 4, nonce + 12);
-  body.resize(8 + pt.size() + kTag);
-  if (!aead(cipher, key, nonce, ad, pt.data(), pt.size(), body.data() + 8, true)) return {};
-  return body;
+// The AES-GCM cipher of a TLS 1.2 suite, or none for another.
+inline const EVP_CIPHER *suite12_gcm(const SSL_CIPHER *c) {
+  if (c == nullptr) return nullptr;
+  const int nid = SSL_CIPHER_get_cipher_nid(c);
+  for (const EVP_CIPHER *gcm : {EVP_aes_128_gcm(), EVP_aes_256_gcm()})
+    if (EVP_CIPHER_get_nid(gcm) == nid) return gcm;
+  return nullptr;
 }
+
+// One direction's TLS 1.2 AES-GCM protection: the write key and 4-byte
+// implicit IV of the key block (client key, server key, client IV, server
+// IV; no MAC keys in an AEAD suite), the sequence counting from the
+// ChangeCipherSpec. A body is the explicit nonce (the sequence), then the
+// sealed text.
+class Tls12GcmProtection {
+ public:
+  Tls12GcmProtection() = default;
+  Tls12GcmProtection(const EVP_CIPHER *cipher, const unsigned char *key_block, size_t len, bool to_client)
+      : cipher_(cipher) {
+    const size_t k = cipher != nullptr ? static_cast<size_t>(EVP_CIPHER_get_key_length(cipher)) : 0;
+    if (k == 0 || k > sizeof key_ || len < 2 * k + 8) return;
+    std::memcpy(key_, key_block + (to_client ? k : 0), k);
+    std::memcpy(salt_, key_block + 2 * k + (to_client ? 4 : 0), 4);
+    ok_ = true;
+  }
+  bool ok() const { return ok_; }
+  uint64_t sequence() const { return seq_; }
+  void set_sequence(uint64_t seq) { seq_ = seq; }
+
+  Bytes seal(unsigned char type, const unsigned char *pt, size_t len) {
+    unsigned char iv[12];
+    nonce(iv);
+    Bytes body(iv + 4, iv + 12);
+    body.resize(8 + len + kTag);
+    if (!ok_ || !aead(cipher_, key_, iv, aad(type, len), pt, len, body.data() + 8, true)) return {};
+    seq_++;
+    return body;
+  }
+  // The plaintext of a body of this type at the current sequence, or
+  // false when it does not open; count says whether the sequence moves on.
+  bool open(unsigned char type, const unsigned char *body, size_t len, Bytes *pt, bool count = true) {
+    if (!ok_ || len < 8 + kTag) return false;
+    unsigned char iv[12];
+    std::memcpy(iv, salt_, 4);
+    std::memcpy(iv + 4, body, 8);
+    Bytes out(len - 8 - kTag);
+    if (!aead(cipher_, key_, iv, aad(type, out.size()), body + 8, out.size(), out.data(), false)) return false;
+    if (count) seq_++;
+    *pt = std::move(out);
+    return true;
+  }
+
+ private:
+  void nonce(unsigned char out[12]) const {
+    std::memcpy(out, salt_, 4);
+    for (int i = 0; i < 8; i++) out[4 + i] = static_cast<unsigned char>(seq_ >> (56 - 8 * i));
+  }
+  // The sequence, then the header with the plaintext's length.
+  Bytes aad(unsigned char type, size_t len) const {
+    Bytes ad(8);
+    for (int i = 0; i < 8; i++) ad[i] = static_cast<unsigned char>(seq_ >> (56 - 8 * i));
+    ad.insert(ad.end(), {type, 0x03, 0x03, static_cast<unsigned char>(len >> 8), static_cast<unsigned char>(len)});
+    return ad;
+  }
+
+  const EVP_CIPHER *cipher_ = nullptr;
+  unsigned char key_[32] = {}, salt_[4] = {};
+  uint64_t seq_ = 0;
+  bool ok_ = false;
+};
 
 }  // namespace qtest::tls_seal
 

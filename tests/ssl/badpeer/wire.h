@@ -111,22 +111,18 @@ struct Tls12Sequence {
 // implicit IVs).
 class Tls12Protection {
  public:
-  Tls12Protection(const Bytes &key_block, bool to_client) {
-    if (key_block.size() < 40) return;
-    std::memcpy(key_, key_block.data() + (to_client ? 16 : 0), 16);
-    std::memcpy(salt_, key_block.data() + 32 + (to_client ? 4 : 0), 4);
-    ok_ = true;
-  }
-  bool ok() const { return ok_; }
-  Rec seal(unsigned char type, const Bytes &pt, uint64_t seq) const {
-    Rec r{type, 0x0303, tls_seal::tls12_gcm_seal(EVP_aes_128_gcm(), key_, salt_, type, pt, seq)};
+  Tls12Protection(const Bytes &key_block, bool to_client)
+      : p_(EVP_aes_128_gcm(), key_block.data(), key_block.size(), to_client) {}
+  bool ok() const { return p_.ok(); }
+  Rec seal(unsigned char type, const Bytes &pt, uint64_t seq) {
+    p_.set_sequence(seq);
+    Rec r{type, 0x0303, p_.seal(type, pt.data(), pt.size())};
     EXPECT_FALSE(r.body.empty());
     return r;
   }
 
  private:
-  unsigned char key_[16] = {}, salt_[4] = {};
-  bool ok_ = false;
+  tls_seal::Tls12GcmProtection p_;
 };
 
 class Wire {
@@ -291,7 +287,7 @@ class Wire {
   // A TLS 1.2 record to s in the epoch the peer's ChangeCipherSpec began.
   Rec tls12_sealed_to(SSL *s, unsigned char type, const Bytes &content) {
     Tls12Sequence &sequence = s == client() ? tls12_to_client_ : tls12_to_server_;
-    const Tls12Protection keys(key_block_, s == client());
+    Tls12Protection keys(key_block_, s == client());
     EXPECT_TRUE(keys.ok() && sequence.epoch) << "no key block seen, or no ChangeCipherSpec passed";
     return keys.seal(type, content, sequence.seq++);
   }
