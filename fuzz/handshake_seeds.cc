@@ -3,7 +3,8 @@
 // against each other in one thread, each with the random stream it would
 // have alone, so that what one wrote is what the other's target meets.
 // Each case writes the server's seed (the settings byte and the client's
-// flights as parts) and the client's (the server's flights); a resumption
+// records as parts, the protected ones in the clear as the target's plain
+// parts) and the client's (the server's records); a resumption
 // writes the server's only, since the client's target holds no session.
 // Every seed is replayed through the target's own body at once, and one
 // that no longer finishes the handshake is reported and fails the run.
