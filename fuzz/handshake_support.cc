@@ -316,8 +316,8 @@ tls_seal::Tls12GcmProtection *Endpoint::read_key12() {
     const SSL_CONNECTION *sc = krvn::ssl::connection_of(ssl_);
     const SSL_CIPHER *suite = SSL_get_pending_cipher(ssl_);
     if (sc->s3.tmp.key_block == nullptr) return nullptr;
-    read12_ = tls_seal::Tls12GcmProtection(tls_seal::suite12_gcm(suite != nullptr ? suite : SSL_get_current_cipher(ssl_)),
-                                           sc->s3.tmp.key_block, sc->s3.tmp.key_block_length, !server_);
+    const EVP_CIPHER *gcm = tls_seal::suite12_gcm(suite != nullptr ? suite : SSL_get_current_cipher(ssl_));
+    read12_ = tls_seal::Tls12GcmProtection(gcm, sc->s3.tmp.key_block, sc->s3.tmp.key_block_length, !server_);
   }
   return read12_.ok() ? &read12_ : nullptr;
 }
@@ -341,8 +341,9 @@ std::vector<uint8_t> Endpoint::part_of(const std::vector<uint8_t> &record) {
       part[0] = inner.back();
       inner.pop_back();
     }
-  } else if (tls_seal::Tls12GcmProtection *key = read_key12(); key != nullptr && key->open(type, body, len, &inner, false)) {
-    part[0] = type;
+  } else {
+    tls_seal::Tls12GcmProtection *key = read_key12();
+    if (key != nullptr && key->open(type, body, len, &inner, false)) part[0] = type;
   }
   if (part[0] == kRawPart)
     part.insert(part.end(), record.begin(), record.end());

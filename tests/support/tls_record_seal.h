@@ -40,7 +40,9 @@ inline bool read_keylog_line(const char *line, std::string *label, Bytes *secret
   secret->clear();
   for (size_t i = b + 1; i + 1 < l.size(); i += 2) {
     const auto nibble = [](char c) {
-      return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
     };
     const int hi = nibble(l[i]), lo = nibble(l[i + 1]);
     if (hi < 0 || lo < 0) return false;
@@ -91,7 +93,6 @@ class Tls13Protection {
   Tls13Protection() = default;
   Tls13Protection(const Bytes &secret, const Suite13 &suite) : suite_(suite), secret_(secret) { derive(); }
   bool ok() const { return ok_; }
-  uint64_t sequence() const { return seq_; }
 
   // The inner plaintext of a protected record's body at the current
   // sequence (content type last, padding stripped: empty if it was all
@@ -185,7 +186,6 @@ class Tls12GcmProtection {
     ok_ = true;
   }
   bool ok() const { return ok_; }
-  uint64_t sequence() const { return seq_; }
   void set_sequence(uint64_t seq) { seq_ = seq; }
 
   Bytes seal(unsigned char type, const unsigned char *pt, size_t len) {
