@@ -3,11 +3,13 @@
 // against each other in one thread, each with the random stream it would
 // have alone, so that what one wrote is what the other's target meets.
 // Each case writes the server's seed (the settings byte and the client's
-// flights as parts) and the client's (the server's flights); a resumption
+// records as parts, the protected ones in the clear as the target's plain
+// parts) and the client's (the server's records); a resumption
 // writes the server's only, since the client's target holds no session.
 // Every seed is replayed through the target's own body at once, and one
 // that no longer finishes the handshake is reported and fails the run.
 // usage: handshake_seeds <folder>   (writes <folder>/<target>/<case>)
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -81,42 +83,58 @@ Side make(bool server, bool dtls, uint8_t settings, uint64_t rand, SSL_SESSION *
   return side;
 }
 
-// Whatever `from` wrote goes to `to`, a part for each piece; false when
-// nothing moved.
-bool carry(Side &from, Side &to) {
+// The records of a TLS stream, each whole.
+Parts records(const std::vector<uint8_t> &stream) {
+  Parts out;
+  for (size_t at = 0; at + 5 <= stream.size();) {
+    const size_t end = std::min(stream.size(), at + 5 + (size_t{stream[at + 3]} << 8 | stream[at + 4]));
+    out.emplace_back(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(end));
+    at = end;
+  }
+  return out;
+}
+
+// Whatever `from` wrote goes to `to`: in DTLS a part for each datagram, in
+// TLS one for each record, its content when `to` can open it (so that the
+// seeds carry the encrypted messages in the clear); false when nothing
+// moved.
+bool carry(Side &from, Side &to, bool dtls) {
   const Parts out = as(from, [&] { return from.e->taken(); });
   for (const auto &piece : out) {
-    to.got.push_back(piece);
-    as(to, [&] {
-      to.e->give(piece.data(), piece.size());
-      return to.e->step();
-    });
+    for (const auto &r : dtls ? Parts{piece} : records(piece)) {
+      const std::vector<uint8_t> part = dtls ? r : to.e->part_of(r);
+      to.got.push_back(part);
+      as(to, [&] {
+        to.e->give(part.data(), part.size());
+        return to.e->step();
+      });
+    }
   }
   return !out.empty();
 }
 
-void pump(Side &client, Side &server) {
+void pump(Side &client, Side &server, bool dtls) {
   for (int round = 0; round < 32; round++) {
-    const bool a = carry(client, server);
-    const bool b = carry(server, client);
+    const bool a = carry(client, server, dtls);
+    const bool b = carry(server, client, dtls);
     if (!a && !b) return;
   }
 }
 
 // After the handshake: a message each way and, in TLS 1.3, a key update
 // asked of the server, so that the seeds carry records of every later kind.
-void talk(Side &client, Side &server) {
+void talk(Side &client, Side &server, bool dtls) {
   static const char kPing[] = "ping", kPong[] = "pong";
   as(client, [&] {
     if (SSL_version(client.e->ssl()) == TLS1_3_VERSION) SSL_key_update(client.e->ssl(), SSL_KEY_UPDATE_REQUESTED);
     return SSL_write(client.e->ssl(), kPing, sizeof kPing - 1);
   });
-  pump(client, server);
+  pump(client, server, dtls);
   as(server, [&] { return SSL_write(server.e->ssl(), kPong, sizeof kPong - 1); });
-  pump(client, server);
+  pump(client, server, dtls);
   // What the reads wrote (a key update's answer) still reaches the peer.
   as(client, [&] { return client.e->step(); });
-  pump(client, server);
+  pump(client, server, dtls);
 }
 
 bool write_seed(const std::filesystem::path &folder, const char *name, uint8_t settings, const Parts &parts) {
@@ -159,12 +177,12 @@ bool record(const std::filesystem::path &root, const Case &c) {
   Side server = make(true, c.dtls, c.server, start, nullptr);
   Side client = make(false, c.dtls, c.client, start, nullptr);
   as(client, [&] { return client.e->step(); });
-  pump(client, server);
+  pump(client, server, c.dtls);
   if (!client.e->done() || !server.e->done()) {
     std::fprintf(stderr, "%s: the handshake did not finish\n", c.name);
     return false;
   }
-  talk(client, server);
+  talk(client, server, c.dtls);
   if (!c.resume) return keep(root, c, true, c.server, server.got) && keep(root, c, false, c.client, client.got);
 
   SSL_SESSION *sess = as(client, [&] { return SSL_get1_session(client.e->ssl()); });
@@ -180,10 +198,10 @@ bool record(const std::filesystem::path &root, const Case &c) {
   Side client2 = make(false, c.dtls, c.client, client_rand, sess);
   SSL_SESSION_free(sess);
   as(client2, [&] { return client2.e->step(); });
-  pump(client2, server2);
+  pump(client2, server2, c.dtls);
   const bool reused = server2.e->done() && SSL_session_reused(server2.e->ssl()) == 1;
   if (!reused) std::fprintf(stderr, "%s: the session was not resumed\n", c.name);
-  talk(client2, server2);
+  talk(client2, server2, c.dtls);
   return keep(root, c, true, c.server, server2.got) && reused;
 }
 

@@ -1,5 +1,6 @@
 #include "fuzz/handshake_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/x509_vfy.h"
 #include "platform/common/local_clock.h"
+#include "ssl/ssl_local.h"
 #include "tests/support/fixed_rand.h"
 
 namespace qfuzz::hs {
@@ -30,6 +32,8 @@ constexpr unsigned char kPskKey[32] = {0x5f, 0x1c, 0x93, 0x2e, 0x07, 0xb4, 0x6a,
                                        0xa6, 0x5b, 0xf2, 0x0d, 0x79, 0xc4, 0x16, 0xe8, 0x2b, 0x90};
 constexpr uint32_t kMaxEarlyData = 1024;
 constexpr unsigned char kEarlyBytes[] = "early data from the fuzz client";
+// The handshake messages that change the key a peer writes with.
+constexpr uint8_t kEndOfEarlyData = 5, kKeyUpdate = 24;
 constexpr unsigned char kCookie[] = {0xc0, 0x0c, 0x1e, 0x02};
 
 struct Credentials {
@@ -236,11 +240,13 @@ Endpoint::Endpoint(bool server, bool dtls, uint8_t settings)
     // An empty stream asks for more instead of ending the connection.
     BIO_set_mem_eof_return(in_, -1);
   }
+  if (!dtls) SSL_CTX_set_keylog_callback(ctx_, on_keylog);
   ssl_ = SSL_new(ctx_);
   if (ssl_ == nullptr) {
     BIO_free(near);
     return;
   }
+  by_ssl()[ssl_] = this;
   if (dtls) {
     SSL_set_bio(ssl_, near, near);
   } else {
@@ -255,6 +261,7 @@ Endpoint::Endpoint(bool server, bool dtls, uint8_t settings)
 Endpoint::~Endpoint() {
   // A TLS connection owns both its streams; a DTLS one the near end only.
   if (ssl_ != nullptr) {
+    by_ssl().erase(ssl_);
     SSL_free(ssl_);
     if (dtls_) BIO_free(in_);
   } else {
@@ -264,9 +271,128 @@ Endpoint::~Endpoint() {
   SSL_CTX_free(ctx_);
 }
 
+std::map<const SSL *, Endpoint *> &Endpoint::by_ssl() {
+  static std::map<const SSL *, Endpoint *> m;
+  return m;
+}
+
+void Endpoint::on_keylog(const SSL *ssl, const char *line) {
+  const auto it = by_ssl().find(ssl);
+  std::string label;
+  tls_seal::Bytes secret;
+  if (it != by_ssl().end() && tls_seal::read_keylog_line(line, &label, &secret))
+    it->second->secrets_[label] = std::move(secret);
+}
+
+tls_seal::Tls13Protection *Endpoint::read_key() {
+  // The peer's secrets: a server reads what the client writes.
+  const std::string peer = server_ ? "CLIENT_" : "SERVER_";
+  const auto logged = [&](const char *name) { return secrets_.find(peer + name); };
+  Key want = Key::none;
+  auto secret = secrets_.end();
+  if (server_ && !early_ended_ && SSL_get_early_data_status(ssl_) == SSL_EARLY_DATA_ACCEPTED &&
+      (secret = logged("EARLY_TRAFFIC_SECRET")) != secrets_.end()) {
+    want = Key::early;
+  } else if (SSL_is_init_finished(ssl_) == 1 && (secret = logged("TRAFFIC_SECRET_0")) != secrets_.end()) {
+    want = Key::application;
+  } else if ((secret = logged("HANDSHAKE_TRAFFIC_SECRET")) != secrets_.end()) {
+    want = Key::handshake;
+  }
+  if (want == Key::none) return nullptr;
+  if (want != key_) {
+    key_ = want;
+    const SSL_CIPHER *suite = SSL_get_pending_cipher(ssl_);
+    read_ = tls_seal::Tls13Protection(secret->second,
+                                      tls_seal::suite13(suite != nullptr ? suite : SSL_get_current_cipher(ssl_)));
+  }
+  return read_.ok() ? &read_ : nullptr;
+}
+
+// The key block lasts only while the handshake runs: the key is taken
+// from it at the first record after the peer's ChangeCipherSpec.
+tls_seal::Tls12GcmProtection *Endpoint::read_key12() {
+  if (!ccs_) return nullptr;
+  if (!read12_.ok()) {
+    const SSL_CONNECTION *sc = krvn::ssl::connection_of(ssl_);
+    const SSL_CIPHER *suite = SSL_get_pending_cipher(ssl_);
+    if (sc->s3.tmp.key_block == nullptr) return nullptr;
+    const EVP_CIPHER *gcm = tls_seal::suite12_gcm(suite != nullptr ? suite : SSL_get_current_cipher(ssl_));
+    read12_ = tls_seal::Tls12GcmProtection(gcm, sc->s3.tmp.key_block, sc->s3.tmp.key_block_length, !server_);
+  }
+  return read12_.ok() ? &read12_ : nullptr;
+}
+
+std::vector<uint8_t> Endpoint::part_of(const std::vector<uint8_t> &record) {
+  std::vector<uint8_t> part{kRawPart};
+  if (dtls_ || ssl_ == nullptr || record.size() < 5) {
+    part.insert(part.end(), record.begin(), record.end());
+    return part;
+  }
+  const uint8_t type = record[0];
+  const uint8_t *body = record.data() + 5;
+  const size_t len = record.size() - 5;
+  tls_seal::Bytes inner;
+  if (type == tls_seal::kCcs) {
+    part[0] = type;
+    inner.assign(body, body + len);
+  } else if (SSL_version(ssl_) == TLS1_3_VERSION) {
+    tls_seal::Tls13Protection *key = read_key();
+    if (key != nullptr && type == tls_seal::kAppData && key->open(body, len, &inner, false) && !inner.empty()) {
+      part[0] = inner.back();
+      inner.pop_back();
+    }
+  } else {
+    tls_seal::Tls12GcmProtection *key = read_key12();
+    if (key != nullptr && key->open(type, body, len, &inner, false)) part[0] = type;
+  }
+  if (part[0] == kRawPart)
+    part.insert(part.end(), record.begin(), record.end());
+  else
+    part.insert(part.end(), inner.begin(), inner.end());
+  return part;
+}
+
 void Endpoint::give(const uint8_t *data, size_t len) {
   if (ssl_ == nullptr || len == 0) return;
-  BIO_write(in_, data, static_cast<int>(len));
+  if (dtls_ || data[0] == kRawPart) {
+    if (!dtls_) data++, len--;
+    if (len > 0) BIO_write(in_, data, static_cast<int>(len));
+    return;
+  }
+  const uint8_t type = data[0];
+  // The sealed record's length must fit its header.
+  const size_t n = std::min(len - 1, size_t{0xffff} - tls_seal::kTag - 8);
+  const uint8_t *content = data + 1;
+  const bool tls13 = SSL_version(ssl_) == TLS1_3_VERSION;
+  if (type == tls_seal::kCcs && !tls13) {
+    ccs_ = true;
+    read12_ = {};
+  }
+  tls_seal::Tls12GcmProtection *key12 = type == tls_seal::kCcs || tls13 ? nullptr : read_key12();
+  tls_seal::Tls13Protection *key = type == tls_seal::kCcs || !tls13 ? nullptr : read_key();
+  const auto put = [&](uint8_t outer, const uint8_t *body, size_t body_len) {
+    const tls_seal::Bytes r = tls_seal::record(outer, TLS1_2_VERSION, body, body_len);
+    BIO_write(in_, r.data(), static_cast<int>(r.size()));
+  };
+  if (key12 != nullptr) {
+    const tls_seal::Bytes body = key12->seal(type, content, n);
+    put(type, body.data(), body.size());
+    return;
+  }
+  if (key == nullptr) {
+    put(type, content, n);
+    return;
+  }
+  const tls_seal::Bytes body = key->seal(type, content, n);
+  put(tls_seal::kAppData, body.data(), body.size());
+  if (type != tls_seal::kHandshake) return;
+  // The messages that change the peer's key take effect after their
+  // record: an EndOfEarlyData ends the early key, a KeyUpdate moves on.
+  for (size_t at = 0; at + 4 <= n; at += 4 + (size_t{content[at + 1]} << 16 | size_t{content[at + 2]} << 8 |
+                                              content[at + 3])) {
+    if (content[at] == kEndOfEarlyData && key_ == Key::early) early_ended_ = true;
+    if (content[at] == kKeyUpdate && key_ == Key::application) key->update();
+  }
 }
 
 bool Endpoint::early_step(int *ret) {

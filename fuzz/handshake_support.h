@@ -10,12 +10,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "include/korvane/bio.h"
 #include "include/korvane/ssl.h"
+#include "tests/support/tls_record_seal.h"
 
 namespace qfuzz::hs {
+
+namespace tls_seal = qtest::tls_seal;
 
 // The settings byte. Bits 0-1 the versions (0 and 3 every version the
 // method has, 1 the newest only, 2 the one before it), bit 2 an ECDSA
@@ -46,6 +51,20 @@ void end_input();
 uint64_t random_state();
 void set_random_state(uint64_t state);
 
+// A TLS part's first byte says what the rest is: 0 bytes for the wire as
+// they are; any other value a content type, the rest one record's content,
+// which the harness puts on the wire as the peer would: sealed, with the
+// type as its inner type, under the key the connection reads with at that
+// moment (TLS 1.3: the peer's early, handshake or application traffic
+// secret from the key log, each with its own sequence, a KeyUpdate given
+// moving to the next secret; TLS 1.2 after a ChangeCipherSpec part: the
+// peer's AES-GCM key from the connection's key block), or as a plain
+// record of that type while it reads without protection (and always for a
+// ChangeCipherSpec). So the
+// encrypted messages are fuzzed as messages, and a raw part still reaches
+// the record layer itself. DTLS parts are datagrams as they are.
+constexpr uint8_t kRawPart = 0;
+
 // One connection and its streams. Each part given goes to its read stream
 // (a datagram of its own in DTLS); step() then drives it as far as it
 // goes: the handshake (behind early data when the settings ask), then
@@ -59,7 +78,12 @@ class Endpoint {
   Endpoint &operator=(const Endpoint &) = delete;
 
   bool ok() const { return ssl_ != nullptr; }
+  // A part as the target reads it (above).
   void give(const uint8_t *data, size_t len);
+  // The part that puts this whole record of the peer's on the wire: its
+  // content under its inner type when it opens under the key the
+  // connection reads with now, else the record raw.
+  std::vector<uint8_t> part_of(const std::vector<uint8_t> &record);
   // False once the connection has failed.
   bool step();
   // What it wrote since the last call: one element per datagram in DTLS,
@@ -71,6 +95,12 @@ class Endpoint {
 
  private:
   bool early_step(int *ret);
+  enum class Key { none, early, handshake, application };
+  // The key the connection reads with now, made current if it changed.
+  tls_seal::Tls13Protection *read_key();
+  tls_seal::Tls12GcmProtection *read_key12();
+  static void on_keylog(const SSL *ssl, const char *line);
+  static std::map<const SSL *, Endpoint *> &by_ssl();
 
   SSL_CTX *ctx_ = nullptr;
   SSL *ssl_ = nullptr;
@@ -82,6 +112,12 @@ class Endpoint {
   bool early_over_ = false;
   bool done_ = false;
   bool failed_ = false;
+  std::map<std::string, tls_seal::Bytes> secrets_;  // the key log
+  Key key_ = Key::none;
+  tls_seal::Tls13Protection read_;
+  bool early_ended_ = false;  // an EndOfEarlyData given under the early key
+  bool ccs_ = false;          // TLS 1.2: a ChangeCipherSpec given
+  tls_seal::Tls12GcmProtection read12_;
 };
 
 // The target's body: a settings byte, then parts (fuzz_support.h's

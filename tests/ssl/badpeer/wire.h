@@ -18,15 +18,14 @@
 #include <vector>
 
 #include "include/korvane/evp.h"
-#include "ssl/ssl_keysched.h"
 #include "ssl/ssl_local.h"
 #include "tests/ssl/handshake/stepped_pair.h"
+#include "tests/support/tls_record_seal.h"
 
 namespace qtest::badpeer {
 
-using Bytes = std::vector<unsigned char>;
-
-constexpr unsigned char kHandshake = 22, kAppData = 23, kCcs = 20, kAlert = 21;
+using Bytes = tls_seal::Bytes;
+using tls_seal::kAlert, tls_seal::kAppData, tls_seal::kCcs, tls_seal::kHandshake;
 
 struct Rec {
   unsigned char type;
@@ -65,13 +64,9 @@ class KeyLog {
     return m;
   }
   static void on_line(const SSL *, const char *line) {
-    const std::string l(line);
-    const size_t a = l.find(' '), b = l.rfind(' ');
-    if (a == std::string::npos || b == a) return;
+    std::string label;
     Bytes secret;
-    for (size_t i = b + 1; i + 1 < l.size(); i += 2)
-      secret.push_back(static_cast<unsigned char>(std::stoi(l.substr(i, 2), nullptr, 16)));
-    secrets()[l.substr(0, a)] = secret;
+    if (tls_seal::read_keylog_line(line, &label, &secret)) secrets()[label] = secret;
   }
 };
 
@@ -80,74 +75,21 @@ class KeyLog {
 // next takes the place of the peer's next one.
 class Tls13Protection {
  public:
-  explicit Tls13Protection(const Bytes &secret) {
-    ok_ = expand(secret, "key", key_, sizeof key_) && expand(secret, "iv", iv_, sizeof iv_);
-  }
-  bool ok() const { return ok_; }
+  explicit Tls13Protection(const Bytes &secret) : p_(secret, {EVP_aes_128_gcm(), EVP_sha256()}) {}
+  bool ok() const { return p_.ok(); }
   // Whether the record is one of this direction's, counted if so.
   bool open(const Rec &r) {
-    if (r.type != kAppData || r.body.size() < 17) return false;
-    Bytes pt(r.body.size() - 16);
-    if (!open_body(r, pt)) return false;
-    seq_++;
-    return true;
+    Bytes inner;
+    return r.type == kAppData && p_.open(r.body.data(), r.body.size(), &inner);
   }
   Rec seal(unsigned char inner_type, const Bytes &content) {
-    Bytes pt = content;
-    pt.push_back(inner_type);
-    Rec r{kAppData, 0x0303, Bytes(pt.size() + 16)};
-    crypt_seal(aad(r.body.size()), pt, r.body);
-    seq_++;
+    Rec r{kAppData, 0x0303, p_.seal(inner_type, content.data(), content.size())};
+    EXPECT_FALSE(r.body.empty());
     return r;
   }
 
  private:
-  static bool expand(const Bytes &secret, const char *label, unsigned char *out, size_t n) {
-    return tls13_hkdf_expand_ex(nullptr, nullptr, EVP_sha256(), secret.data(),
-                                reinterpret_cast<const unsigned char *>(label), std::strlen(label), nullptr, 0, out, n,
-                                0) == 1;
-  }
-  void nonce(unsigned char out[12]) const {
-    std::memcpy(out, iv_, 12);
-    for (int i = 0; i < 8; i++) out[11 - i] ^= static_cast<unsigned char>(seq_ >> (8 * i));
-  }
-  // The additional data is the record's header with the sealed length.
-  static Bytes aad(size_t sealed) {
-    return {kAppData, 0x03, 0x03, static_cast<unsigned char>(sealed >> 8), static_cast<unsigned char>(sealed)};
-  }
-  bool open_body(const Rec &r, Bytes &pt) {
-    EVP_CIPHER_CTX *c = EVP_CIPHER_CTX_new();
-    unsigned char iv[12];
-    nonce(iv);
-    const Bytes ad = aad(r.body.size());
-    const size_t len = r.body.size() - 16;
-    int n = 0, m = 0;
-    const bool ok =
-        c != nullptr && EVP_CipherInit_ex(c, EVP_aes_128_gcm(), nullptr, key_, iv, 0) == 1 &&
-        EVP_CipherUpdate(c, nullptr, &n, ad.data(), static_cast<int>(ad.size())) == 1 &&
-        EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_AEAD_SET_TAG, 16, const_cast<unsigned char *>(r.body.data() + len)) == 1 &&
-        EVP_CipherUpdate(c, pt.data(), &n, r.body.data(), static_cast<int>(len)) == 1 &&
-        EVP_CipherFinal_ex(c, pt.data() + n, &m) == 1;
-    EVP_CIPHER_CTX_free(c);
-    return ok;
-  }
-  void crypt_seal(const Bytes &ad, const Bytes &pt, Bytes &body) {
-    EVP_CIPHER_CTX *c = EVP_CIPHER_CTX_new();
-    unsigned char iv[12];
-    nonce(iv);
-    int n = 0, m = 0;
-    const bool ok = c != nullptr && EVP_CipherInit_ex(c, EVP_aes_128_gcm(), nullptr, key_, iv, 1) == 1 &&
-                    EVP_CipherUpdate(c, nullptr, &n, ad.data(), static_cast<int>(ad.size())) == 1 &&
-                    EVP_CipherUpdate(c, body.data(), &n, pt.data(), static_cast<int>(pt.size())) == 1 &&
-                    EVP_CipherFinal_ex(c, body.data() + n, &m) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_AEAD_GET_TAG, 16, body.data() + pt.size()) == 1;
-    EXPECT_TRUE(ok);
-    EVP_CIPHER_CTX_free(c);
-  }
-
-  unsigned char key_[16] = {}, iv_[12] = {};
-  uint64_t seq_ = 0;
-  bool ok_ = false;
+  tls_seal::Tls13Protection p_;
 };
 
 // The records one direction carried since its last ChangeCipherSpec.
@@ -169,38 +111,18 @@ struct Tls12Sequence {
 // implicit IVs).
 class Tls12Protection {
  public:
-  Tls12Protection(const Bytes &key_block, bool to_client) {
-    if (key_block.size() < 40) return;
-    std::memcpy(key_, key_block.data() + (to_client ? 16 : 0), 16);
-    std::memcpy(salt_, key_block.data() + 32 + (to_client ? 4 : 0), 4);
-    ok_ = true;
-  }
-  bool ok() const { return ok_; }
-  Rec seal(unsigned char type, const Bytes &pt, uint64_t seq) const {
-    unsigned char nonce[12], explicit_part[8];
-    for (int i = 0; i < 8; i++) explicit_part[i] = static_cast<unsigned char>(seq >> (56 - 8 * i));
-    std::memcpy(nonce, salt_, 4);
-    std::memcpy(nonce + 4, explicit_part, 8);
-    Bytes ad(explicit_part, explicit_part + 8);
-    ad.insert(ad.end(),
-              {type, 0x03, 0x03, static_cast<unsigned char>(pt.size() >> 8), static_cast<unsigned char>(pt.size())});
-    Rec r{type, 0x0303, Bytes(explicit_part, explicit_part + 8)};
-    r.body.resize(8 + pt.size() + 16);
-    EVP_CIPHER_CTX *c = EVP_CIPHER_CTX_new();
-    int n = 0, m = 0;
-    const bool ok = c != nullptr && EVP_CipherInit_ex(c, EVP_aes_128_gcm(), nullptr, key_, nonce, 1) == 1 &&
-                    EVP_CipherUpdate(c, nullptr, &n, ad.data(), static_cast<int>(ad.size())) == 1 &&
-                    EVP_CipherUpdate(c, r.body.data() + 8, &n, pt.data(), static_cast<int>(pt.size())) == 1 &&
-                    EVP_CipherFinal_ex(c, r.body.data() + 8 + n, &m) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_AEAD_GET_TAG, 16, r.body.data() + 8 + pt.size()) == 1;
-    EXPECT_TRUE(ok);
-    EVP_CIPHER_CTX_free(c);
+  Tls12Protection(const Bytes &key_block, bool to_client)
+      : p_(EVP_aes_128_gcm(), key_block.data(), key_block.size(), to_client) {}
+  bool ok() const { return p_.ok(); }
+  Rec seal(unsigned char type, const Bytes &pt, uint64_t seq) {
+    p_.set_sequence(seq);
+    Rec r{type, 0x0303, p_.seal(type, pt.data(), pt.size())};
+    EXPECT_FALSE(r.body.empty());
     return r;
   }
 
  private:
-  unsigned char key_[16] = {}, salt_[4] = {};
-  bool ok_ = false;
+  tls_seal::Tls12GcmProtection p_;
 };
 
 class Wire {
@@ -365,7 +287,7 @@ class Wire {
   // A TLS 1.2 record to s in the epoch the peer's ChangeCipherSpec began.
   Rec tls12_sealed_to(SSL *s, unsigned char type, const Bytes &content) {
     Tls12Sequence &sequence = s == client() ? tls12_to_client_ : tls12_to_server_;
-    const Tls12Protection keys(key_block_, s == client());
+    Tls12Protection keys(key_block_, s == client());
     EXPECT_TRUE(keys.ok() && sequence.epoch) << "no key block seen, or no ChangeCipherSpec passed";
     return keys.seal(type, content, sequence.seq++);
   }
