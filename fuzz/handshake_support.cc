@@ -322,34 +322,42 @@ tls_seal::Tls12GcmProtection *Endpoint::read_key12() {
   return read12_.ok() ? &read12_ : nullptr;
 }
 
+namespace {
+
+// A part: its mark, then its bytes. Sized once and copied into, rather than
+// grown by insert, which GCC's bounds warning misreads after one element.
+std::vector<uint8_t> marked(uint8_t mark, const uint8_t *begin, const uint8_t *end) {
+  std::vector<uint8_t> out(1 + static_cast<size_t>(end - begin));
+  out[0] = mark;
+  std::copy(begin, end, out.begin() + 1);
+  return out;
+}
+
+}  // namespace
+
 std::vector<uint8_t> Endpoint::part_of(const std::vector<uint8_t> &record) {
-  std::vector<uint8_t> part{kRawPart};
-  if (dtls_ || ssl_ == nullptr || record.size() < 5) {
-    part.insert(part.end(), record.begin(), record.end());
-    return part;
-  }
+  const uint8_t *all = record.data(), *all_end = record.data() + record.size();
+  if (dtls_ || ssl_ == nullptr || record.size() < 5) return marked(kRawPart, all, all_end);
   const uint8_t type = record[0];
   const uint8_t *body = record.data() + 5;
   const size_t len = record.size() - 5;
   tls_seal::Bytes inner;
+  uint8_t mark = kRawPart;
   if (type == tls_seal::kCcs) {
-    part[0] = type;
+    mark = type;
     inner.assign(body, body + len);
   } else if (SSL_version(ssl_) == TLS1_3_VERSION) {
     tls_seal::Tls13Protection *key = read_key();
     if (key != nullptr && type == tls_seal::kAppData && key->open(body, len, &inner, false) && !inner.empty()) {
-      part[0] = inner.back();
+      mark = inner.back();
       inner.pop_back();
     }
   } else {
     tls_seal::Tls12GcmProtection *key = read_key12();
-    if (key != nullptr && key->open(type, body, len, &inner, false)) part[0] = type;
+    if (key != nullptr && key->open(type, body, len, &inner, false)) mark = type;
   }
-  if (part[0] == kRawPart)
-    part.insert(part.end(), record.begin(), record.end());
-  else
-    part.insert(part.end(), inner.begin(), inner.end());
-  return part;
+  if (mark == kRawPart) return marked(kRawPart, all, all_end);
+  return marked(mark, inner.data(), inner.data() + inner.size());
 }
 
 void Endpoint::give(const uint8_t *data, size_t len) {
