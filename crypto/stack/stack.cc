@@ -62,6 +62,19 @@ const void **alloc_slots(int32_t n, bool zeroed) {
   return static_cast<const void **>(zeroed ? KRVN_zalloc(bytes) : KRVN_malloc(bytes));
 }
 
+// Slots for `count` entries on a stack that has none: the record's own
+// when four are enough (always cleared), else a block of their own.
+bool take_slots(KORVANE_STACK *st, int32_t count, bool zeroed) {
+  if (count == kMinNodes) {
+    use_inline_slots(st);
+    return true;
+  }
+  st->data = alloc_slots(count, zeroed);
+  if (st->data == nullptr) return false;
+  st->num_alloc = count;
+  return true;
+}
+
 // One growth step of 8/5 without an intermediate product that overflows.
 int32_t grow_step(int32_t c) {
   if (c <= INT32_MAX / 8) return c * 8 / 5;
@@ -84,16 +97,7 @@ int sk_reserve(KORVANE_STACK *st, int n, bool exact) {
   int32_t wanted = st->num + n;
   if (wanted < kMinNodes) wanted = kMinNodes;
 
-  if (st->data == nullptr && wanted == kMinNodes) {
-    use_inline_slots(st);
-    return 1;
-  }
-  if (st->data == nullptr) {
-    st->data = alloc_slots(wanted, true);
-    if (st->data == nullptr) return 0;
-    st->num_alloc = wanted;
-    return 1;
-  }
+  if (st->data == nullptr) return take_slots(st, wanted, true) ? 1 : 0;
 
   int32_t new_alloc;
   if (exact) {
@@ -273,14 +277,9 @@ KORVANE_STACK *KORVANE_sk_dup(const KORVANE_STACK *sk) {
     ret->num_alloc = 0;
     return ret;
   }
-  if (sk->num_alloc == kMinNodes) {
-    use_inline_slots(ret);
-  } else {
-    ret->data = alloc_slots(sk->num_alloc, false);
-    if (ret->data == nullptr) {
-      KRVN_free(ret);
-      return nullptr;
-    }
+  if (!take_slots(ret, sk->num_alloc, false)) {
+    KRVN_free(ret);
+    return nullptr;
   }
   std::memcpy(static_cast<void *>(ret->data), static_cast<const void *>(sk->data),
               sizeof(void *) * static_cast<size_t>(sk->num));
@@ -299,15 +298,9 @@ KORVANE_STACK *KORVANE_sk_deep_copy_thunk(const KORVANE_STACK *sk, KORVANE_sk_co
   auto *ret = static_cast<KORVANE_STACK *>(KRVN_malloc(sizeof(KORVANE_STACK)));
   if (ret == nullptr) return nullptr;
   *ret = *sk;
-  if (sk->num <= kMinNodes) {
-    use_inline_slots(ret);
-  } else {
-    ret->num_alloc = sk->num;
-    ret->data = alloc_slots(ret->num_alloc, true);
-    if (ret->data == nullptr) {
-      KRVN_free(ret);
-      return nullptr;
-    }
+  if (!take_slots(ret, sk->num > kMinNodes ? sk->num : kMinNodes, true)) {
+    KRVN_free(ret);
+    return nullptr;
   }
   const runtime::Adapted copy_one(copy_func, copy_thunk);
   for (int32_t i = 0; i < ret->num; ++i) {
