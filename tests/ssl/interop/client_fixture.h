@@ -31,10 +31,6 @@ inline std::string cert_options(const ServerCert &c) {
   return " --x509certfile=" + vector_path(c.cert) + " --x509keyfile=" + vector_path(c.key);
 }
 
-// A prefix for a peer's command that starts it without the machine's
-// system-wide GnuTLS priority policy, for rows that policy forbids.
-inline constexpr const char *kWithoutSystemPolicy = "env GNUTLS_SYSTEM_PRIORITY_FILE=/dev/null ";
-
 // gnutls-serv echoing on a free port; started again (same port, new
 // process, so new ticket keys) by restart().
 class EchoServer {

@@ -113,6 +113,11 @@ class Peer {
   std::string out_file_, pid_file_;
 };
 
+// A prefix for a peer's command that starts it without the machine's
+// system-wide GnuTLS priority policy, for rows that policy forbids (a
+// machine may switch finite-field groups off there).
+inline constexpr const char *kWithoutSystemPolicy = "env GNUTLS_SYSTEM_PRIORITY_FILE=/dev/null ";
+
 // Our connection over a BIO pair; the pair's far side is moved to and from
 // the socket between steps.
 class Wire {

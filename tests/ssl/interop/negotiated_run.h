@@ -133,7 +133,7 @@ class Run {
 enum class System { kSettings, kNone };
 
 inline std::string tool(const char *path, System system) {
-  return system == System::kNone ? std::string("env GNUTLS_SYSTEM_PRIORITY_FILE=/dev/null ") + path : path;
+  return system == System::kNone ? std::string(kWithoutSystemPolicy) + path : path;
 }
 
 // Our client against `gnutls-serv <args>`; the test sets up `ctx` between

@@ -75,7 +75,7 @@ class Cli {
     const std::string out = "/tmp/quorix_srv_interop_" + std::to_string(getpid()) + "_" + std::to_string(serial++);
     // The machine's own GnuTLS priority overrides would change the rows
     // (some disable finite-field DH): the tool runs without them.
-    const std::string command = "env GNUTLS_SYSTEM_PRIORITY_FILE=/dev/null " + std::string(QUORIX_GNUTLS_CLI) + " -p " +
+    const std::string command = kWithoutSystemPolicy + std::string(QUORIX_GNUTLS_CLI) + " -p " +
                                 std::to_string(port_) + " " + args + " 127.0.0.1";
     if (!peer_.start(command, out)) return ::testing::AssertionFailure() << "gnutls-cli did not start";
     return ::testing::AssertionSuccess();
