@@ -3,10 +3,12 @@
 // socket descriptors a program attaches instead of BIOs, and the role
 // setters that arm the handshake.
 #include "include/internal/err.h"
+#include "include/internal/quic_entry.h"
 #include "include/korvane/sslerr.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_local.h"
 
+using krvn::ssl::is_quic_object;
 using krvn::ssl::tls_connection_only;
 
 namespace {
@@ -32,8 +34,9 @@ bool refuse_stream(const SSL *s) {
 
 // One side's descriptor: the other side's socket BIO when it already
 // carries fd (both sides then share it), else a new one.
-int set_side_fd(SSL *s, int fd, BIO *other, void (*install)(SSL *, BIO *)) {
+int set_side_fd(SSL *s, int fd, BIO *(*other_side)(const SSL *), void (*install)(SSL *, BIO *)) {
   if (refuse_stream(s)) return 0;
+  BIO *other = other_side(s);
   if (other != nullptr && BIO_method_type(other) == socket_kind(s) && BIO_get_fd(other, nullptr) == fd) {
     BIO_up_ref(other);
     install(s, other);
@@ -52,8 +55,20 @@ int chain_fd(BIO *chain) {
   return fd;
 }
 
+// The BIO is the caller's reference given away: when the QUIC layer does
+// not take it, nobody else will free it.
+void give_to_quic(SSL *s, BIO *bio, int (*set0)(SSL *, BIO *)) {
+  if (set0(s, bio) == 0) BIO_free_all(bio);
+}
+
 void set_role(SSL *s, int server) {
-  // waiting: a QUIC object's role is set by the QUIC layer.
+  if (is_quic_object(s)) {
+    if (server != 0)
+      krvn_quic_set_accept_state(s);
+    else
+      krvn_quic_set_connect_state(s);
+    return;
+  }
   SSL_CONNECTION *sc = tls_connection_only(s);
   if (sc == nullptr) return;
   sc->server = server;
@@ -68,7 +83,7 @@ void set_role(SSL *s, int server) {
 extern "C" {
 
 void SSL_set0_rbio(SSL *s, BIO *rbio) {
-  // waiting: a QUIC object hands its network BIO to the QUIC layer.
+  if (is_quic_object(s)) return give_to_quic(s, rbio, krvn_quic_conn_set0_net_rbio);
   SSL_CONNECTION *sc = tls_connection_only(s);
   if (sc == nullptr) return;
   BIO_free_all(sc->rbio);
@@ -77,7 +92,7 @@ void SSL_set0_rbio(SSL *s, BIO *rbio) {
 }
 
 void SSL_set0_wbio(SSL *s, BIO *wbio) {
-  // waiting: a QUIC object hands its network BIO to the QUIC layer.
+  if (is_quic_object(s)) return give_to_quic(s, wbio, krvn_quic_conn_set0_net_wbio);
   SSL_CONNECTION *sc = tls_connection_only(s);
   if (sc == nullptr) return;
   // The buffering stream outlives the BIO behind it.
@@ -89,13 +104,13 @@ void SSL_set0_wbio(SSL *s, BIO *wbio) {
 }
 
 BIO *SSL_get_rbio(const SSL *s) {
-  // waiting: a QUIC object asks the QUIC layer.
+  if (is_quic_object(s)) return krvn_quic_conn_get_net_rbio(s);
   const SSL_CONNECTION *sc = tls_connection_only(const_cast<SSL *>(s));
   return sc != nullptr ? sc->rbio : nullptr;
 }
 
 BIO *SSL_get_wbio(const SSL *s) {
-  // waiting: a QUIC object asks the QUIC layer.
+  if (is_quic_object(s)) return krvn_quic_conn_get_net_wbio(s);
   const SSL_CONNECTION *sc = tls_connection_only(const_cast<SSL *>(s));
   if (sc == nullptr) return nullptr;
   return sc->bbio != nullptr ? BIO_next(sc->bbio) : sc->wbio;
@@ -126,8 +141,8 @@ int SSL_set_fd(SSL *s, int fd) {
   return 1;
 }
 
-int SSL_set_rfd(SSL *s, int fd) { return set_side_fd(s, fd, SSL_get_wbio(s), SSL_set0_rbio); }
-int SSL_set_wfd(SSL *s, int fd) { return set_side_fd(s, fd, SSL_get_rbio(s), SSL_set0_wbio); }
+int SSL_set_rfd(SSL *s, int fd) { return set_side_fd(s, fd, SSL_get_wbio, SSL_set0_rbio); }
+int SSL_set_wfd(SSL *s, int fd) { return set_side_fd(s, fd, SSL_get_rbio, SSL_set0_wbio); }
 
 int SSL_get_fd(const SSL *s) { return SSL_get_rfd(s); }
 int SSL_get_rfd(const SSL *s) { return chain_fd(SSL_get_rbio(s)); }

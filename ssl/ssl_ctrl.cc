@@ -3,6 +3,7 @@
 // slots, the option word and read-ahead, which the record layers must
 // follow, and the version bounds.
 #include "include/internal/err.h"
+#include "include/internal/quic_entry.h"
 #include "include/internal/ssl_ctrl.h"
 #include "include/korvane/params.h"
 #include "runtime/runtime.h"
@@ -289,7 +290,7 @@ uint64_t SSL_CTX_set_options(SSL_CTX *ctx, uint64_t op) { return ctx->options |=
 uint64_t SSL_CTX_clear_options(SSL_CTX *ctx, uint64_t op) { return ctx->options &= ~op; }
 
 uint64_t SSL_get_options(const SSL *s) {
-  // waiting: the QUIC layer's options (the QUIC method rows).
+  if (krvn::ssl::is_quic_object(s)) return krvn_quic_get_options(s);
   const SSL_CONNECTION *sc = connection_of(s);
   return sc != nullptr ? sc->options : 0;
 }
@@ -300,7 +301,6 @@ namespace {
 
 // Both record layers follow every change of the option word.
 uint64_t change_options(SSL *s, uint64_t set, uint64_t clear) {
-  // waiting: the QUIC layer's option setter (the QUIC method rows).
   SSL_CONNECTION *sc = krvn::ssl::tls_connection_only(s);
   if (sc == nullptr) return 0;
   sc->options = (sc->options | set) & ~clear;
@@ -315,8 +315,15 @@ uint64_t change_options(SSL *s, uint64_t set, uint64_t clear) {
 
 extern "C" {
 
-uint64_t SSL_set_options(SSL *s, uint64_t op) { return change_options(s, op, 0); }
-uint64_t SSL_clear_options(SSL *s, uint64_t op) { return change_options(s, 0, op); }
+uint64_t SSL_set_options(SSL *s, uint64_t op) {
+  if (krvn::ssl::is_quic_object(s)) return krvn_quic_set_options(s, op);
+  return change_options(s, op, 0);
+}
+
+uint64_t SSL_clear_options(SSL *s, uint64_t op) {
+  if (krvn::ssl::is_quic_object(s)) return krvn_quic_clear_options(s, op);
+  return change_options(s, 0, op);
+}
 
 void SSL_set_read_ahead(SSL *s, int yes) {
   SSL_CONNECTION *sc = krvn::ssl::tls_connection_only(s);

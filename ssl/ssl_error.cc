@@ -49,8 +49,10 @@ extern "C" {
 
 int krvn_ssl_get_error(const SSL *s, int i, int check) {
   if (i > 0) return SSL_ERROR_NONE;
-  // waiting: a QUIC object asks the QUIC layer first; a kind it gives is
-  // the answer.
+  if (krvn::ssl::is_quic_object(s)) {
+    const int kind = krvn_quic_get_error(s, i);
+    if (kind != SSL_ERROR_NONE) return kind;
+  }
   const SSL_CONNECTION *sc = connection_of(s);
   if (sc == nullptr) return SSL_ERROR_SSL;
   if (check != 0) {

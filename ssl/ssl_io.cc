@@ -74,7 +74,8 @@ int ssl_peek_internal(SSL *s, void *buf, size_t num, size_t *readbytes) {
 }
 
 int ssl_write_internal(SSL *s, const void *buf, size_t num, uint64_t flags, size_t *written) {
-  if (s == nullptr || is_quic_object(s)) return 0;
+  if (s == nullptr) return 0;
+  if (is_quic_object(s)) return krvn_quic_write_flags(s, buf, num, flags, written);
   SSL_CONNECTION *sc = connection_of(s);
   if (sc == nullptr) return 0;
   if (!krvn::ssl::has_role(sc) || !krvn::ssl::write_side_open(sc)) return -1;
@@ -139,9 +140,9 @@ int SSL_pending(const SSL *s) {
 }
 
 int SSL_has_pending(const SSL *s) {
-  // waiting: a QUIC object asks the QUIC layer.
+  if (is_quic_object(s)) return krvn_quic_has_pending(s);
   const SSL_CONNECTION *sc = connection_of(s);
-  if (sc == nullptr || is_quic_object(s)) return 0;
+  if (sc == nullptr) return 0;
   const RECORD_LAYER &rl = sc->rlayer;
   // A datagram connection first looks for a non-empty record in its queue
   // of application data held back until the handshake ends.
@@ -155,17 +156,23 @@ int SSL_has_pending(const SSL *s) {
 }
 
 int SSL_want(const SSL *s) {
-  if (s == nullptr || is_quic_object(s)) return SSL_NOTHING;
+  if (is_quic_object(s)) return krvn_quic_want(s);
   const SSL_CONNECTION *sc = connection_of(s);
   return sc != nullptr ? sc->rwstate : SSL_NOTHING;
 }
 
-int SSL_net_read_desired(SSL *s) { return SSL_want(s) == SSL_READING ? 1 : 0; }
+int SSL_net_read_desired(SSL *s) {
+  if (is_quic_object(s)) return krvn_quic_get_net_read_desired(s);
+  return SSL_want(s) == SSL_READING ? 1 : 0;
+}
 
-int SSL_net_write_desired(SSL *s) { return SSL_want(s) == SSL_WRITING ? 1 : 0; }
+int SSL_net_write_desired(SSL *s) {
+  if (is_quic_object(s)) return krvn_quic_get_net_write_desired(s);
+  return SSL_want(s) == SSL_WRITING ? 1 : 0;
+}
 
 int SSL_get_shutdown(const SSL *s) {
-  if (is_quic_object(s)) return 0;
+  if (is_quic_object(s)) return krvn_quic_get_shutdown(s);
   const SSL_CONNECTION *sc = connection_of(s);
   return sc != nullptr ? sc->shutdown : 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "include/internal/err.h"
+#include "include/internal/quic_entry.h"
 #include "ssl/ssl_local.h"
 
 // One wrapped call, copied by the job layer.
@@ -48,13 +49,6 @@ int krvn_ssl_get_error(const SSL *s, int i, int check);
 }  // extern "C"
 
 namespace krvn::ssl {
-
-// waiting: the QUIC layer's entry points (subsystem 22). Until they come,
-// a call the QUIC layer would answer gives a QUIC object the call's
-// failure value.
-inline bool is_quic_object(const SSL *s) {
-  return s != nullptr && (s->type == KRVN_SSL_TYPE_QUIC_CONNECTION || s->type == KRVN_SSL_TYPE_QUIC_XSO);
-}
 
 // The mode asks for jobs and none is running yet.
 inline bool wants_async_job(const SSL_CONNECTION *sc) {

@@ -63,8 +63,7 @@ int ssl_do_handshake_intern(void *vargs) {
 }
 
 int SSL_do_handshake(SSL *s) {
-  // waiting: a QUIC object's handshake is the QUIC layer's.
-  if (is_quic_object(s)) return -1;
+  if (is_quic_object(s)) return krvn_quic_do_handshake(s);
   SSL_CONNECTION *sc = connection_of(s);
   if (sc == nullptr) return -1;
   KRVN_RAISE_RETURN_IF(sc->handshake_func == nullptr, ERR_LIB_SSL, SSL_R_CONNECTION_TYPE_NOT_SET, -1);
@@ -96,8 +95,7 @@ int SSL_stateless(SSL *s) {
 }
 
 int SSL_shutdown(SSL *s) {
-  // waiting: a QUIC object's shutdown is the QUIC layer's.
-  if (is_quic_object(s)) return -1;
+  if (is_quic_object(s)) return krvn_quic_conn_shutdown(s, 0, nullptr, 0);
   SSL_CONNECTION *sc = connection_of(s);
   if (sc == nullptr || !krvn::ssl::has_role(sc)) return -1;
   KRVN_RAISE_RETURN_IF(SSL_in_init(s) != 0, ERR_LIB_SSL, SSL_R_SHUTDOWN_WHILE_IN_INIT, -1);
@@ -121,8 +119,7 @@ int SSL_renegotiate_pending(const SSL *s) {
 }
 
 int SSL_key_update(SSL *s, int updatetype) {
-  // waiting: a QUIC object's key update is the QUIC layer's.
-  if (is_quic_object(s)) return 0;
+  if (is_quic_object(s)) return krvn_quic_key_update(s, updatetype);
   SSL_CONNECTION *sc = connection_of(s);
   if (sc == nullptr) return 0;
   KRVN_RAISE_RETURN_IF(!treat_as_tls13(sc), ERR_LIB_SSL, SSL_R_WRONG_SSL_VERSION, 0);
@@ -136,8 +133,7 @@ int SSL_key_update(SSL *s, int updatetype) {
 }
 
 int SSL_get_key_update_type(const SSL *s) {
-  // waiting: a QUIC object asks the QUIC layer.
-  if (is_quic_object(s)) return 0;
+  if (is_quic_object(s)) return krvn_quic_get_key_update_type();
   const SSL_CONNECTION *sc = connection_of(s);
   return sc != nullptr ? sc->key_update : 0;
 }

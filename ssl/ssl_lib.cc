@@ -80,7 +80,7 @@ int SSL_is_tls(const SSL *s) {
 }
 
 int SSL_is_quic(const SSL *s) {
-  return s != nullptr && (s->type == KRVN_SSL_TYPE_QUIC_CONNECTION || s->type == KRVN_SSL_TYPE_QUIC_XSO) ? 1 : 0;
+  return krvn::ssl::is_quic_object(s) ? 1 : 0;
 }
 
 long SSL_get_default_timeout(const SSL *s) {

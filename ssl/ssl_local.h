@@ -1213,6 +1213,12 @@ inline SSL_CONNECTION *connection_of(SSL *s) {
 }
 inline const SSL_CONNECTION *connection_of(const SSL *s) { return connection_of(const_cast<SSL *>(s)); }
 
+// A QUIC connection or stream object (tag 1 or 2): the QUIC layer answers
+// for it.
+inline bool is_quic_object(const SSL *s) {
+  return s != nullptr && (s->type == KRVN_SSL_TYPE_QUIC_CONNECTION || s->type == KRVN_SSL_TYPE_QUIC_XSO);
+}
+
 // Only the object itself when it is a TLS/DTLS connection (tag 0).
 inline SSL_CONNECTION *tls_connection_only(SSL *s) {
   return s != nullptr && s->type == KRVN_SSL_TYPE_SSL_CONNECTION ? reinterpret_cast<SSL_CONNECTION *>(s) : nullptr;

@@ -177,7 +177,8 @@ const SSL_METHOD *method_row(size_t index);
 // The QUIC client methods: their contexts keep their method, and their
 // connections take no quiet shutdown, fragment-length mode or early-data
 // callback from the context. No QUIC method row is built yet, so no
-// method is one.
+// method is one: a row's slots (new connection, read, write, control,
+// free) are the QUIC layer's own operations.
 // waiting: the two QUIC client method rows.
 inline bool is_quic_client_method(const SSL_METHOD *) { return false; }
 

@@ -17,10 +17,6 @@ constexpr size_t kRandomSize = 32;
 // QUIC objects answer the QUIC version, not a TLS one.
 constexpr int kQuicVersion1 = 1;
 
-bool is_quic_object(const SSL *s) {
-  return s->type == KRVN_SSL_TYPE_QUIC_CONNECTION || s->type == KRVN_SSL_TYPE_QUIC_XSO;
-}
-
 // TLS 1.3 negotiated (or, before that, the only version the method speaks).
 bool uses_tls13(const SSL_CONNECTION *sc) {
   return !krvn::ssl::method_is_dtls(krvn::ssl::method_of(sc)) && sc->version >= TLS1_3_VERSION &&
@@ -110,13 +106,13 @@ extern "C" {
 // --- versions and roles ---
 
 int SSL_version(const SSL *s) {
-  if (s != nullptr && is_quic_object(s)) return kQuicVersion1;
+  if (krvn::ssl::is_quic_object(s)) return kQuicVersion1;
   const SSL_CONNECTION *sc = connection_of(s);
   return sc != nullptr ? sc->version : 0;
 }
 
 int SSL_client_version(const SSL *s) {
-  if (s != nullptr && is_quic_object(s)) return kQuicVersion1;
+  if (krvn::ssl::is_quic_object(s)) return kQuicVersion1;
   const SSL_CONNECTION *sc = connection_of(s);
   return sc != nullptr ? sc->client_version : 0;
 }
