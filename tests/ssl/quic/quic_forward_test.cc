@@ -34,6 +34,7 @@ struct Case {
   std::function<std::optional<uint64_t>(Fixture &, SSL *)> run;
   // The arguments the operation must see.
   std::function<std::vector<uint64_t>(Fixture &, SSL *)> args;
+  // What the operation answers (kPointer for a pointer result).
   uint64_t chosen;
   // What the call returns while no QUIC layer answers.
   uint64_t failure;
@@ -41,6 +42,9 @@ struct Case {
 };
 
 constexpr uint64_t kInt = 7;
+// Stands for the scratch area's address, the answer of an operation that
+// returns an object or a BIO.
+constexpr uint64_t kPointer = 2;
 constexpr uint64_t kWide = 0x8877665544332211ULL;
 constexpr uint64_t kAllOnes = UINT64_MAX;
 const uint64_t kMinusOne = word(-1);
@@ -120,9 +124,9 @@ std::vector<Case> cases() {
       {"SSL_set0_wbio", "conn_set0_net_wbio", [](F &f, SSL *o) { return SSL_set0_wbio(o, f.give_bio(o)), none(); },
        [](F &f, SSL *o) { return std::vector<uint64_t>{word(o), word(f.bio)}; }, 1, 0, Objects::kAny},
       {"SSL_get_rbio", "conn_get_net_rbio", [w](F &, SSL *o) { return w(SSL_get_rbio(o)); },
-       [](F &, SSL *o) { return std::vector<uint64_t>{word(o)}; }, 1, 0, Objects::kAny},
+       [](F &, SSL *o) { return std::vector<uint64_t>{word(o)}; }, kPointer, 0, Objects::kAny},
       {"SSL_get_wbio", "conn_get_net_wbio", [w](F &, SSL *o) { return w(SSL_get_wbio(o)); },
-       [](F &, SSL *o) { return std::vector<uint64_t>{word(o)}; }, 1, 0, Objects::kAny},
+       [](F &, SSL *o) { return std::vector<uint64_t>{word(o)}; }, kPointer, 0, Objects::kAny},
       {"SSL_get_rpoll_descriptor", "get_rpoll_descriptor",
        [w](F &f, SSL *o) { return w(SSL_get_rpoll_descriptor(o, f.as<BIO_POLL_DESCRIPTOR>())); },
        [](F &f, SSL *o) { return std::vector<uint64_t>{word(o), word(f.p())}; }, kInt, 0, Objects::kAny},
@@ -139,9 +143,9 @@ std::vector<Case> cases() {
       {"SSL_stream_conclude", "conn_stream_conclude", [w](F &, SSL *o) { return w(SSL_stream_conclude(o, 9)); },
        [](F &, SSL *o) { return std::vector<uint64_t>{word(o), 9}; }, kInt, 0, Objects::kAny},
       {"SSL_new_stream", "conn_stream_new", [w](F &, SSL *o) { return w(SSL_new_stream(o, 2)); },
-       [](F &, SSL *o) { return std::vector<uint64_t>{word(o), 2}; }, 1, 0, Objects::kConnOnly},
+       [](F &, SSL *o) { return std::vector<uint64_t>{word(o), 2}; }, kPointer, 0, Objects::kConnOnly},
       {"SSL_get0_connection", "get0_connection", [w](F &, SSL *o) { return w(SSL_get0_connection(o)); },
-       [](F &, SSL *o) { return std::vector<uint64_t>{word(o)}; }, 1, 0, Objects::kAny},
+       [](F &, SSL *o) { return std::vector<uint64_t>{word(o)}; }, kPointer, 0, Objects::kAny},
       {"SSL_get_stream_type", "get_stream_type", [w](F &, SSL *o) { return w(SSL_get_stream_type(o)); },
        [](F &, SSL *o) { return std::vector<uint64_t>{word(o)}; }, kInt, 0, Objects::kAny},
       {"SSL_get_stream_id", "get_stream_id", [w](F &, SSL *o) { return w(SSL_get_stream_id(o)); },
@@ -155,7 +159,7 @@ std::vector<Case> cases() {
        [w](F &, SSL *o) { return w(SSL_set_incoming_stream_policy(o, 2, kWide)); },
        [](F &, SSL *o) { return std::vector<uint64_t>{word(o), 2, kWide}; }, kInt, 0, Objects::kConnOnly},
       {"SSL_accept_stream", "accept_stream", [w](F &, SSL *o) { return w(SSL_accept_stream(o, 1)); },
-       [](F &, SSL *o) { return std::vector<uint64_t>{word(o), 1}; }, 1, 0, Objects::kConnOnly},
+       [](F &, SSL *o) { return std::vector<uint64_t>{word(o), 1}; }, kPointer, 0, Objects::kConnOnly},
       {"SSL_get_accept_stream_queue_len", "get_accept_stream_queue_len",
        [w](F &, SSL *o) { return w(SSL_get_accept_stream_queue_len(o)); },
        [](F &, SSL *o) { return std::vector<uint64_t>{word(o)}; }, kInt, 0, Objects::kConnOnly},
@@ -191,8 +195,7 @@ std::vector<Case> cases() {
   };
 }
 
-// A pointer result is chosen as the scratch area's address.
-uint64_t chosen_word(Fixture &f, const Case &c) { return c.chosen == 1 ? f.chosen_pointer() : c.chosen; }
+uint64_t chosen_word(Fixture &f, const Case &c) { return c.chosen == kPointer ? f.chosen_pointer() : c.chosen; }
 
 class QuicForward : public ::testing::Test, protected Fixture {
  protected:
