@@ -17,8 +17,6 @@ namespace {
 
 using MdCtx = krvn::Owned<EVP_MD_CTX, EVP_MD_CTX_free>;
 
-constexpr int kNidMd5 = 4;
-constexpr int kNidSha1 = 64;
 constexpr int kNidMd5Sha1 = 114;
 // Salts "A", "BB", ... up to 16 letters.
 constexpr unsigned kMaxSaltBlocks = 16;
@@ -49,8 +47,8 @@ bool ssl3_block(EVP_MD_CTX *m5, EVP_MD_CTX *s1, const EVP_MD *md5, const EVP_MD 
 
 int ssl3_generate_key_block(SSL_CONNECTION *s, unsigned char *km, size_t num) {
   SSL_CTX *ctx = s->ssl.ctx;
-  FetchedMd md5{ssl_evp_md_fetch(ctx->libctx, kNidMd5, ctx->propq)};
-  FetchedMd sha1{ssl_evp_md_fetch(ctx->libctx, kNidSha1, ctx->propq)};
+  FetchedMd md5{ssl_evp_md_fetch(ctx->libctx, kSslNidMd5, ctx->propq)};
+  FetchedMd sha1{ssl_evp_md_fetch(ctx->libctx, kSslNidSha1, ctx->propq)};
   MdCtx m5(EVP_MD_CTX_new());
   MdCtx s1(EVP_MD_CTX_new());
   if (md5.md == nullptr || sha1.md == nullptr || !m5 || !s1) {

@@ -192,6 +192,10 @@ void ssl_evp_md_free(const EVP_MD *md);
 void tls_engine_finish(ENGINE *e);
 const EVP_CIPHER *tls_get_cipher_from_engine(int nid);
 const EVP_MD *tls_get_digest_from_engine(int nid);
+// The two digests the version-3 layer and every context keep at hand, by
+// number as an engine is asked for them.
+constexpr int kSslNidMd5 = 4;
+constexpr int kSslNidSha1 = 64;
 
 // The entry of a compression identifier in a list, or null (also for 0).
 SSL_COMP *ssl3_comp_find(KORVANE_STACK_OF(SSL_COMP) *sk, int n);

@@ -32,15 +32,6 @@ SSL_CTX *fail_new(SSL_CTX *ctx, int reason) {
   return nullptr;
 }
 
-// A legacy digest the context keeps at hand. A provider that lacks it is
-// no error: the queue is left as it was and the slot stays null.
-EVP_MD *fetch_quietly(SSL_CTX *ctx, const char *name) {
-  ERR_set_mark();
-  EVP_MD *md = EVP_MD_fetch(ctx->libctx, name, ctx->propq);
-  ERR_pop_to_mark();
-  return md;
-}
-
 // The ticket keys; a key that cannot be drawn turns tickets off rather
 // than leaving a predictable key in use.
 void draw_ticket_keys(SSL_CTX *ctx) {
@@ -116,9 +107,11 @@ SSL_CTX *SSL_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const SSL_METHO
     return fail_new(ctx, SSL_R_LIBRARY_HAS_NO_CIPHERS);
   ctx->param = X509_VERIFY_PARAM_new();
   if (ctx->param == nullptr) return fail_new(ctx, ERR_R_X509_LIB);
-  // waiting: the legacy engine's MD5 and SHA-1, asked before the fetches.
-  ctx->md5 = fetch_quietly(ctx, "MD5");
-  ctx->sha1 = fetch_quietly(ctx, "SHA1");
+  // The legacy digests the context keeps at hand, an engine's before the
+  // providers'. One that nobody serves is no error: the queue is left as
+  // it was and the slot stays null.
+  ctx->md5 = ssl_evp_md_fetch(ctx->libctx, kSslNidMd5, ctx->propq);
+  ctx->sha1 = ssl_evp_md_fetch(ctx->libctx, kSslNidSha1, ctx->propq);
   ctx->ca_names = sk_X509_NAME_new_null();
   if (ctx->ca_names == nullptr) return fail_new(ctx, ERR_R_CRYPTO_LIB);
   ctx->client_ca_names = sk_X509_NAME_new_null();
@@ -171,8 +164,8 @@ void SSL_CTX_free(SSL_CTX *ctx) {
   KRVN_free(ctx->ext.supportedgroups);
   KRVN_free(ctx->ext.alpn);
   KRVN_secure_clear_free(ctx->ext.secure, sizeof(krvn_ticket_keys));
-  EVP_MD_free(ctx->md5);
-  EVP_MD_free(ctx->sha1);
+  ssl_evp_md_free(ctx->md5);
+  ssl_evp_md_free(ctx->sha1);
   krvn_ssl_unload_ciphers(ctx);
   ssl_free_groups(ctx);
   krvn_ssl_free_sigalgs(ctx);

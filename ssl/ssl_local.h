@@ -229,8 +229,8 @@ struct ssl_ctx_st {
   // application data
   CRYPTO_EX_DATA ex_data;
   // fetched digests
-  EVP_MD *md5;
-  EVP_MD *sha1;
+  const EVP_MD *md5;
+  const EVP_MD *sha1;
   // chains and names
   KORVANE_STACK_OF(X509) *extra_certs;
   krvn_ssl_info_cb info_callback;

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "include/korvane/engine.h"
+#include "include/korvane/init.h"
 #include "include/korvane/sslerr.h"
 #include "platform/common/fault.h"
 #include "platform/exec/exec_control.h"
 #include "tests/support/fixed_rand.h"
+#include "tests/support/fresh_opener.h"
 #include "tests/ssl/ssl_fixture.h"
 
 using qtest::take_reason;
@@ -185,6 +188,29 @@ TEST(ContextNew, ARandomFailureForTicketKeysOnlyTurnsTicketsOff) {
   EXPECT_EQ(SSL_CTX_new(TLS_any_version_method()), nullptr);
   EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), ERR_R_RAND_LIB);
   ERR_clear_error();
+}
+
+// An engine that serves a legacy digest is asked before the providers, and
+// what it lends is not the context's to release. In an opener of its own,
+// so the engine tables go with it.
+TEST(ContextNew, AnEngineDigestComesBeforeTheProviders) {
+  qtest::FreshOpener opener;
+  ASSERT_EQ(KORVANE_init_crypto(KORVANE_INIT_ENGINE_KORVANE, nullptr), 1);
+  ENGINE *e = ENGINE_by_id("korvane");
+  ASSERT_NE(e, nullptr);
+  const EVP_MD *engine_sha1 = ENGINE_get_digest(e, 64);
+  ASSERT_NE(engine_sha1, nullptr);
+  ASSERT_EQ(ENGINE_set_default_digests(e), 1);
+  {
+    CtxPtr ctx(SSL_CTX_new(TLS_any_version_method()));
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(ctx->sha1, engine_sha1);
+    ASSERT_NE(ctx->md5, nullptr);
+    EXPECT_NE(EVP_MD_get0_provider(ctx->md5), nullptr) << "the engine has no MD5: the providers answer";
+  }
+  EXPECT_EQ(ENGINE_get_digest(e, 64), engine_sha1) << "the context released nothing of the engine's";
+  ENGINE_free(e);
+  EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
 // A TLS context borrows the library's compression list and fetches its
