@@ -133,12 +133,17 @@ int decoder_process(const KRVN_PARAM params[], void *arg) {
     BIO_free(in.bio);
     return 0;
   }
+  // Nothing has read the stream since it told its position.
+  bool at_start = true;
   for (int i = index - 1; i >= 0; --i) {
     KRVN_DECODER_INSTANCE *inst = krvn::decoder::instance_at(ctx, i);
     if (!candidate(data, inst, previous, in)) continue;
     // Every candidate reads from the level's start.
-    BIO_seek(bio, start);
-    if (BIO_tell(bio) != start) break;
+    if (!at_start) {
+      BIO_seek(bio, start);
+      if (BIO_tell(bio) != start) break;
+    }
+    at_start = false;
     void *decoderctx = krvn::decoder::instance_ctx(inst);
     if (decoderctx == nullptr && inst->decoder->head.newctx != nullptr) {
       ok = 0;
