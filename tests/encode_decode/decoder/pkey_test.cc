@@ -102,7 +102,8 @@ TEST_F(PkeyDecoding, RequestsShareTemplatesByTheirKey) {
   };
   const Step steps[] = {
       {"RSA", nullptr, 1},        {"rsa", nullptr, 1},        {"RSA", "provider=t0", 2},
-      {"rsa", "provider=t0", 2},  {"RSA", "PROVIDER=t0", 3},
+      {"rsa", "provider=t0", 2},  {"RSA", "PROVIDER=t0", 3}, {"rsa", nullptr, 3},
+      {"RSA", "PROVIDER=t0", 3},
   };
   for (const Step &s : steps) {
     KRVN_DECODER_CTX *ctx = for_pkey(s.keytype, 0, s.propq);
