@@ -119,11 +119,20 @@ void *key_data(KRVN_DECODER_INSTANCE *inst, EVP_KEYMGMT *keymgmt, const PkeyData
 
 int decoder_construct_pkey(KRVN_DECODER_INSTANCE *inst, const KRVN_PARAM *params, void *arg) {
   auto *data = static_cast<PkeyData *>(arg);
-  if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "data-type")) {
-    const char *type = nullptr;
-    if (!KRVN_PARAM_get_utf8_string_ptr(p, &type) || !keep_object_type(data, type)) return 0;
+  // The first of each name, as KRVN_PARAM_locate_const finds it, in one
+  // walk over the object's few parameters.
+  const KRVN_PARAM *type_param = nullptr;
+  const KRVN_PARAM *p = nullptr;
+  for (const KRVN_PARAM *q = params; q != nullptr && q->key != nullptr; ++q) {
+    if (type_param == nullptr && q->key[0] == 'd' && std::strcmp(q->key, "data-type") == 0)
+      type_param = q;
+    else if (p == nullptr && q->key[0] == 'r' && std::strcmp(q->key, "reference") == 0)
+      p = q;
   }
-  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "reference");
+  if (type_param != nullptr) {
+    const char *type = nullptr;
+    if (!KRVN_PARAM_get_utf8_string_ptr(type_param, &type) || !keep_object_type(data, type)) return 0;
+  }
   if (p == nullptr || p->data_type != KRVN_PARAM_OCTET_STRING) return 0;
   EVP_KEYMGMT *keymgmt = choose_keymgmt(data, inst->decoder->head.prov);
   if (keymgmt == nullptr) return *data->object != nullptr ? 1 : 0;
