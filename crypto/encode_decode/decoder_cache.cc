@@ -31,6 +31,10 @@ struct CacheEntry {
 struct DecoderCache {
   CRYPTO_RWLOCK *lock;
   KORVANE_LHASH *table;  // of CacheEntry
+  // The entry found last, or null: read and set under either lock, cleared
+  // under the write lock before a flush frees it. A program mostly repeats
+  // one request, whose texts then compare without being hashed.
+  CacheEntry *last_found;
 };
 
 DecoderCache *cache_of(KRVN_LIB_CTX *libctx) {
@@ -122,7 +126,11 @@ int cache_copy_cached(KRVN_LIB_CTX *libctx, const CacheKey &key, const TemplateC
   KRVN_RAISE_RETURN_IF(cache == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_KRVN_DECODER_LIB, -1);
   KRVN_RAISE_RETURN_IF(!CRYPTO_THREAD_read_lock(cache->lock), ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, -1);
   CacheEntry probe = probe_for(key);
-  const auto *found = static_cast<const CacheEntry *>(KORVANE_LH_retrieve(cache->table, &probe));
+  CacheEntry *found = __atomic_load_n(&cache->last_found, __ATOMIC_ACQUIRE);
+  if (found == nullptr || entry_cmp(&probe, found) != 0) {
+    found = static_cast<CacheEntry *>(KORVANE_LH_retrieve(cache->table, &probe));
+    if (found != nullptr) __atomic_store_n(&cache->last_found, found, __ATOMIC_RELEASE);
+  }
   if (found != nullptr) *out = copy.copy(found->templ, copy.arg);
   CRYPTO_THREAD_unlock(cache->lock);
   return found != nullptr ? 1 : 0;
@@ -198,6 +206,7 @@ int krvn_decoder_cache_flush(KRVN_LIB_CTX *libctx) {
   if (cache == nullptr) return 0;
   KRVN_RAISE_RETURN_IF(!CRYPTO_THREAD_write_lock(cache->lock), ERR_LIB_KRVN_DECODER, ERR_R_KRVN_DECODER_LIB, 0);
   CacheEntry *all = nullptr;
+  __atomic_store_n(&cache->last_found, nullptr, __ATOMIC_RELEASE);
   KORVANE_LH_doall_arg(cache->table, gather, &all);
   KORVANE_LH_flush(cache->table);
   CRYPTO_THREAD_unlock(cache->lock);

@@ -123,14 +123,19 @@ bool share_instances(KRVN_DECODER_CTX *templ) {
   return true;
 }
 
-KRVN_DECODER_CTX *copy_of(const KRVN_DECODER_CTX *templ) {
+KRVN_DECODER_CTX *copy_of(const KRVN_DECODER_CTX *templ, size_t extra, void **extra_out) {
   // A copy is made for every decode: its records share its allocation and
   // borrow the set's references, so the copy costs one block and a count.
   SharedInstances *set = templ->shared;
   const int count = set != nullptr ? set->count : 0;
-  const size_t size = sizeof(KRVN_DECODER_CTX) + static_cast<size_t>(count) * sizeof(KRVN_DECODER_INSTANCE);
-  auto *ctx = static_cast<KRVN_DECODER_CTX *>(KRVN_zalloc(static_cast<uint32_t>(size)));
+  const size_t records = sizeof(KRVN_DECODER_CTX) + static_cast<size_t>(count) * sizeof(KRVN_DECODER_INSTANCE);
+  constexpr size_t kAlign = alignof(std::max_align_t);
+  const size_t extra_at = (records + kAlign - 1) / kAlign * kAlign;
+  const size_t size = extra > 0 ? extra_at + extra : records;
+  // Only the head is cleared: the records are copied over whole.
+  auto *ctx = static_cast<KRVN_DECODER_CTX *>(KRVN_malloc(static_cast<uint32_t>(size)));
   KRVN_RAISE_RETURN_IF(ctx == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, nullptr);
+  std::memset(ctx, 0, sizeof *ctx);
   ctx->selection = templ->selection;
   if (count > 0) {
     krvn::refcount::add(set->refs);
@@ -138,6 +143,10 @@ KRVN_DECODER_CTX *copy_of(const KRVN_DECODER_CTX *templ) {
     ctx->inst_block = reinterpret_cast<KRVN_DECODER_INSTANCE *>(ctx + 1);
     ctx->num_block = count;
     std::memcpy(ctx->inst_block, set->recs, static_cast<size_t>(count) * sizeof(KRVN_DECODER_INSTANCE));
+  }
+  if (extra > 0) {
+    *extra_out = reinterpret_cast<unsigned char *>(ctx) + extra_at;
+    std::memset(*extra_out, 0, extra);
   }
   return ctx;
 }
@@ -226,7 +235,10 @@ void KRVN_DECODER_CTX_free(KRVN_DECODER_CTX *ctx) {
     KORVANE_sk_pop_free(ctx->decoder_insts,
                         [](void *inst) { krvn_decoder_instance_free(static_cast<KRVN_DECODER_INSTANCE *>(inst)); });
   else
-    for (int i = 0; i < ctx->num_block; ++i) krvn_decoder_instance_free(&ctx->inst_block[i]);
+    // A block's records own only the provider contexts a decode made, a
+    // few of dozens.
+    for (int i = 0; i < ctx->num_block; ++i)
+      if (ctx->inst_block[i].decoderctx != nullptr) krvn_decoder_instance_free(&ctx->inst_block[i]);
   // The records' decoders go last: their contexts were freed through them.
   krvn::decoder::release_shared(ctx->shared);
   krvn_pw_clear_passphrase_data(&ctx->pwdata);

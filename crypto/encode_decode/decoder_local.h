@@ -3,6 +3,7 @@
 #ifndef QUORIX_CRYPTO_ENCODE_DECODE_DECODER_LOCAL_H
 #define QUORIX_CRYPTO_ENCODE_DECODE_DECODER_LOCAL_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "crypto/encode_decode/endecoder_meth.h"
@@ -72,9 +73,11 @@ bool share_instances(KRVN_DECODER_CTX *templ);
 
 // A new context whose instances are templ's shared ones, in a block of
 // the context's own allocation, each without a provider context yet
-// (instance_ctx makes it); the selection is templ's. Null when memory is
+// (instance_ctx makes it); the selection is templ's. With extra > 0 the
+// block also holds that many zeroed bytes for the caller, aligned for any
+// record, at *extra_out; they go with the context. Null when memory is
 // short (recorded).
-KRVN_DECODER_CTX *copy_of(const KRVN_DECODER_CTX *templ);
+KRVN_DECODER_CTX *copy_of(const KRVN_DECODER_CTX *templ, size_t extra = 0, void **extra_out = nullptr);
 
 // The instance's provider context, made now when the instance has none
 // yet; null for a decoder without newctx and when newctx fails (recorded).

@@ -39,6 +39,7 @@ struct PkeyData {
   PkeyShared *shared;       // one reference
   char *object_type;        // the last "data-type" seen: short_type, or owned
   EVP_PKEY **object;        // the caller's result slot
+  bool in_context;          // lies in its decoding context's block, which frees it
   // Every key type's name fits here: a decode copies it without allocating.
   char short_type[32];
 };
@@ -77,7 +78,7 @@ void decoder_clean_pkey_construct_arg(void *arg) {
   if (data == nullptr) return;
   release_shared(data->shared);
   forget_object_type(data);
-  KRVN_free(data);
+  if (!data->in_context) KRVN_free(data);
 }
 
 // The first collected key manager of the decoder's provider that can load
@@ -86,11 +87,20 @@ EVP_KEYMGMT *choose_keymgmt(const PkeyData *data, const KRVN_PROVIDER *decoder_p
   // Without a type ever named there is nothing to choose or fetch by.
   if (data->object_type == nullptr) return nullptr;
   const KORVANE_STACK *keymgmts = data->shared->keymgmts;
-  for (int i = 0; i < KORVANE_sk_num(keymgmts); ++i) {
+  // EVP_KEYMGMT_is_a for each candidate, with the type's number looked up
+  // once, and only when a candidate's own name is not the very text.
+  // A decoder without a provider shares no key manager's.
+  int type_id = -1;
+  for (int i = 0; decoder_prov != nullptr && i < KORVANE_sk_num(keymgmts); ++i) {
     EVP_KEYMGMT *k = keymgmt_at(keymgmts, i);
-    if (EVP_KEYMGMT_get0_provider(k) == decoder_prov && evp_keymgmt_has_load(k) &&
-        EVP_KEYMGMT_is_a(k, data->object_type))
-      return EVP_KEYMGMT_up_ref(k) ? k : nullptr;
+    if (EVP_KEYMGMT_get0_provider(k) != decoder_prov || !evp_keymgmt_has_load(k)) continue;
+    const char *own_name = EVP_KEYMGMT_get0_name(k);
+    if (own_name == nullptr || std::strcmp(own_name, data->object_type) != 0) {
+      if (type_id < 0)
+        type_id = krvn_namemap_name2num(krvn_namemap_stored(krvn_provider_libctx(decoder_prov)), data->object_type);
+      if (type_id == 0 || evp_keymgmt_get_number(k) != type_id) continue;
+    }
+    return EVP_KEYMGMT_up_ref(k) ? k : nullptr;
   }
   return EVP_KEYMGMT_fetch(data->libctx, data->object_type, data->shared->propquery);
 }
@@ -109,11 +119,20 @@ void *key_data(KRVN_DECODER_INSTANCE *inst, EVP_KEYMGMT *keymgmt, const PkeyData
 
 int decoder_construct_pkey(KRVN_DECODER_INSTANCE *inst, const KRVN_PARAM *params, void *arg) {
   auto *data = static_cast<PkeyData *>(arg);
-  if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "data-type")) {
-    const char *type = nullptr;
-    if (!KRVN_PARAM_get_utf8_string_ptr(p, &type) || !keep_object_type(data, type)) return 0;
+  // The first of each name, as KRVN_PARAM_locate_const finds it, in one
+  // walk over the object's few parameters.
+  const KRVN_PARAM *type_param = nullptr;
+  const KRVN_PARAM *p = nullptr;
+  for (const KRVN_PARAM *q = params; q != nullptr && q->key != nullptr; ++q) {
+    if (type_param == nullptr && q->key[0] == 'd' && std::strcmp(q->key, "data-type") == 0)
+      type_param = q;
+    else if (p == nullptr && q->key[0] == 'r' && std::strcmp(q->key, "reference") == 0)
+      p = q;
   }
-  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "reference");
+  if (type_param != nullptr) {
+    const char *type = nullptr;
+    if (!KRVN_PARAM_get_utf8_string_ptr(type_param, &type) || !keep_object_type(data, type)) return 0;
+  }
   if (p == nullptr || p->data_type != KRVN_PARAM_OCTET_STRING) return 0;
   EVP_KEYMGMT *keymgmt = choose_keymgmt(data, inst->decoder->head.prov);
   if (keymgmt == nullptr) return *data->object != nullptr ? 1 : 0;
@@ -244,12 +263,11 @@ struct CopyArgs {
   const char *propquery;
 };
 
-// The construct data of a copy: the template's shared part with the
-// caller's slot. Set on dest with its cleanup at once, so a later failure
-// frees it.
-bool copy_construct_data(KRVN_DECODER_CTX *dest, const PkeyData *src, EVP_PKEY **pkey) {
-  auto *data = static_cast<PkeyData *>(KRVN_zalloc(sizeof(PkeyData)));
-  KRVN_RAISE_RETURN_IF(data == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, false);
+// The construct data of a copy, in the copy's own block: the template's
+// shared part with the caller's slot. Set on dest with its cleanup at
+// once, so a later failure lets its reference go.
+void copy_construct_data(KRVN_DECODER_CTX *dest, PkeyData *data, const PkeyData *src, EVP_PKEY **pkey) {
+  data->in_context = true;
   dest->construct_data = data;
   dest->cleanup = decoder_clean_pkey_construct_arg;
   data->libctx = src->libctx;
@@ -257,24 +275,20 @@ bool copy_construct_data(KRVN_DECODER_CTX *dest, const PkeyData *src, EVP_PKEY *
   data->object = pkey;
   krvn::refcount::add(src->shared->refs);
   data->shared = src->shared;
-  return true;
 }
 
 KRVN_DECODER_CTX *copy_for_pkey(const KRVN_DECODER_CTX *src, void *varg) {
   const auto *args = static_cast<const CopyArgs *>(varg);
-  KRVN_DECODER_CTX *dest = krvn::decoder::copy_of(src);
+  const auto *src_data = static_cast<const PkeyData *>(src->construct_data);
+  void *data = nullptr;
+  KRVN_DECODER_CTX *dest = krvn::decoder::copy_of(src, src_data != nullptr ? sizeof(PkeyData) : 0, &data);
   KRVN_RAISE_RETURN_IF(dest == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_KRVN_DECODER_LIB, nullptr);
   dest->start_input_type = args->input_type;
   dest->input_structure = args->input_structure;
   dest->construct = src->construct;
-  bool ok = true;
-  if (src->construct_data != nullptr)
-    ok = copy_construct_data(dest, static_cast<const PkeyData *>(src->construct_data), args->pkey);
-  if (ok) {
-    dest->cleanup = src->cleanup;
-    ok = set_propquery(dest, args->propquery) != 0;
-  }
-  if (ok) return dest;
+  if (src_data != nullptr) copy_construct_data(dest, static_cast<PkeyData *>(data), src_data, args->pkey);
+  dest->cleanup = src->cleanup;
+  if (set_propquery(dest, args->propquery) != 0) return dest;
   KRVN_DECODER_CTX_free(dest);
   KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_KRVN_DECODER_LIB, nullptr);
 }

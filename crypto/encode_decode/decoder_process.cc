@@ -25,6 +25,7 @@ struct ProcessData {
   BIO *bio;       // read at this level
   int inst_index;  // the candidates are the instances below it
   int recursion;
+  long told;  // where the top level's stream stands, as its caller told it; -1 below
   unsigned next_level_called : 1;
   unsigned construct_called : 1;
   unsigned structure_compared : 1;
@@ -97,7 +98,7 @@ int decoder_process(const KRVN_PARAM params[], void *arg) {
   auto *data = static_cast<ProcessData *>(arg);
   KRVN_DECODER_CTX *ctx = data->ctx;
   data->next_level_called = 1;
-  ProcessData next = {ctx, nullptr, 0, data->recursion + 1, 0, 0, 0};
+  ProcessData next = {ctx, nullptr, 0, data->recursion + 1, -1, 0, 0, 0};
   LevelInput in;
   KRVN_DECODER *previous = nullptr;
   BIO *bio = data->bio;
@@ -126,19 +127,24 @@ int decoder_process(const KRVN_PARAM params[], void *arg) {
     return ok;
   }
 
-  const long start = BIO_tell(bio);
+  const long start = params == nullptr && data->told >= 0 ? data->told : BIO_tell(bio);
   KRVN_CORE_BIO *cbio = start >= 0 ? krvn_core_bio_new_from_bio(bio) : nullptr;
   if (cbio == nullptr) {
     ERR_raise(ERR_LIB_KRVN_DECODER, ERR_R_BIO_LIB);
     BIO_free(in.bio);
     return 0;
   }
+  // Nothing has read the stream since it told its position.
+  bool at_start = true;
   for (int i = index - 1; i >= 0; --i) {
     KRVN_DECODER_INSTANCE *inst = krvn::decoder::instance_at(ctx, i);
     if (!candidate(data, inst, previous, in)) continue;
     // Every candidate reads from the level's start.
-    BIO_seek(bio, start);
-    if (BIO_tell(bio) != start) break;
+    if (!at_start) {
+      BIO_seek(bio, start);
+      if (BIO_tell(bio) != start) break;
+    }
+    at_start = false;
     void *decoderctx = krvn::decoder::instance_ctx(inst);
     if (decoderctx == nullptr && inst->decoder->head.newctx != nullptr) {
       ok = 0;
@@ -181,12 +187,13 @@ int KRVN_DECODER_from_bio(KRVN_DECODER_CTX *ctx, BIO *in) {
   // Every candidate rereads from the level's start, which a stream that
   // cannot tell its position only allows through a buffer that keeps it.
   BIO *buffer = nullptr;
-  if (BIO_tell(in) < 0) {
+  long told = BIO_tell(in);
+  if (told < 0) {
     buffer = BIO_new(BIO_f_readbuffer());
     if (buffer == nullptr) return 0;
     in = BIO_push(buffer, in);
   }
-  ProcessData data = {ctx, in, 0, 0, 0, 0, 0};
+  ProcessData data = {ctx, in, 0, 0, told, 0, 0, 0};
   krvn_pw_enable_passphrase_caching(&ctx->pwdata);
   int ok = decoder_process(nullptr, &data);
   if (!data.construct_called) {

@@ -58,9 +58,21 @@ bool read_arc(PACKET *content, uint32_t *l, krvn::Owned<BIGNUM, BN_free> *bl, bo
   }
 }
 
+// The name a known nid is written as: its long name, else its short one.
+const char *nid_text(int nid) {
+  const char *s = OBJ_nid2ln(nid);
+  return s != nullptr ? s : OBJ_nid2sn(nid);
+}
+
 }  // namespace
 
 extern "C" {
+
+const char *krvn_obj_name_text(const ASN1_OBJECT *obj, int nid, char *buf, int size) {
+  const char *s = nid != NID_undef ? nid_text(nid) : nullptr;
+  if (s != nullptr && s[0] != '\0' && size > 0 && strlen(s) < static_cast<size_t>(size)) return s;
+  return OBJ_obj2txt(buf, size, obj, 0) >= 1 ? buf : nullptr;
+}
 
 int OBJ_obj2txt(char *buf, int buf_len, const ASN1_OBJECT *a, int no_name) {
   if (buf != nullptr && buf_len > 0) buf[0] = 0;
@@ -69,9 +81,7 @@ int OBJ_obj2txt(char *buf, int buf_len, const ASN1_OBJECT *a, int no_name) {
   if (no_name == 0) {
     const int nid = OBJ_obj2nid(a);
     if (nid != NID_undef) {
-      const char *s = OBJ_nid2ln(nid);
-      if (s == nullptr) s = OBJ_nid2sn(nid);
-      if (s != nullptr) {
+      if (const char *s = nid_text(nid)) {
         if (buf != nullptr) KORVANE_strlcpy(buf, s, static_cast<size_t>(buf_len));
         return static_cast<int>(strlen(s));
       }

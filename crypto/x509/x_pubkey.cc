@@ -12,6 +12,7 @@
 #include "include/internal/ec.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey.h"
+#include "include/internal/objects.h"
 #include "include/internal/rsa.h"
 #include "include/internal/x509_pubkey.h"
 #include "runtime/runtime.h"
@@ -86,11 +87,10 @@ void x509_pubkey_ex_free(ASN1_VALUE **pval, const ASN1_ITEM *) {
   *pval = nullptr;
 }
 
-// Builds the key through the key method of the algorithm. Without
-// force_legacy only a key method an engine offers is used. 1 decoded, 0
-// not (errors recorded), -1 fatal.
-int x509_pubkey_decode(EVP_PKEY **ppkey, const X509_PUBKEY *pub, bool force_legacy) {
-  const int nid = OBJ_obj2nid(pub->algor->algorithm);
+// Builds the key through the key method of the algorithm, whose nid is
+// given. Without force_legacy only a key method an engine offers is used.
+// 1 decoded, 0 not (errors recorded), -1 fatal.
+int x509_pubkey_decode(EVP_PKEY **ppkey, const X509_PUBKEY *pub, int nid, bool force_legacy) {
   if (!force_legacy) {
     ENGINE *e = ENGINE_get_pkey_asn1_meth_engine(nid);
     if (e == nullptr) return 0;
@@ -114,11 +114,16 @@ int x509_pubkey_decode(EVP_PKEY **ppkey, const X509_PUBKEY *pub, bool force_lega
   return 1;
 }
 
+int x509_pubkey_decode(EVP_PKEY **ppkey, const X509_PUBKEY *pub, bool force_legacy) {
+  return x509_pubkey_decode(ppkey, pub, OBJ_obj2nid(pub->algor->algorithm), force_legacy);
+}
+
 // Decodes the key of the record's fields, consumed as der, through the
-// provider decoders. A key no decoder understands is no failure: the
-// record keeps a null key. 0 only when the algorithm cannot be named or a
-// decoder left bytes of the structure unread, with the reason recorded.
-int provider_decode(X509_PUBKEY *pub, const unsigned char *der, size_t len, bool implicit_tag) {
+// provider decoders; nid is the algorithm's. A key no decoder understands
+// is no failure: the record keeps a null key. 0 only when the algorithm
+// cannot be named or a decoder left bytes of the structure unread, with
+// the reason recorded.
+int provider_decode(X509_PUBKEY *pub, int nid, const unsigned char *der, size_t len, bool implicit_tag) {
   // The decoders read only a universal SEQUENCE; the caller's bytes stay
   // as they are.
   unsigned char *copy = nullptr;
@@ -128,8 +133,9 @@ int provider_decode(X509_PUBKEY *pub, const unsigned char *der, size_t len, bool
     copy[0] = 0x30;
     der = copy;
   }
-  char keytype[kOidTextSize];
-  if (OBJ_obj2txt(keytype, sizeof keytype, pub->algor->algorithm, 0) <= 0) {
+  char buf[kOidTextSize];
+  const char *keytype = krvn_obj_name_text(pub->algor->algorithm, nid, buf, sizeof buf);
+  if (keytype == nullptr) {
     KRVN_free(copy);
     return 0;
   }
@@ -180,13 +186,14 @@ int x509_pubkey_ex_d2i_ex(ASN1_VALUE **pval, const unsigned char **in, long len,
   // -1: to the codec that means an absent optional field, which would
   // have it read the next field from these bytes.
   ERR_set_mark();
-  const int got = x509_pubkey_decode(&pub->pkey, pub, pub->flag_force_legacy != 0);
+  const int nid = OBJ_obj2nid(pub->algor->algorithm);
+  const int got = x509_pubkey_decode(&pub->pkey, pub, nid, pub->flag_force_legacy != 0);
   if (got < 0) {
     ERR_clear_last_mark();
     return 0;
   }
   if (got == 0 && pub->flag_force_legacy == 0 &&
-      provider_decode(pub, *in, static_cast<size_t>(p - *in), aclass != V_ASN1_UNIVERSAL) == 0) {
+      provider_decode(pub, nid, *in, static_cast<size_t>(p - *in), aclass != V_ASN1_UNIVERSAL) == 0) {
     ERR_clear_last_mark();
     return 0;
   }

@@ -3,6 +3,7 @@
 // structure goes on unchanged.
 #include "include/internal/dispatch_fn.h"
 #include "include/internal/ec.h"
+#include "include/internal/objects.h"
 #include "include/internal/x509_pubkey.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/crypto.h"
@@ -23,17 +24,16 @@ constexpr int kTypeNameSize = 50;
 using Ctx = krvn::prov::DecoderCtx;
 
 // The key type's name: "SM2" for an EC key on the SM2 curve, else the
-// algorithm's name; false when it has none to write.
-bool type_name(const X509_PUBKEY *pub, char *out, int size) {
+// algorithm's name, in buf where it is not a known name's own text; null
+// when it has none to write.
+const char *type_name(const X509_PUBKEY *pub, char *buf, int size) {
   X509_ALGOR *alg = nullptr;
   X509_PUBKEY_get0_parts(nullptr, nullptr, nullptr, &alg, pub);
   const ASN1_OBJECT *obj = nullptr;
   X509_ALGOR_get0(&obj, nullptr, nullptr, alg);
-  if (OBJ_obj2nid(obj) == kNidEc && krvn_x509_algor_is_sm2(alg) != 0) {
-    KORVANE_strlcpy(out, "SM2", static_cast<size_t>(size));
-    return true;
-  }
-  return OBJ_obj2txt(out, size, obj, 0) >= 1;
+  const int nid = OBJ_obj2nid(obj);
+  if (nid == kNidEc && krvn_x509_algor_is_sm2(alg) != 0) return "SM2";
+  return krvn_obj_name_text(obj, nid, buf, size);
 }
 
 // Whether the bytes cannot open a SubjectPublicKeyInfo: its SEQUENCE's
@@ -77,9 +77,9 @@ int decode(void *vctx, KRVN_CORE_BIO *cin, int, KRVN_CALLBACK *data_cb, void *da
     KRVN_clear_free(copy, size);
     return 1;
   }
-  char type[kTypeNameSize];
+  char buf[kTypeNameSize];
   int ret = 0;
-  if (type_name(lent != nullptr ? lent : pub, type, sizeof type)) {
+  if (const char *type = type_name(lent != nullptr ? lent : pub, buf, sizeof buf)) {
     // The type's own decoder reads the same bytes: it takes this record.
     krvn_spki_loan loan;
     const int own_loan = pub != nullptr ? krvn_x509_pubkey_lend(&loan, pub, der, size) : 0;

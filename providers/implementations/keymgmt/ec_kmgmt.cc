@@ -291,12 +291,24 @@ bool key_params(const EC_KEY *ec, KRVN_PARAM params[], BN_CTX *bnctx) {
          krvn_param_build_set_bn(nullptr, params, "qx", x) && krvn_param_build_set_bn(nullptr, params, "qy", y);
 }
 
-// Whether a query asks for the key's sizes and nothing else.
-bool asks_only_sizes(const KRVN_PARAM params[]) {
-  for (const KRVN_PARAM *p = params; p != nullptr && p->key != nullptr; ++p)
-    if (std::strcmp(p->key, "max-size") != 0 && std::strcmp(p->key, "bits") != 0 &&
-        std::strcmp(p->key, "security-bits") != 0)
-      return false;
+// The key's sizes the query asks for, written in one walk over it; false
+// on a failure, else *only tells whether it asks for nothing else.
+bool write_sizes(const EC_KEY *ec, int order_bits, KRVN_PARAM params[], bool *only) {
+  *only = true;
+  for (KRVN_PARAM *p = params; p != nullptr && p->key != nullptr; ++p) {
+    int value = 0;
+    if (std::strcmp(p->key, "max-size") == 0) {
+      value = ECDSA_size(ec);
+    } else if (std::strcmp(p->key, "bits") == 0) {
+      value = order_bits;
+    } else if (std::strcmp(p->key, "security-bits") == 0) {
+      value = security_bits_of(order_bits);
+    } else {
+      *only = false;
+      continue;
+    }
+    if (!KRVN_PARAM_set_int(p, value)) return false;
+  }
   return true;
 }
 
@@ -306,13 +318,11 @@ int common_get_params(const EC_KEY *ec, KRVN_PARAM params[], bool sm2) {
     ERR_raise(ERR_LIB_PROV, PROV_R_NO_PARAMETERS_SET);
     return 0;
   }
-  const int order_bits = EC_GROUP_order_bit_length(group);
-  if (!set_int_if_asked(params, "max-size", ECDSA_size(ec)) || !set_int_if_asked(params, "bits", order_bits) ||
-      !set_int_if_asked(params, "security-bits", security_bits_of(order_bits)))
-    return 0;
+  bool only_sizes = true;
+  if (!write_sizes(ec, EC_GROUP_order_bit_length(group), params, &only_sizes)) return 0;
   // What every new key object asks at once ends here, without the group's
   // and the key's values being written out for nobody.
-  if (asks_only_sizes(params)) return 1;
+  if (only_sizes) return 1;
   KRVN_LIB_CTX *libctx = krvn_ec_key_libctx(ec);
   OwnedBnCtx bnctx(BN_CTX_new_ex(libctx));
   if (!bnctx) return 0;

@@ -102,7 +102,8 @@ TEST_F(PkeyDecoding, RequestsShareTemplatesByTheirKey) {
   };
   const Step steps[] = {
       {"RSA", nullptr, 1},        {"rsa", nullptr, 1},        {"RSA", "provider=t0", 2},
-      {"rsa", "provider=t0", 2},  {"RSA", "PROVIDER=t0", 3},
+      {"rsa", "provider=t0", 2},  {"RSA", "PROVIDER=t0", 3}, {"rsa", nullptr, 3},
+      {"RSA", "PROVIDER=t0", 3},
   };
   for (const Step &s : steps) {
     KRVN_DECODER_CTX *ctx = for_pkey(s.keytype, 0, s.propq);
@@ -222,6 +223,40 @@ TEST_F(PkeyDecoding, TheEcKeyTypeCollectsEcAndSm2) {
     ASSERT_NE(ctx, nullptr);
     EXPECT_EQ(sorted_names(ctx), c.names) << (c.keytype ? c.keytype : "any");
     KRVN_DECODER_CTX_free(ctx);
+  }
+}
+
+// The type a decoder hands up chooses the key manager by any of its names,
+// in either case; a type the manager does not carry chooses none there,
+// and the fetch that follows finds none either.
+TEST_F(PkeyDecoding, TheTypeHandedUpChoosesAKeyManagerByAnyOfItsNames) {
+  offer_keymgmts(0, "provider=t0");
+  offer(0, "EC", "provider=t0,input=DER", kFull<0>);
+  pc.load(0, "t0");
+  struct Case {
+    const char *data_type;
+    const char *keymgmt;  // null: no key
+  };
+  const Case cases[] = {
+      {"EC", "EC"},   {"ec", "EC"},   {"id-ecPublicKey", "EC"}, {"1.2.840.10045.2.1", "EC"},
+      {"SM2", "SM2"}, {"sm2", "SM2"}, {"rsaEncryption", "RSA"}, {"NO-SUCH-TYPE", nullptr},
+  };
+  for (const Case &c : cases) {
+    key_script(0, c.data_type);
+    EVP_PKEY_free(pk);
+    pk = nullptr;
+    KRVN_DECODER_CTX *ctx = for_pkey(nullptr);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(decode(ctx, "K:3"), c.keymgmt != nullptr ? 1 : 0) << c.data_type;
+    if (c.keymgmt != nullptr) {
+      ASSERT_NE(pk, nullptr) << c.data_type;
+      EXPECT_STREQ(EVP_KEYMGMT_get0_name(pk->keymgmt), c.keymgmt) << c.data_type;
+      EXPECT_EQ(value(), 3);
+    } else {
+      EXPECT_EQ(pk, nullptr);
+    }
+    KRVN_DECODER_CTX_free(ctx);
+    ERR_clear_error();
   }
 }
 

@@ -242,6 +242,27 @@ TEST(EcKeymgmtTable, SecurityBitsFollowTheOrderLength) {
   }
 }
 
+// The sizes come in any order, alone or among other values of one query,
+// which are written as well.
+TEST(EcKeymgmtTable, SizesComeAloneOrWithTheQuerysOtherValues) {
+  auto get = op<KRVN_FUNC_keymgmt_get_params_fn>(false, KRVN_FUNC_KEYMGMT_GET_PARAMS);
+  Key k = p256_pair();
+  for (bool with_digest : {false, true}) {
+    int bits = 0, security = 0, max_size = 0;
+    char digest[16] = {};
+    KRVN_PARAM params[] = {KRVN_PARAM_construct_int("security-bits", &security),
+                           KRVN_PARAM_construct_utf8_string("default-digest", digest, sizeof digest),
+                           KRVN_PARAM_construct_int("max-size", &max_size), KRVN_PARAM_construct_int("bits", &bits),
+                           KRVN_PARAM_construct_end()};
+    if (!with_digest) params[1] = params[3], params[3] = KRVN_PARAM_construct_end();
+    ASSERT_EQ(get(k.get(), params), 1);
+    EXPECT_EQ(bits, 256);
+    EXPECT_EQ(security, 128);
+    EXPECT_EQ(max_size, 72);
+    EXPECT_STREQ(digest, with_digest ? "SHA256" : "");
+  }
+}
+
 TEST(EcKeymgmtTable, EncodedPublicKeyIsUncompressedWhateverTheKeyPrefers) {
   auto get = op<KRVN_FUNC_keymgmt_get_params_fn>(false, KRVN_FUNC_KEYMGMT_GET_PARAMS);
   Key k = p256_pair();
