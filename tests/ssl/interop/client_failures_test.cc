@@ -134,7 +134,8 @@ void expect_failure(const Failure &f) {
   EXPECT_EQ(run_until_failure(c), f.handshake_completes);
   EXPECT_EQ(c.alerts().received, f.alert_received) << server.output();
   EXPECT_EQ(c.alerts().sent, f.alert_sent);
-  EXPECT_EQ(first_ssl_reason(), f.reason);
+  const TlsReasons reasons = take_tls_reasons();
+  EXPECT_EQ(reasons.first(), f.reason) << reasons.lines;
 }
 
 TEST_F(ClientInterop, EachFailureHasItsAlertAndReason) {

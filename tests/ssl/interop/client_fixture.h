@@ -100,7 +100,7 @@ class Client {
   SSL *ssl() const { return ssl_.get(); }
   Wire &wire() { return *wire_; }
   const Alerts &alerts() const { return alerts_; }
-  ::testing::AssertionResult handshake() { return wire_->handshake(); }
+  HandshakeEnd handshake() { return wire_->handshake(); }
 
   // A line out and the same line back; the TLS 1.3 tickets that come
   // first are read on the way.
@@ -121,18 +121,6 @@ class Client {
   std::unique_ptr<Wire> wire_;
   Alerts alerts_;
 };
-
-// The reason of the first error queued by the library's TLS code.
-inline int first_ssl_reason() {
-  uint32_t e;
-  while ((e = ERR_get_error()) != 0) {
-    if (ERR_GET_LIB(e) == ERR_LIB_SSL) {
-      ERR_clear_error();
-      return ERR_GET_REASON(e);
-    }
-  }
-  return 0;
-}
 
 class ClientInterop : public qtest::RuntimeTest {
  protected:

@@ -128,7 +128,7 @@ TEST_F(ClientInterop, MaxFragmentLengthKept) {
     } else {
       EXPECT_FALSE(echoed);
       EXPECT_EQ(c.alerts().sent, kRecordOverflow);
-      EXPECT_EQ(first_ssl_reason(), SSL_R_PACKET_LENGTH_TOO_LONG);
+      EXPECT_EQ(take_tls_reasons().first(), SSL_R_PACKET_LENGTH_TOO_LONG);
     }
   }
 }

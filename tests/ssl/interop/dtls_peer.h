@@ -224,18 +224,20 @@ class DatagramWire {
     return true;
   }
 
-  ::testing::AssertionResult handshake() {
+  HandshakeEnd handshake() {
+    HandshakeEnd end;
     for (int i = 0; i < 2000; i++) {
-      const int r = SSL_do_handshake(ssl_);
-      if (r == 1) {
+      end.result = SSL_do_handshake(ssl_);
+      if (end.result == 1) {
         pump(0);
-        return ::testing::AssertionSuccess();
+        end.completed = true;
+        return end;
       }
-      const int e = SSL_get_error_kind(ssl_, r);
-      if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) return ::testing::AssertionFailure() << drain_errors();
+      end.kind = SSL_get_error_kind(ssl_, end.result);
+      if (end.kind != SSL_ERROR_WANT_READ && end.kind != SSL_ERROR_WANT_WRITE) return end.stopped(nullptr);
       idle(pump());
     }
-    return ::testing::AssertionFailure() << "no progress";
+    return end.stopped("no progress");
   }
   bool write(const std::string &s) {
     const bool ok = SSL_write(ssl_, s.data(), static_cast<int>(s.size())) == static_cast<int>(s.size());

@@ -11,9 +11,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/ssl/handshake/handshake_pair.h"
 
@@ -118,6 +121,58 @@ class Peer {
 // machine may switch finite-field groups off there).
 inline constexpr const char *kWithoutSystemPolicy = "env GNUTLS_SYSTEM_PRIORITY_FILE=/dev/null ";
 
+// The reasons the library's TLS code queued, oldest first (a record
+// layer's own reason comes before the one it is wrapped in), and every
+// queued error's line for a failure message. Taking them empties the queue.
+struct TlsReasons {
+  std::vector<int> codes;
+  std::string lines;
+  // The oldest, or 0 when the TLS code queued none.
+  int first() const { return codes.empty() ? 0 : codes.front(); }
+  bool has(int reason) const { return std::find(codes.begin(), codes.end(), reason) != codes.end(); }
+};
+inline TlsReasons take_tls_reasons() {
+  TlsReasons out;
+  char buf[256];
+  while (const uint32_t e = ERR_get_error()) {
+    if (ERR_GET_LIB(e) == ERR_LIB_SSL) out.codes.push_back(ERR_GET_REASON(e));
+    ERR_error_string_n(e, buf, sizeof buf);
+    out.lines += std::string(buf) + "\n";
+  }
+  return out;
+}
+
+// How a handshake stepped between a connection and its peer ended:
+// completed, or stopped, with the last step's result and error kind, why
+// the stepping stopped when the step itself did not fail, and the reasons
+// queued by then. It reads as a gtest result whose message says all that
+// and then `peer`, the far end's printout where the caller adds it.
+struct HandshakeEnd {
+  bool completed = false;
+  int result = 0, kind = SSL_ERROR_NONE;
+  const char *stop = nullptr;
+  TlsReasons reasons;
+  std::string peer;
+
+  // Stopped for `why` (nullptr: the step failed), the queue taken.
+  HandshakeEnd &stopped(const char *why) {
+    stop = why;
+    reasons = take_tls_reasons();
+    return *this;
+  }
+  // Refused, and `reason` among those queued.
+  bool refused_with(int reason) const { return !completed && reasons.has(reason); }
+  operator ::testing::AssertionResult() const {
+    if (completed) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failed = ::testing::AssertionFailure();
+    if (stop != nullptr) failed << stop << "\n";
+    if (kind != SSL_ERROR_NONE) failed << "the last step gave " << result << ", error kind " << kind << "\n";
+    failed << reasons.lines;
+    if (!peer.empty()) failed << "peer:\n" << peer;
+    return failed;
+  }
+};
+
 // Our connection over a BIO pair; the pair's far side is moved to and from
 // the socket between steps.
 class Wire {
@@ -151,15 +206,19 @@ class Wire {
     }
     return true;
   }
-  ::testing::AssertionResult handshake() {
+  HandshakeEnd handshake() {
+    HandshakeEnd end;
     for (int i = 0; i < 500; i++) {
-      const int r = SSL_do_handshake(ssl_);
-      if (r == 1) return pump() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "closed";
-      const int e = SSL_get_error_kind(ssl_, r);
-      if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) return ::testing::AssertionFailure() << drain_errors();
-      if (!pump()) return ::testing::AssertionFailure() << "the peer closed: " << drain_errors();
+      end.result = SSL_do_handshake(ssl_);
+      if (end.result == 1) {
+        end.completed = pump();
+        return end.completed ? end : end.stopped("closed");
+      }
+      end.kind = SSL_get_error_kind(ssl_, end.result);
+      if (end.kind != SSL_ERROR_WANT_READ && end.kind != SSL_ERROR_WANT_WRITE) return end.stopped(nullptr);
+      if (!pump()) return end.stopped("the peer closed");
     }
-    return ::testing::AssertionFailure() << "no progress";
+    return end.stopped("no progress");
   }
   bool write(const std::string &s) {
     return SSL_write(ssl_, s.data(), static_cast<int>(s.size())) == static_cast<int>(s.size()) && pump();

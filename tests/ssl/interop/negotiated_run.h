@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "include/korvane/sslerr.h"
 #include "tests/runtime/runtime_fixture.h"
@@ -65,22 +64,16 @@ class Run {
  public:
   CtxPtr ctx;
   SslPtr ssl;
-  // The reasons of the errors our end queued when its handshake failed.
-  std::vector<int> reasons;
 
   std::string out() const { return peer_ ? peer_->output() : std::string(); }
-  bool failed_with(int reason) const {
-    for (int r : reasons)
-      if (r == reason) return true;
-    return false;
-  }
   // The handshake ended as a row wants: completed for reason 0, else
-  // failed with that reason among our errors.
-  ::testing::AssertionResult ended_as(const ::testing::AssertionResult &result, int reason) const {
-    if (reason == 0) return result;
-    if (result) return ::testing::AssertionFailure() << "completed; reason " << reason << " was expected";
-    if (failed_with(reason)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no reason " << reason << " in " << result.message();
+  // refused with that reason among our end's.
+  ::testing::AssertionResult ended_as(const HandshakeEnd &end, int reason) const {
+    if (reason == 0) return end;
+    if (end.completed) return ::testing::AssertionFailure() << "completed; reason " << reason << " was expected";
+    if (end.refused_with(reason)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no reason " << reason << " in "
+                                         << ::testing::AssertionResult(end).message();
   }
   // Keeps the connection moving until the tool has printed `want` or has
   // ended, polling for a bounded while.
@@ -102,24 +95,18 @@ class Run {
     peer_ = std::make_unique<Peer>();
     return peer_->start(command, "/tmp/quorix_cmp_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
   }
-  ::testing::AssertionResult shake(int fd) {
-    if (fd < 0) return ::testing::AssertionFailure() << "no connection: " << out();
-    wire_ = std::make_unique<Wire>(ssl.get(), fd);
-    for (int i = 0; i < 500; i++) {
-      const int r = SSL_do_handshake(ssl.get());
-      if (r == 1 && wire_->pump()) return ::testing::AssertionSuccess();
-      const int e = SSL_get_error_kind(ssl.get(), r);
-      if (r == 1 || (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) || !wire_->pump()) break;
+  // Our connection on `fd` handshaken through the shuttle; the tool's
+  // printout goes with a failure.
+  HandshakeEnd shake(int fd) {
+    HandshakeEnd end;
+    if (fd < 0) {
+      end.stopped("no connection");
+    } else {
+      wire_ = std::make_unique<Wire>(ssl.get(), fd);
+      end = wire_->handshake();
     }
-    std::string text;
-    uint32_t code;
-    char buf[256];
-    while ((code = ERR_get_error()) != 0) {
-      reasons.push_back(ERR_GET_REASON(code));
-      ERR_error_string_n(code, buf, sizeof buf);
-      text += std::string(buf) + "\n";
-    }
-    return ::testing::AssertionFailure() << "handshake failed:\n" << text << "tool:\n" << out();
+    if (!end.completed) end.peer = out();
+    return end;
   }
 
  private:
@@ -147,14 +134,14 @@ class ClientRun : public Run {
   }
   // `before` adjusts the connection (server name, ALPN list) before it starts.
   template <class F>
-  ::testing::AssertionResult handshake(F before) {
-    if (!started_) return ::testing::AssertionFailure() << "gnutls-serv did not start";
+  HandshakeEnd handshake(F before) {
+    if (!started_) return HandshakeEnd().stopped("gnutls-serv did not start");
     ssl.reset(SSL_new(ctx.get()));
     SSL_set_connect_state(ssl.get());
     before(ssl.get());
     return shake(connect_loopback(port_));
   }
-  ::testing::AssertionResult handshake() {
+  HandshakeEnd handshake() {
     return handshake([](SSL *) {});
   }
 
@@ -180,8 +167,8 @@ class ServerRun : public Run {
   ~ServerRun() {
     if (listen_fd_ >= 0) close(listen_fd_);
   }
-  ::testing::AssertionResult handshake() {
-    if (listen_fd_ < 0) return ::testing::AssertionFailure() << "gnutls-cli did not start";
+  HandshakeEnd handshake() {
+    if (listen_fd_ < 0) return HandshakeEnd().stopped("gnutls-cli did not start");
     pollfd p{listen_fd_, POLLIN, 0};
     const int fd = poll(&p, 1, 10000) > 0 ? accept(listen_fd_, nullptr, nullptr) : -1;
     close(listen_fd_);

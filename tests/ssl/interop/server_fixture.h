@@ -176,16 +176,14 @@ struct Served {
     (void)SSL_shutdown(ssl.get());
     (void)wire->pump();
   }
-  // Our handshake fails with `reason` among the errors it queued (a record
-  // layer's own reason comes before the one it is wrapped in), and
+  // Our handshake fails with `reason` among the TLS reasons it queued, and
   // gnutls-cli reports our `alert`.
   void refused(Cli &cli, int alert, int reason) {
-    const ::testing::AssertionResult handshake = wire->handshake();
-    ASSERT_FALSE(handshake);
-    const char *text = ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, reason));
-    ASSERT_NE(text, nullptr);
-    EXPECT_NE(std::string(handshake.message()).find(std::string("::") + text), std::string::npos)
-        << "not for " << text << ": " << handshake.message();
+    const HandshakeEnd end = wire->handshake();
+    ASSERT_FALSE(end.completed);
+    EXPECT_TRUE(end.refused_with(reason))
+        << "not for " << ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, reason)) << ": "
+        << ::testing::AssertionResult(end).message();
     (void)wire->pump();
     // In TLS 1.3 gnutls-cli may have finished its side before our refusal
     // and sees the alert only when it reads: a line makes it read.
@@ -200,9 +198,9 @@ struct Served {
       refused(cli, alert, reason);
       return false;
     }
-    const ::testing::AssertionResult done = wire->handshake();
+    const HandshakeEnd done = wire->handshake();
     EXPECT_TRUE(done) << cli.output();
-    return done;
+    return done.completed;
   }
   const char *cipher() const {
     const SSL_CIPHER *c = SSL_get_current_cipher(ssl.get());
