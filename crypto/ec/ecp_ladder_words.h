@@ -16,6 +16,7 @@
 #define QUORIX_CRYPTO_EC_ECP_LADDER_WORDS_H
 
 #include <cstdint>
+#include <cstddef>
 #include <utility>
 
 #include "include/internal/bn_modular.h"
@@ -30,6 +31,8 @@ extern "C" {
 int krvn_ec_GFp_mont_field_mul(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, const BIGNUM *b,
                                BN_CTX *ctx);
 BN_MONT_CTX *krvn_ec_GFp_mont_field_ctx(const EC_GROUP *group);
+int krvn_ec_GFp_mont_field_encode(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx);
+const BIGNUM *krvn_ec_GFp_mont_field_one(const EC_GROUP *group);
 }
 
 namespace ec::words {
@@ -112,6 +115,29 @@ inline bool store(BIGNUM *r, const Value<N> &v) {
   r->top = N;
   r->neg = 0;
   return true;
+}
+
+// A value from len big-endian bytes (len at most the value's width), zero
+// above. The length is public; the bytes are only moved.
+template <int N>
+inline void load_bytes(Value<N> *out, const unsigned char *in, size_t len) {
+  for (Limb &l : out->v) l = 0;
+  for (int w = 0; len > 0; ++w) {
+    const size_t take = len < 4 ? len : 4;
+    uint32_t word = 0;
+    for (const unsigned char *b = in + len - take; b < in + len; ++b) word = word << 8 | *b;
+    out->v[w / kWordsPerLimb] |= static_cast<Limb>(word) << (32 * (w % kWordsPerLimb));
+    len -= take;
+  }
+}
+
+// Whether a < b, by the borrow of a - b (no branch on either value).
+template <int N>
+inline bool below(const Value<N> &a, const Value<N> &b) {
+  unsigned char bw = 0;
+  Limb d;
+  for (int i = 0; i < kLimbs<N>; ++i) bw = sub_limb(bw, a.v[i], b.v[i], &d);
+  return bw != 0;
 }
 
 // Exchanges a and b when mask is all ones (0 or all ones, never branched on).
