@@ -9,7 +9,8 @@
 // value; the scratch a slot call leaves is wiped once by its owner.
 //
 // On builds with 128-bit products a value is word pairs as 64-bit limbs
-// (an odd word count leaves the top half limb zero); elsewhere it is the
+// (an odd word count leaves the top half limb zero), the P-256 prime's
+// products reduced by its sparse form (bn_mont_small.h); elsewhere it is the
 // words themselves and products go to the straight-line word routines of
 // bn_mont_words.h, the P-256 and P-384 primes to their own reductions.
 #ifndef QUORIX_CRYPTO_EC_ECP_LADDER_WORDS_H
@@ -118,9 +119,20 @@ inline bool store(BIGNUM *r, const Value<N> &v) {
 }
 
 // A value from len big-endian bytes (len at most the value's width), zero
-// above. The length is public; the bytes are only moved.
+// above. A string of the value's whole width (a curve's field length) is
+// read a limb at a time: the shifts compose the load on either byte order.
 template <int N>
 inline void load_bytes(Value<N> *out, const unsigned char *in, size_t len) {
+  constexpr size_t kLimbBytes = sizeof(Limb);
+  if (len == kLimbs<N> * kLimbBytes) {
+    for (int i = 0; i < kLimbs<N>; ++i) {
+      const unsigned char *at = in + len - kLimbBytes * (i + 1);
+      Limb v = 0;
+      for (size_t b = 0; b < kLimbBytes; ++b) v = v << 8 | at[b];
+      out->v[i] = v;
+    }
+    return;
+  }
   for (Limb &l : out->v) l = 0;
   for (int w = 0; len > 0; ++w) {
     const size_t take = len < 4 ? len : 4;
@@ -216,6 +228,12 @@ class Field {
       return true;
     }
     namespace fixed = krvn::bn::limbs::fixed;
+    if constexpr (K == 4 && N % 2 == 0) {
+      if (p256_) {
+        fixed::mont_p256(r->v, a->v, b->v, p_.v, scratch_);
+        return true;
+      }
+    }
     if constexpr (N % 2 != 0)
       fixed::mont_limbs_odd<K>(r->v, a->v, b->v, p_.v, n0_, scratch_);
     else

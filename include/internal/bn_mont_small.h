@@ -137,6 +137,30 @@ inline void mont_limbs_odd(uint64_t *r, const uint64_t *a, const uint64_t *b, co
   shift_half_and_reduce<K>(r, n, s);
 }
 
+// The same for the P-256 prime p = 2^256 - 2^224 + 2^192 + 2^96 - 1 (four
+// limbs, R = 2^256), its sparse form in place of the reduction's products.
+// p = -1 mod 2^64, so each round's quotient is the limb itself (n0 = 1), and
+// m·p = m·2^96 + m·(2^64 - 2^32 + 1)·2^192 - m: the -m clears the limb, m·2^96
+// is a shift, and one product remains a round. Below 2p at the end, as in
+// the generic rounds; n is p, which the final subtraction reads.
+__attribute__((always_inline)) inline void mont_p256(uint64_t *r, const uint64_t *a, const uint64_t *b, const uint64_t *n, uint64_t *s) {
+  product_or_square<4>(s, a, b);
+  constexpr uint64_t kTop = 0xffffffff00000001u;
+  uint64_t carry = 0;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    const uint64_t m = s[i];
+    const u128 t = static_cast<u128>(m) * kTop;
+    unsigned char c = add_carry(0, s[i + 1], m << 32, &s[i + 1]);
+    c = add_carry(c, s[i + 2], m >> 32, &s[i + 2]);
+    c = add_carry(c, s[i + 3], lo(t), &s[i + 3]);
+    const u128 v = static_cast<u128>(s[i + 4]) + hi(t) + c + carry;
+    s[i + 4] = lo(v);
+    carry = hi(v);
+  }
+  select_reduced(reinterpret_cast<BN_ULONG *>(r), s + 4, carry, n, 4);
+}
+
 }  // namespace krvn::bn::limbs::fixed
 
 #endif
