@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "include/internal/bn_modular.h"
 #include "include/internal/ec.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
@@ -117,6 +118,9 @@ struct ec_point_st {
   int curve_name;
   BIGNUM *X, *Y, *Z;
   int Z_is_one;
+  // The coordinates' number records, which X, Y and Z point at: one block
+  // for the point and its numbers (their words still grow on the heap).
+  BIGNUM coords[3];
 };
 
 // A point may serve a group of its own method whose curve name is unset or its own.

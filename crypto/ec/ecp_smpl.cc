@@ -301,18 +301,14 @@ int krvn_ec_GFp_simple_group_check_discriminant(const EC_GROUP *group, BN_CTX *c
   return BN_is_zero(sum) ? 0 : 1;
 }
 
+// The numbers live in the point's own record, not marked as allocated, so
+// freeing one releases its words and leaves the record to the point.
 int krvn_ec_GFp_simple_point_init(EC_POINT *point) {
-  point->X = BN_new();
-  point->Y = BN_new();
-  point->Z = BN_new();
+  for (BIGNUM &c : point->coords) c = BIGNUM{};
+  point->X = &point->coords[0];
+  point->Y = &point->coords[1];
+  point->Z = &point->coords[2];
   point->Z_is_one = 0;
-  if (point->X == nullptr || point->Y == nullptr || point->Z == nullptr) {
-    BN_free(point->X);
-    BN_free(point->Y);
-    BN_free(point->Z);
-    point->X = point->Y = point->Z = nullptr;
-    return 0;
-  }
   return 1;
 }
 
