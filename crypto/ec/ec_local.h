@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "include/internal/bn_modular.h"
 #include "include/internal/ec.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
@@ -117,6 +118,9 @@ struct ec_point_st {
   int curve_name;
   BIGNUM *X, *Y, *Z;
   int Z_is_one;
+  // The coordinates' number records, which X, Y and Z point at: one block
+  // for the point and its numbers (their words still grow on the heap).
+  BIGNUM coords[3];
 };
 
 // A point may serve a group of its own method whose curve name is unset or its own.
@@ -176,6 +180,21 @@ size_t krvn_ec_GFp_simple_point2oct(const EC_GROUP *group, const EC_POINT *point
                                     BN_CTX *ctx);
 int krvn_ec_GFp_simple_oct2point(const EC_GROUP *group, EC_POINT *point, const unsigned char *buf,
                                  size_t len, BN_CTX *ctx);
+
+// The uncompressed and hybrid forms' coordinates, len bytes each, set on
+// fixed-width words when the group's field takes them. y_bit is the parity
+// a hybrid encoding names, or -1. The caller raises the reasons.
+enum krvn_ec_words_decode {
+  KRVN_EC_WORDS_NOT_SERVED,  // the group takes the number-object path
+  KRVN_EC_WORDS_OUT_OF_RANGE,  // a coordinate at or above p, or the parity differs
+  KRVN_EC_WORDS_NOT_ON_CURVE,  // set on the point, as the general path leaves it
+  KRVN_EC_WORDS_FAILED,  // the point's numbers could not grow
+  KRVN_EC_WORDS_SET
+};
+enum krvn_ec_words_decode krvn_ec_GFp_simple_set_affine_octets(const EC_GROUP *group, EC_POINT *point,
+                                                               const unsigned char *x,
+                                                               const unsigned char *y, size_t len,
+                                                               int y_bit);
 
 // The characteristic-two method's slots and its point codec.
 int krvn_ec_GF2m_simple_group_init(EC_GROUP *group);

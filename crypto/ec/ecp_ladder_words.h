@@ -9,13 +9,15 @@
 // value; the scratch a slot call leaves is wiped once by its owner.
 //
 // On builds with 128-bit products a value is word pairs as 64-bit limbs
-// (an odd word count leaves the top half limb zero); elsewhere it is the
+// (an odd word count leaves the top half limb zero), the P-256 prime's
+// products reduced by its sparse form (bn_mont_small.h); elsewhere it is the
 // words themselves and products go to the straight-line word routines of
 // bn_mont_words.h, the P-256 and P-384 primes to their own reductions.
 #ifndef QUORIX_CRYPTO_EC_ECP_LADDER_WORDS_H
 #define QUORIX_CRYPTO_EC_ECP_LADDER_WORDS_H
 
 #include <cstdint>
+#include <cstddef>
 #include <utility>
 
 #include "include/internal/bn_modular.h"
@@ -30,6 +32,8 @@ extern "C" {
 int krvn_ec_GFp_mont_field_mul(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, const BIGNUM *b,
                                BN_CTX *ctx);
 BN_MONT_CTX *krvn_ec_GFp_mont_field_ctx(const EC_GROUP *group);
+int krvn_ec_GFp_mont_field_encode(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx);
+const BIGNUM *krvn_ec_GFp_mont_field_one(const EC_GROUP *group);
 }
 
 namespace ec::words {
@@ -114,6 +118,40 @@ inline bool store(BIGNUM *r, const Value<N> &v) {
   return true;
 }
 
+// A value from len big-endian bytes (len at most the value's width), zero
+// above. A string of the value's whole width (a curve's field length) is
+// read a limb at a time: the shifts compose the load on either byte order.
+template <int N>
+inline void load_bytes(Value<N> *out, const unsigned char *in, size_t len) {
+  constexpr size_t kLimbBytes = sizeof(Limb);
+  if (len == kLimbs<N> * kLimbBytes) {
+    for (int i = 0; i < kLimbs<N>; ++i) {
+      const unsigned char *at = in + len - kLimbBytes * (i + 1);
+      Limb v = 0;
+      for (size_t b = 0; b < kLimbBytes; ++b) v = v << 8 | at[b];
+      out->v[i] = v;
+    }
+    return;
+  }
+  for (Limb &l : out->v) l = 0;
+  for (int w = 0; len > 0; ++w) {
+    const size_t take = len < 4 ? len : 4;
+    uint32_t word = 0;
+    for (const unsigned char *b = in + len - take; b < in + len; ++b) word = word << 8 | *b;
+    out->v[w / kWordsPerLimb] |= static_cast<Limb>(word) << (32 * (w % kWordsPerLimb));
+    len -= take;
+  }
+}
+
+// Whether a < b, by the borrow of a - b (no branch on either value).
+template <int N>
+inline bool below(const Value<N> &a, const Value<N> &b) {
+  unsigned char bw = 0;
+  Limb d;
+  for (int i = 0; i < kLimbs<N>; ++i) bw = sub_limb(bw, a.v[i], b.v[i], &d);
+  return bw != 0;
+}
+
 // Exchanges a and b when mask is all ones (0 or all ones, never branched on).
 template <int N>
 inline void cswap(Limb mask, Value<N> *a, Value<N> *b) {
@@ -190,6 +228,12 @@ class Field {
       return true;
     }
     namespace fixed = krvn::bn::limbs::fixed;
+    if constexpr (K == 4 && N % 2 == 0) {
+      if (p256_) {
+        fixed::mont_p256(r->v, a->v, b->v, p_.v, scratch_);
+        return true;
+      }
+    }
     if constexpr (N % 2 != 0)
       fixed::mont_limbs_odd<K>(r->v, a->v, b->v, p_.v, n0_, scratch_);
     else

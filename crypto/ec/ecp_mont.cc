@@ -147,6 +147,7 @@ int krvn_ec_GFp_mont_field_set_to_one(const EC_GROUP *group, BIGNUM *r, BN_CTX *
 }
 
 BN_MONT_CTX *krvn_ec_GFp_mont_field_ctx(const EC_GROUP *group) { return mont_of(group); }
+const BIGNUM *krvn_ec_GFp_mont_field_one(const EC_GROUP *group) { return one_of(group); }
 
 const EC_METHOD *EC_GFp_mont_method(void) {
   static constexpr EC_METHOD ret = [] {

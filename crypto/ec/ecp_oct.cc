@@ -82,6 +82,21 @@ int krvn_ec_GFp_simple_oct2point(const EC_GROUP *group, EC_POINT *point, const u
   ec::OctHeader h;
   int result = 0;
   if (!ec::oct_read_header(group, point, buf, len, field_len, &h, &result)) return result;
+  if (h.form != POINT_CONVERSION_COMPRESSED) {
+    switch (krvn_ec_GFp_simple_set_affine_octets(group, point, buf + 1, buf + 1 + field_len, field_len,
+                                                 h.form == POINT_CONVERSION_HYBRID ? h.y_bit : -1)) {
+      case KRVN_EC_WORDS_NOT_SERVED:
+        break;
+      case KRVN_EC_WORDS_OUT_OF_RANGE:
+        return oct_fail(EC_R_INVALID_ENCODING);
+      case KRVN_EC_WORDS_NOT_ON_CURVE:
+        return oct_fail(EC_R_POINT_IS_NOT_ON_CURVE);
+      case KRVN_EC_WORDS_FAILED:
+        return 0;
+      case KRVN_EC_WORDS_SET:
+        return 1;
+    }
+  }
   ec::Pool pool(group, ctx);
   BIGNUM *x = pool.get(), *y = pool.get();
   if (y == nullptr) return 0;

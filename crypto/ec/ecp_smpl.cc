@@ -192,6 +192,15 @@ int add256(const EC_GROUP *group, const BN_MONT_CTX *mont, EC_POINT *r, const EC
   }
 }
 
+int on_curve256(const EC_GROUP *group, const Field256 &f, const Point256 &p, bool z_one) {
+  Value256 a, b, t[4];
+  ec::words::load(&a, group->a);
+  ec::words::load(&b, group->b);
+  Value256 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
+  return on_curve_steps(f, p.in(z_one), static_cast<const Value256 *>(&a),
+                        static_cast<const Value256 *>(&b), group->a_is_minus3 != 0, tp);
+}
+
 }  // namespace
 
 extern "C" {
@@ -292,18 +301,14 @@ int krvn_ec_GFp_simple_group_check_discriminant(const EC_GROUP *group, BN_CTX *c
   return BN_is_zero(sum) ? 0 : 1;
 }
 
+// The numbers live in the point's own record, not marked as allocated, so
+// freeing one releases its words and leaves the record to the point.
 int krvn_ec_GFp_simple_point_init(EC_POINT *point) {
-  point->X = BN_new();
-  point->Y = BN_new();
-  point->Z = BN_new();
+  for (BIGNUM &c : point->coords) c = BIGNUM{};
+  point->X = &point->coords[0];
+  point->Y = &point->coords[1];
+  point->Z = &point->coords[2];
   point->Z_is_one = 0;
-  if (point->X == nullptr || point->Y == nullptr || point->Z == nullptr) {
-    BN_free(point->X);
-    BN_free(point->Y);
-    BN_free(point->Z);
-    point->X = point->Y = point->Z = nullptr;
-    return 0;
-  }
   return 1;
 }
 
@@ -495,12 +500,7 @@ int krvn_ec_GFp_simple_is_on_curve(const EC_GROUP *group, const EC_POINT *point,
     const Field256 f(mont, group->a_is_minus3 != 0);
     Point256 in;
     in.load(point);
-    Value256 a, b, t[4];
-    ec::words::load(&a, group->a);
-    ec::words::load(&b, group->b);
-    Value256 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
-    return on_curve_steps(f, in.in(point->Z_is_one != 0), static_cast<const Value256 *>(&a),
-                          static_cast<const Value256 *>(&b), group->a_is_minus3 != 0, tp);
+    return on_curve256(group, f, in, point->Z_is_one != 0);
   }
   ec::Pool pool(group, ctx);
   BIGNUM *t[4];
@@ -508,6 +508,39 @@ int krvn_ec_GFp_simple_is_on_curve(const EC_GROUP *group, const EC_POINT *point,
   if (t[3] == nullptr) return -1;
   const Field f{group, pool.ctx()};
   return on_curve_steps(f, coordinates(point), group->a, group->b, group->a_is_minus3 != 0, t);
+}
+
+// The point as the general path sets it (Montgomery x and y, z the form's
+// one, the tops corrected) and the same curve check, from the bytes straight
+// to words: no pool, no numbers for the plain coordinates, one product each
+// into Montgomery form. Coordinates are public.
+enum krvn_ec_words_decode krvn_ec_GFp_simple_set_affine_octets(const EC_GROUP *group, EC_POINT *point,
+                                                               const unsigned char *x,
+                                                               const unsigned char *y, size_t len,
+                                                               int y_bit) {
+  const EC_METHOD *m = group->meth;
+  const BN_MONT_CTX *mont = words256(group);
+  const BIGNUM *one = krvn_ec_GFp_mont_field_one(group);
+  if (mont == nullptr || one == nullptr || len > 4 * k256Words ||
+      m->point_set_affine_coordinates != krvn_ec_GFp_simple_point_set_affine_coordinates ||
+      m->is_on_curve != krvn_ec_GFp_simple_is_on_curve || m->field_encode != krvn_ec_GFp_mont_field_encode)
+    return KRVN_EC_WORDS_NOT_SERVED;
+  Value256 p, rr;
+  Point256 pt;
+  ec::words::load(&p, group->field);
+  ec::words::load_bytes(&pt.X, x, len);
+  ec::words::load_bytes(&pt.Y, y, len);
+  if (!ec::words::below(pt.X, p) || !ec::words::below(pt.Y, p) ||
+      (y_bit >= 0 && static_cast<int>(pt.Y.v[0] & 1u) != y_bit))
+    return KRVN_EC_WORDS_OUT_OF_RANGE;
+  const Field256 f(mont, group->a_is_minus3 != 0);
+  ec::words::load(&rr, &mont->RR);
+  f.mul(&pt.X, &pt.X, &rr);
+  f.mul(&pt.Y, &pt.Y, &rr);
+  ec::words::load(&pt.Z, one);
+  if (!pt.store(point)) return KRVN_EC_WORDS_FAILED;
+  point->Z_is_one = 1;
+  return on_curve256(group, f, pt, true) == 1 ? KRVN_EC_WORDS_SET : KRVN_EC_WORDS_NOT_ON_CURVE;
 }
 
 int krvn_ec_GFp_simple_cmp(const EC_GROUP *group, const EC_POINT *a, const EC_POINT *b,

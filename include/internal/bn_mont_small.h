@@ -63,6 +63,29 @@ inline void square(uint64_t *s, const uint64_t *a) {
   }
 }
 
+// s[0 .. 2K - 1] = a * b column by column into a three-limb accumulator:
+// each partial product is one multiply and a carry chain of two limbs, with
+// no double-width sums.
+template <int K>
+inline void product_columns(uint64_t *s, const uint64_t *a, const uint64_t *b) {
+  uint64_t c0 = 0, c1 = 0, c2 = 0;
+#pragma GCC unroll 16
+  for (int k = 0; k < 2 * K - 1; ++k) {
+#pragma GCC unroll 16
+    for (int i = k < K ? 0 : k - K + 1; i <= (k < K ? k : K - 1); ++i) {
+      const u128 p = static_cast<u128>(a[i]) * b[k - i];
+      unsigned char c = add_carry(0, c0, lo(p), &c0);
+      c = add_carry(c, c1, hi(p), &c1);
+      c2 += c;
+    }
+    s[k] = c0;
+    c0 = c1;
+    c1 = c2;
+    c2 = 0;
+  }
+  s[2 * K - 1] = c0;
+}
+
 // One reduction row: s[i .. i + K - 1] += n * m, its carry and the previous
 // row's deferred carry added into s[i + K]; returns the carry out of that
 // limb.
@@ -135,6 +158,34 @@ inline void mont_limbs_odd(uint64_t *r, const uint64_t *a, const uint64_t *b, co
   // the top limb.
   reduce_row<K>(s, n, static_cast<uint32_t>(s[K - 1] * n0), K - 1, carry);
   shift_half_and_reduce<K>(r, n, s);
+}
+
+// The same for the P-256 prime p = 2^256 - 2^224 + 2^192 + 2^96 - 1 (four
+// limbs, R = 2^256), its sparse form in place of the reduction's products.
+// p = -1 mod 2^64, so each round's quotient is the limb itself (n0 = 1), and
+// m·p = m·2^96 + m·(2^64 - 2^32 + 1)·2^192 - m: the -m clears the limb, m·2^96
+// is a shift, and one product remains a round. Below 2p at the end, as in
+// the generic rounds; n is p, which the final subtraction reads. Products
+// go by columns, squares by the doubled cross products.
+__attribute__((always_inline)) inline void mont_p256(uint64_t *r, const uint64_t *a, const uint64_t *b, const uint64_t *n, uint64_t *s) {
+  if (a == b)
+    square<4>(s, a);
+  else
+    product_columns<4>(s, a, b);
+  constexpr uint64_t kTop = 0xffffffff00000001u;
+  uint64_t carry = 0;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    const uint64_t m = s[i];
+    const u128 t = static_cast<u128>(m) * kTop;
+    unsigned char c = add_carry(0, s[i + 1], m << 32, &s[i + 1]);
+    c = add_carry(c, s[i + 2], m >> 32, &s[i + 2]);
+    c = add_carry(c, s[i + 3], lo(t), &s[i + 3]);
+    const u128 v = static_cast<u128>(s[i + 4]) + hi(t) + c + carry;
+    s[i + 4] = lo(v);
+    carry = hi(v);
+  }
+  select_reduced(reinterpret_cast<BN_ULONG *>(r), s + 4, carry, n, 4);
 }
 
 }  // namespace krvn::bn::limbs::fixed

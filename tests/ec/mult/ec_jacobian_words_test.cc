@@ -2,7 +2,8 @@
 // stack words, against the same curves under the simple method, which runs
 // on number objects: every operand form (affine, Jacobian with a random Z),
 // the sum's special cases (P + P, P + −P) and results written over an
-// operand.
+// operand. Point octets, which the Montgomery method decodes on the same
+// words, against the simple method's decode.
 #include "include/korvane/objects.h"
 #include "mult_support.h"
 
@@ -174,6 +175,77 @@ TEST(EcJacobianWords, CurveEquationAgreesOnAndOffTheCurve) {
       ASSERT_EQ(EC_POINT_set_Jprojective_coordinates_GFp(g, off.get(), o.px.get(), moved.get(), one.get(), ctx), 1);
       EXPECT_EQ(EC_POINT_is_on_curve(g, off.get(), ctx), 0);
     }
+  });
+}
+
+// The coordinate values a decode can meet: the field operands of the
+// support table, p and 2^256 − 1 (both refused), and points on the curve
+// whose x is 0, 1 or p − 1 where the curve has them.
+std::vector<std::pair<Bn, Bn>> decode_pairs(const EC_GROUP *g, const Operands &o, BN_CTX *ctx) {
+  const BIGNUM *p = EC_GROUP_get0_field(g);
+  std::vector<Bn> values = field_operands(p);
+  values.push_back(Bn(BN_dup(p)));
+  Bn top = word(1);
+  BN_lshift(top.get(), top.get(), 256);
+  BN_sub_word(top.get(), 1);
+  values.push_back(std::move(top));
+  std::vector<std::pair<Bn, Bn>> out;
+  for (const Bn &x : values)
+    for (const Bn &y : values) out.emplace_back(Bn(BN_dup(x.get())), Bn(BN_dup(y.get())));
+  out.emplace_back(Bn(BN_dup(o.px.get())), Bn(BN_dup(o.py.get())));
+  for (BN_ULONG below : {0u, 1u, 2u}) {
+    Bn x = below == 2 ? Bn(BN_dup(p)) : word(below);
+    if (below == 2) BN_sub_word(x.get(), 1);
+    Point on(EC_POINT_new(g));
+    ERR_set_mark();
+    const bool has = EC_POINT_set_compressed_coordinates(g, on.get(), x.get(), 0, ctx) == 1;
+    ERR_pop_to_mark();
+    if (!has) continue;
+    Bn y = bn();
+    EXPECT_EQ(EC_POINT_get_affine_coordinates(g, on.get(), nullptr, y.get(), ctx), 1);
+    Bn minus_y = bn();
+    BN_sub(minus_y.get(), p, y.get());
+    out.emplace_back(Bn(BN_dup(x.get())), std::move(y));
+    out.emplace_back(std::move(x), std::move(minus_y));
+  }
+  return out;
+}
+
+// What a decode left: its result, the reason of a refusal, and the point's
+// Jacobian coordinates as plain residues.
+std::string decoded(const EC_GROUP *g, const std::vector<unsigned char> &in, BN_CTX *ctx) {
+  Point pt(EC_POINT_new(g));
+  const int ok = EC_POINT_oct2point(g, pt.get(), in.data(), in.size(), ctx);
+  std::string out = std::to_string(ok) + " " + std::to_string(ok ? 0 : last_reason());
+  Bn x = bn(), y = bn(), z = bn();
+  EXPECT_EQ(EC_POINT_get_Jprojective_coordinates_GFp(g, pt.get(), x.get(), y.get(), z.get(), ctx), 1);
+  return out + " " + to_hex(x.get()) + " " + to_hex(y.get()) + " " + to_hex(z.get());
+}
+
+// Uncompressed and both hybrid parities of every pair, without a pool and
+// with one: the same result, reason and coordinates on both paths, and the
+// points on the curve decoded.
+TEST(EcJacobianWords, OctetsDecodeAsTheNumberObjectPathDoes) {
+  on_each_curve(1, [](const EC_GROUP *fast, const EC_GROUP *slow, const Operands &o, BN_CTX *ctx) {
+    const int len = BN_num_bytes(EC_GROUP_get0_field(fast));
+    int on_curve = 0;
+    for (const auto &[x, y] : decode_pairs(fast, o, ctx)) {
+      SCOPED_TRACE(to_hex(x.get()) + " " + to_hex(y.get()));
+      std::vector<unsigned char> in(1 + 2 * static_cast<size_t>(len));
+      // 2^256 − 1 fills the field's bytes too, as the widest string there is.
+      BN_bn2binpad(x.get(), in.data() + 1, len);
+      BN_bn2binpad(y.get(), in.data() + 1 + len, len);
+      if (BN_num_bytes(x.get()) > len) std::fill(in.begin() + 1, in.begin() + 1 + len, 0xff);
+      if (BN_num_bytes(y.get()) > len) std::fill(in.begin() + 1 + len, in.end(), 0xff);
+      for (unsigned char form : {4, 6, 7}) {
+        in[0] = form;
+        const std::string want = decoded(slow, in, ctx);
+        EXPECT_EQ(decoded(fast, in, form == 6 ? nullptr : ctx), want) << int(form);
+        on_curve += want.compare(0, 2, "1 ") == 0;
+      }
+    }
+    // The random point and the edge points each decode in two of the forms.
+    EXPECT_GE(on_curve, 2);
   });
 }
 

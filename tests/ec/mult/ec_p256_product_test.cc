@@ -1,5 +1,6 @@
 // The stack field's own Montgomery products and squares for the P-256 and
-// P-384 primes, and the generic squares at four and six limbs, against the
+// P-384 primes (the portable P-256 rounds and the host's own forms), and
+// the generic squares at four and six limbs, against the
 // generic product of their limb count and the big-number one: the same
 // fully reduced words for operands at the modulus' edges, at limb edges,
 // limbs of all ones, and at random, with the pairs whose value before the
@@ -16,7 +17,7 @@ namespace {
 
 using namespace ectest;
 
-#if defined(KRVN_BN_LIMBS_ADX)
+#if defined(KRVN_BN_LIMBS)
 
 struct MontFree {
   void operator()(BN_MONT_CTX *m) const { BN_MONT_CTX_free(m); }
@@ -112,6 +113,37 @@ void check_modulus(const BIGNUM *p, std::initializer_list<const char *> edges, F
 
 namespace fixed = krvn::bn::limbs::fixed;
 
+constexpr const char *kP256 = "FFFFFFFF00000001000000000000000000000000FFFFFFFFFFFFFFFFFFFFFFFF";
+// Where the sparse rounds' carries run far: the top bit alone, limbs of all
+// ones against the prime's zero limb, and values just below p's limb edges.
+const std::initializer_list<const char *> kP256Edges = {
+    "8000000000000000000000000000000000000000000000000000000000000000",
+    "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0000000000000000",
+    "FFFFFFFF00000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+    "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0000000000000000",
+    "FFFFFFFF00000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0000000000000000"};
+
+const auto kGeneric4 = [](uint64_t *r, const uint64_t *a, const uint64_t *b, const uint64_t *n, uint64_t n0) {
+  uint64_t s[9];
+  fixed::mont_limbs<4>(r, a, b, n, n0, s);
+};
+
+// The stack field's portable P-256 product (every limb build): the square
+// is the same routine with one operand array.
+TEST(EcPrimeProduct, P256SparseRoundsMatchTheGenericAndBigNumberProducts) {
+  const auto sparse = [](uint64_t *r, const uint64_t *a, const uint64_t *b, const uint64_t *n, uint64_t) {
+    uint64_t s[8];
+    fixed::mont_p256(r, a, b, n, s);
+  };
+  check_modulus<4>(
+      from_hex(kP256).get(), kP256Edges, sparse,
+      [&](uint64_t *r, const uint64_t *a, const uint64_t *n, uint64_t n0) { sparse(r, a, a, n, n0); }, kGeneric4);
+}
+
+#endif
+
+#if defined(KRVN_BN_LIMBS_ADX)
+
 const auto kMont4 = [](uint64_t *r, const uint64_t *a, const uint64_t *b, const uint64_t *n, uint64_t n0) {
   fixed::mont4_adx(r, a, b, n, n0);
 };
@@ -132,13 +164,7 @@ bool with_adx() {
 
 TEST(EcPrimeProduct, P256MatchesTheGenericAndBigNumberProducts) {
   if (!with_adx()) GTEST_SKIP() << "no mulx/adx on this processor";
-  const Bn p = from_hex("FFFFFFFF00000001000000000000000000000000FFFFFFFFFFFFFFFFFFFFFFFF");
-  check_modulus<4>(p.get(),
-                   {"8000000000000000000000000000000000000000000000000000000000000000",
-                    "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0000000000000000",
-                    "FFFFFFFF00000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
-                    "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0000000000000000",
-                    "FFFFFFFF00000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0000000000000000"},
+  check_modulus<4>(from_hex(kP256).get(), kP256Edges,
                    [](uint64_t *r, const uint64_t *a, const uint64_t *b, const uint64_t *n, uint64_t) {
                      fixed::mont4_p256_adx(r, a, b, n);
                    },
