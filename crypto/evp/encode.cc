@@ -242,20 +242,34 @@ int EVP_DecodeUpdate(EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl, const u
     out += got - padding;
     return true;
   };
+  int i = 0;
   if (inl == 0) {
     rv = 0;
     goto done;
   }
-  for (int i = 0; i < inl; ++i) {
+  // Alphabet characters before any padding and the blanks between them are
+  // nearly all of a text: they take the short way, in locals alone.
+  if (padding == 0) {
+    int gathered = n;
+    for (; i < inl; ++i) {
+      const unsigned char c = in[i];
+      const unsigned char v = classify(t, c);
+      if (v >= kPad) {
+        if (is_space(v)) continue;
+        break;
+      }
+      d[gathered++] = c;
+      if (gathered == kDecodeChunk) {
+        out += decode_gathered(t, out, d, kDecodeChunk);
+        ret += kDecodeChunk / 4 * 3;
+        gathered = 0;
+      }
+    }
+    n = gathered;
+  }
+  for (; i < inl; ++i) {
     const unsigned char c = in[i];
     const unsigned char v = classify(t, c);
-    // Alphabet characters before any padding and the blanks between them
-    // are nearly all of a text: they take the short way.
-    if (v < kPad && padding == 0) {
-      d[n++] = c;
-      if (n == kDecodeChunk && !flush_groups()) goto done;
-      continue;
-    }
     if (is_space(v)) continue;
     if (v == kInvalid) goto done;
     if (v == kPad) {
