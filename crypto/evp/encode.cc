@@ -78,6 +78,11 @@ void put_group(unsigned char *out, unsigned char a, unsigned char b, unsigned ch
   out[2] = static_cast<unsigned char>(l);
 }
 
+// The group of gathered characters at `at` into its place in `staged`.
+void stage_group(const DecodeTable &t, unsigned char *staged, const unsigned char *d, int at) {
+  put_group(staged + at / 4 * 3, t.v[d[at]] & 0x3F, t.v[d[at + 1]] & 0x3F, t.v[d[at + 2]] & 0x3F, t.v[d[at + 3]]);
+}
+
 // Whole groups of characters the decoder has already judged to be data:
 // nothing is left to check but the table's values.
 int decode_gathered(const DecodeTable &t, unsigned char *out, const unsigned char *in, int n) {
@@ -248,24 +253,51 @@ int EVP_DecodeUpdate(EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl, const u
     goto done;
   }
   // Alphabet characters before any padding and the blanks between them are
-  // nearly all of a text: they take the short way, in locals alone.
+  // nearly all of a text: they take the short way, four at a time where
+  // they can. Each complete group is decoded into `staged` as it is
+  // gathered, and a full chunk leaves as the slow way would let it go.
   if (padding == 0) {
+    unsigned char staged[kDecodeChunk / 4 * 3];
     int gathered = n;
-    for (; i < inl; ++i) {
+    for (int g = 0; g + 4 <= gathered; g += 4) stage_group(t, staged, d, g);
+    while (i < inl) {
+      if ((gathered & 3) == 0 && inl - i >= 4) {
+        const unsigned char v0 = classify(t, in[i]), v1 = classify(t, in[i + 1]);
+        const unsigned char v2 = classify(t, in[i + 2]), v3 = classify(t, in[i + 3]);
+        if ((v0 | v1 | v2 | v3) < kPad) {
+          std::memcpy(d + gathered, in + i, 4);
+          put_group(staged + gathered / 4 * 3, v0, v1, v2, v3);
+          gathered += 4;
+          i += 4;
+          if (gathered == kDecodeChunk) {
+            std::memcpy(out, staged, sizeof(staged));
+            out += sizeof(staged);
+            ret += static_cast<int>(sizeof(staged));
+            gathered = 0;
+          }
+          continue;
+        }
+      }
       const unsigned char c = in[i];
       const unsigned char v = classify(t, c);
       if (v >= kPad) {
-        if (is_space(v)) continue;
-        break;
+        if (!is_space(v)) break;
+        ++i;
+        continue;
       }
       d[gathered++] = c;
+      ++i;
+      if ((gathered & 3) != 0) continue;
+      stage_group(t, staged, d, gathered - 4);
       if (gathered == kDecodeChunk) {
-        out += decode_gathered(t, out, d, kDecodeChunk);
-        ret += kDecodeChunk / 4 * 3;
+        std::memcpy(out, staged, sizeof(staged));
+        out += sizeof(staged);
+        ret += static_cast<int>(sizeof(staged));
         gathered = 0;
       }
     }
     n = gathered;
+    KORVANE_cleanse(staged, sizeof(staged));
   }
   for (; i < inl; ++i) {
     const unsigned char c = in[i];
