@@ -259,6 +259,12 @@ int EVP_DecodeUpdate(EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl, const u
   if (padding == 0) {
     unsigned char staged[kDecodeChunk / 4 * 3];
     int gathered = n;
+    auto leave_chunk = [&]() {
+      std::memcpy(out, staged, sizeof(staged));
+      out += sizeof(staged);
+      ret += static_cast<int>(sizeof(staged));
+      gathered = 0;
+    };
     for (int g = 0; g + 4 <= gathered; g += 4) stage_group(t, staged, d, g);
     while (i < inl) {
       if ((gathered & 3) == 0 && inl - i >= 4) {
@@ -269,12 +275,7 @@ int EVP_DecodeUpdate(EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl, const u
           put_group(staged + gathered / 4 * 3, v0, v1, v2, v3);
           gathered += 4;
           i += 4;
-          if (gathered == kDecodeChunk) {
-            std::memcpy(out, staged, sizeof(staged));
-            out += sizeof(staged);
-            ret += static_cast<int>(sizeof(staged));
-            gathered = 0;
-          }
+          if (gathered == kDecodeChunk) leave_chunk();
           continue;
         }
       }
@@ -289,12 +290,7 @@ int EVP_DecodeUpdate(EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl, const u
       ++i;
       if ((gathered & 3) != 0) continue;
       stage_group(t, staged, d, gathered - 4);
-      if (gathered == kDecodeChunk) {
-        std::memcpy(out, staged, sizeof(staged));
-        out += sizeof(staged);
-        ret += static_cast<int>(sizeof(staged));
-        gathered = 0;
-      }
+      if (gathered == kDecodeChunk) leave_chunk();
     }
     n = gathered;
     KORVANE_cleanse(staged, sizeof(staged));
