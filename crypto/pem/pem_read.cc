@@ -231,15 +231,14 @@ int PEM_read_bio_ex(BIO *bp, char **name_out, char **header_out, unsigned char *
   if (len < 0) return 0;
   const size_t header_len = r.header.len;
   char *header = r.alloc.get(header_len + 1);
-  auto *data = reinterpret_cast<unsigned char *>(r.alloc.get(len > 0 ? static_cast<size_t>(len) : 1));
-  if (header == nullptr || data == nullptr) {
-    r.alloc.put(header, header_len + 1);
-    r.alloc.put(data, static_cast<size_t>(len));
-    return 0;
-  }
+  if (header == nullptr) return 0;
   if (header_len != 0) memcpy(header, r.header.data, header_len);
   header[header_len] = '\0';
-  memcpy(data, r.body.data, static_cast<size_t>(len));
+  // The body's own block is handed out: the caller wipes the decoded
+  // bytes when freeing them, so the text after them is wiped here.
+  auto *data = reinterpret_cast<unsigned char *>(r.body.data);
+  KORVANE_cleanse(data + len, r.body.cap - static_cast<size_t>(len));
+  r.body = Text{};
   *name_out = r.name;
   r.name = nullptr;
   *header_out = header;
