@@ -1,6 +1,7 @@
 // The DER form of an EC private key (RFC 5915) and the bare public-key
 // octets, with their conversions to and from keys.
 #include "include/internal/asn1_item_funcs.h"
+#include "include/internal/packet.h"
 #include "crypto/ec/ec_asn1_local.h"
 #include "crypto/ec/ec_local.h"
 #include "include/korvane/asn1.h"
@@ -47,49 +48,152 @@ KRVN_ASN1_SEQUENCE_ITEM(EC_PRIVATEKEY, EC_PRIVATEKEY, kPrivateKeyFields, &kPriva
 
 KRVN_ITEM_FUNCS(EC_PRIVATEKEY)
 
+namespace {
+
+// The record's fields as the key is built from them: borrowed from the
+// input when read directly, from the decoded record otherwise.
+struct PrivateFields {
+  int32_t version = 0;
+  bool has_priv = false;
+  const unsigned char *priv = nullptr;
+  size_t priv_len = 0;
+  bool has_pub = false;
+  const unsigned char *pub = nullptr;
+  size_t pub_len = 0;
+  // Read directly, a named curve's shared group; else the record's own
+  // parameters, if any.
+  EC_GROUP *named = nullptr;
+  const ECPKPARAMETERS *params = nullptr;
+};
+
+// One element of the given identifier in DER's shortest length forms.
+bool get_element(PACKET *pkt, uint32_t id, PACKET *content) {
+  uint32_t got = 0, first = 0, n = 0;
+  if (!packet_get_1(pkt, &got) || got != id || !packet_get_1(pkt, &first)) return false;
+  if (first < 0x80) return packet_get_sub_packet(pkt, content, first) != 0;
+  if (first == 0x81) return packet_get_1(pkt, &n) && n >= 0x80 && packet_get_sub_packet(pkt, content, n);
+  if (first == 0x82) return packet_get_net_2(pkt, &n) && n >= 0x100 && packet_get_sub_packet(pkt, content, n);
+  return false;
+}
+
+bool peek_id(const PACKET *pkt, uint32_t id) {
+  uint32_t got = 0;
+  return packet_peek_1(pkt, &got) && got == id;
+}
+
+// The common form read without the template codec: a one-byte version, the
+// private octets, a curve named by an object whose group is shared, and
+// public octets in whole bytes, each element where the record puts it.
+// Anything else is left to the template codec, whose results and errors
+// stand, so nothing is recorded here. Advances *in past the record.
+bool read_direct(const unsigned char **in, long len, PrivateFields *f) {
+  PACKET pkt, seq, version, priv, tagged, curve, pub;
+  uint32_t v = 0, unused = 0;
+  if (len <= 0 || !packet_buf_init(&pkt, *in, static_cast<size_t>(len)) || !get_element(&pkt, 0x30, &seq) ||
+      !get_element(&seq, 0x02, &version) || packet_remaining(&version) != 1 || !packet_get_1(&version, &v) ||
+      v >= 0x80 || !get_element(&seq, 0x04, &priv) || packet_remaining(&priv) == 0)
+    return false;
+  if (peek_id(&seq, 0xA0)) {
+    if (!get_element(&seq, 0xA0, &tagged) || !get_element(&tagged, 0x06, &curve) || packet_remaining(&tagged) != 0)
+      return false;
+    ASN1_OBJECT object = {nullptr, nullptr, NID_undef, static_cast<int32_t>(packet_remaining(&curve)),
+                          packet_data(&curve), 0};
+    const int nid = OBJ_obj2nid(&object);
+    if (nid == NID_undef || (f->named = krvn_ec_group_shared_by_curve_name(nid)) == nullptr) return false;
+  }
+  f->has_pub = peek_id(&seq, 0xA1);
+  if ((f->has_pub && (!get_element(&seq, 0xA1, &tagged) || !get_element(&tagged, 0x03, &pub) ||
+                      packet_remaining(&tagged) != 0 || packet_remaining(&pub) < 2 || !packet_get_1(&pub, &unused) ||
+                      unused != 0)) ||
+      packet_remaining(&seq) != 0) {
+    EC_GROUP_free(f->named);
+    *f = PrivateFields{};
+    return false;
+  }
+  f->version = static_cast<int32_t>(v);
+  f->has_priv = true;
+  f->priv = packet_data(&priv);
+  f->priv_len = packet_remaining(&priv);
+  if (f->has_pub) {
+    f->pub = packet_data(&pub);
+    f->pub_len = packet_remaining(&pub);
+  }
+  *in = packet_data(&pkt);
+  return true;
+}
+
+void fields_of_record(const EC_PRIVATEKEY *priv, PrivateFields *f) {
+  f->version = priv->version;
+  f->has_priv = priv->privateKey != nullptr;
+  if (f->has_priv) {
+    f->priv = ASN1_STRING_get0_data(priv->privateKey);
+    f->priv_len = static_cast<size_t>(ASN1_STRING_length(priv->privateKey));
+  }
+  f->has_pub = priv->publicKey != nullptr;
+  if (f->has_pub) {
+    f->pub = ASN1_STRING_get0_data(priv->publicKey);
+    f->pub_len = static_cast<size_t>(ASN1_STRING_length(priv->publicKey));
+  }
+  f->params = priv->parameters;
+}
+
+// The key's group from the record's parameters; the key keeps its own
+// group when the record has none.
+void set_group(EC_KEY *key, PrivateFields *f) {
+  if (f->named != nullptr) {
+    EC_GROUP_free(key->group);
+    key->group = f->named;
+    f->named = nullptr;
+    return;
+  }
+  const ECPKPARAMETERS *params = f->params;
+  if (params == nullptr) return;
+  EC_GROUP_free(key->group);
+  // A named curve's group is made without a library context, as the
+  // opener's prepared one is: the key can hold that one itself.
+  key->group = params->type == kNamedCurve
+                   ? krvn_ec_group_shared_by_curve_name(OBJ_obj2nid(params->value.named_curve))
+                   : nullptr;
+  if (key->group == nullptr) key->group = EC_GROUP_new_from_ecpkparameters(params);
+  if (key->group != nullptr && params->type == kExplicit) key->group->decoded_from_explicit_params = 1;
+}
+
+}  // namespace
+
 extern "C" {
 
 EC_KEY *d2i_ECPrivateKey(EC_KEY **key, const unsigned char **in, long len) {
   const unsigned char *p = *in;
-  EC_PRIVATEKEY *priv = d2i_EC_PRIVATEKEY(nullptr, &p, len);
-  if (priv == nullptr) return nullptr;
+  PrivateFields f;
+  EC_PRIVATEKEY *priv = nullptr;
+  if (!read_direct(&p, len, &f)) {
+    if ((priv = d2i_EC_PRIVATEKEY(nullptr, &p, len)) == nullptr) return nullptr;
+    fields_of_record(priv, &f);
+  }
   EC_KEY *ret = key != nullptr ? *key : nullptr;
   if (ret == nullptr && (ret = EC_KEY_new()) == nullptr) {
     raise(ERR_R_EC_LIB);
     goto err;
   }
-  if (priv->parameters != nullptr) {
-    EC_GROUP_free(ret->group);
-    // A named curve's group is made without a library context, as the
-    // opener's prepared one is: the key can hold that one itself.
-    ret->group = priv->parameters->type == kNamedCurve
-                     ? krvn_ec_group_shared_by_curve_name(OBJ_obj2nid(priv->parameters->value.named_curve))
-                     : nullptr;
-    if (ret->group == nullptr) ret->group = EC_GROUP_new_from_ecpkparameters(priv->parameters);
-    if (ret->group != nullptr && priv->parameters->type == kExplicit)
-      ret->group->decoded_from_explicit_params = 1;
-  }
+  set_group(ret, &f);
   if (ret->group == nullptr) {
     raise(ERR_R_EC_LIB);
     goto err;
   }
-  ret->version = priv->version;
-  if (priv->privateKey == nullptr) {
+  ret->version = f.version;
+  if (!f.has_priv) {
     raise(EC_R_MISSING_PRIVATE_KEY);
     goto err;
   }
-  if (!EC_KEY_oct2priv(ret, ASN1_STRING_get0_data(priv->privateKey),
-                       static_cast<size_t>(ASN1_STRING_length(priv->privateKey))))
-    goto err;
+  if (!EC_KEY_oct2priv(ret, f.priv, f.priv_len)) goto err;
   if (EC_GROUP_get_curve_nid(ret->group) == kNidSm2) ret->flags |= EC_FLAG_SM2_RANGE;
   EC_POINT_clear_free(ret->pub_key);
   if ((ret->pub_key = EC_POINT_new(ret->group)) == nullptr) {
     raise(ERR_R_EC_LIB);
     goto err;
   }
-  if (priv->publicKey != nullptr) {
-    if (!EC_KEY_oct2key(ret, ASN1_STRING_get0_data(priv->publicKey),
-                        static_cast<size_t>(ASN1_STRING_length(priv->publicKey)), nullptr)) {
+  if (f.has_pub) {
+    if (!EC_KEY_oct2key(ret, f.pub, f.pub_len, nullptr)) {
       raise(ERR_R_EC_LIB);
       goto err;
     }
@@ -104,6 +208,7 @@ EC_KEY *d2i_ECPrivateKey(EC_KEY **key, const unsigned char **in, long len) {
   ret->dirty_cnt++;
   return ret;
 err:
+  EC_GROUP_free(f.named);
   if (key == nullptr || *key != ret) EC_KEY_free(ret);
   EC_PRIVATEKEY_free(priv);
   return nullptr;

@@ -30,21 +30,24 @@ constexpr int kDecodeChunk = 64;
 constexpr char kStandard[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr char kSecond[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz./";
 
+constexpr unsigned char kPad = 0x40;
 constexpr unsigned char kBlank = 0xE0;
 constexpr unsigned char kLineEnd = 0xF0;
 constexpr unsigned char kCarriageReturn = 0xF1;
 constexpr unsigned char kEndMarker = 0xF2;
 constexpr unsigned char kInvalid = 0xFF;
 
+// Every byte has an entry, so a character is judged by one load. Below
+// kPad is an alphabet value; kPad is '=', which decodes as zero.
 struct DecodeTable {
-  unsigned char v[128];
+  unsigned char v[256];
 };
 
 constexpr DecodeTable make_table(const char *alphabet) {
   DecodeTable t{};
   for (unsigned char &c : t.v) c = kInvalid;
   for (int i = 0; i < 64; ++i) t.v[static_cast<unsigned char>(alphabet[i])] = static_cast<unsigned char>(i);
-  t.v[static_cast<unsigned char>('=')] = 0;
+  t.v[static_cast<unsigned char>('=')] = kPad;
   t.v[static_cast<unsigned char>('\t')] = kBlank;
   t.v[static_cast<unsigned char>(' ')] = kBlank;
   t.v[static_cast<unsigned char>('\n')] = kLineEnd;
@@ -60,10 +63,33 @@ bool second_alphabet(const EVP_ENCODE_CTX *ctx) {
   return ctx != nullptr && (ctx->flags & EVP_ENCODE_CTX_USE_SRP_ALPHABET) != 0;
 }
 
-unsigned char classify(const DecodeTable &t, unsigned char c) { return (c & 0x80) != 0 ? kInvalid : t.v[c]; }
+unsigned char classify(const DecodeTable &t, unsigned char c) { return t.v[c]; }
 
 bool is_data(unsigned char v) { return (v & 0x80) == 0; }
 bool is_non_data(unsigned char v) { return (v | 0x13) == 0xF3; }
+// A blank, a line feed or a carriage return: skipped between characters.
+bool is_space(unsigned char v) { return (v | 0x11) == 0xF1; }
+
+// Three bytes from four classified characters (padding as zero).
+void put_group(unsigned char *out, unsigned char a, unsigned char b, unsigned char c, unsigned char d) {
+  const uint32_t l = (uint32_t{a} << 18) | (uint32_t{b} << 12) | (uint32_t{c} << 6) | (d & 0x3Fu);
+  out[0] = static_cast<unsigned char>(l >> 16);
+  out[1] = static_cast<unsigned char>(l >> 8);
+  out[2] = static_cast<unsigned char>(l);
+}
+
+// The group of gathered characters at `at` into its place in `staged`.
+void stage_group(const DecodeTable &t, unsigned char *staged, const unsigned char *d, int at) {
+  put_group(staged + at / 4 * 3, t.v[d[at]] & 0x3F, t.v[d[at + 1]] & 0x3F, t.v[d[at + 2]] & 0x3F, t.v[d[at + 3]]);
+}
+
+// Whole groups of characters the decoder has already judged to be data:
+// nothing is left to check but the table's values.
+int decode_gathered(const DecodeTable &t, unsigned char *out, const unsigned char *in, int n) {
+  for (int i = 0; i < n; i += 4, out += 3)
+    put_group(out, t.v[in[i]] & 0x3F, t.v[in[i + 1]] & 0x3F, t.v[in[i + 2]] & 0x3F, t.v[in[i + 3]]);
+  return n / 4 * 3;
+}
 
 // Writes 4 characters per started group of three bytes and a zero byte
 // after them; returns the characters written.
@@ -192,10 +218,8 @@ int evp_decodeblock_int(EVP_ENCODE_CTX *ctx, unsigned char *out, const unsigned 
     const unsigned char a = classify(t, in[i]), b = classify(t, in[i + 1]);
     const unsigned char c = classify(t, in[i + 2]), d = classify(t, in[i + 3]);
     if (((a | b | c | d) & 0x80) != 0) return -1;
-    const uint32_t l = (uint32_t{a} << 18) | (uint32_t{b} << 12) | (uint32_t{c} << 6) | d;
-    *out++ = static_cast<unsigned char>(l >> 16);
-    *out++ = static_cast<unsigned char>(l >> 8);
-    *out++ = static_cast<unsigned char>(l);
+    put_group(out, a & 0x3F, b & 0x3F, c & 0x3F, d);
+    out += 3;
     ret += 3;
   }
   return ret;
@@ -213,25 +237,70 @@ int EVP_DecodeUpdate(EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl, const u
   int ret = 0;
   int rv = -1;
   bool end_marker = false;
-  // Decodes the gathered characters; the padding positions are written but
-  // not counted.
+  // Decodes the gathered characters, each judged as it was gathered; the
+  // padding positions are written but not counted.
   auto flush_groups = [&]() {
-    const int got = evp_decodeblock_int(ctx, out, d, n);
+    const int got = decode_gathered(t, out, d, n);
     n = 0;
-    if (got < 0 || padding > got) return false;
+    if (padding > got) return false;
     ret += got - padding;
     out += got - padding;
     return true;
   };
+  int i = 0;
   if (inl == 0) {
     rv = 0;
     goto done;
   }
-  for (int i = 0; i < inl; ++i) {
+  // Alphabet characters before any padding and the blanks between them are
+  // nearly all of a text: they take the short way, four at a time where
+  // they can. Each complete group is decoded into `staged` as it is
+  // gathered, and a full chunk leaves as the slow way would let it go.
+  if (padding == 0) {
+    unsigned char staged[kDecodeChunk / 4 * 3];
+    int gathered = n;
+    auto leave_chunk = [&]() {
+      std::memcpy(out, staged, sizeof(staged));
+      out += sizeof(staged);
+      ret += static_cast<int>(sizeof(staged));
+      gathered = 0;
+    };
+    for (int g = 0; g + 4 <= gathered; g += 4) stage_group(t, staged, d, g);
+    while (i < inl) {
+      if ((gathered & 3) == 0 && inl - i >= 4) {
+        const unsigned char v0 = classify(t, in[i]), v1 = classify(t, in[i + 1]);
+        const unsigned char v2 = classify(t, in[i + 2]), v3 = classify(t, in[i + 3]);
+        if ((v0 | v1 | v2 | v3) < kPad) {
+          std::memcpy(d + gathered, in + i, 4);
+          put_group(staged + gathered / 4 * 3, v0, v1, v2, v3);
+          gathered += 4;
+          i += 4;
+          if (gathered == kDecodeChunk) leave_chunk();
+          continue;
+        }
+      }
+      const unsigned char c = in[i];
+      const unsigned char v = classify(t, c);
+      if (v >= kPad) {
+        if (!is_space(v)) break;
+        ++i;
+        continue;
+      }
+      d[gathered++] = c;
+      ++i;
+      if ((gathered & 3) != 0) continue;
+      stage_group(t, staged, d, gathered - 4);
+      if (gathered == kDecodeChunk) leave_chunk();
+    }
+    n = gathered;
+    KORVANE_cleanse(staged, sizeof(staged));
+  }
+  for (; i < inl; ++i) {
     const unsigned char c = in[i];
     const unsigned char v = classify(t, c);
+    if (is_space(v)) continue;
     if (v == kInvalid) goto done;
-    if (c == '=') {
+    if (v == kPad) {
       ++padding;
     } else if (padding > 0 && is_data(v)) {
       goto done;
@@ -270,6 +339,15 @@ int EVP_DecodeFinal(EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl) {
     *outl = got;
   }
   return 1;
+}
+
+int evp_decode_text(unsigned char *out, const unsigned char *in, int inl) {
+  EVP_ENCODE_CTX ctx;
+  EVP_DecodeInit(&ctx);
+  int len = 0, tail = 0;
+  const bool ok = EVP_DecodeUpdate(&ctx, out, &len, in, inl) >= 0 && EVP_DecodeFinal(&ctx, out + len, &tail) >= 0;
+  KORVANE_cleanse(&ctx, sizeof(ctx));
+  return ok ? len + tail : -1;
 }
 
 int EVP_DecodeBlock(unsigned char *t, const unsigned char *f, int n) { return evp_decodeblock_int(nullptr, t, f, n); }

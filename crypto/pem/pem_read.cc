@@ -3,12 +3,10 @@
 #include <cstring>
 
 #include "include/internal/err.h"
-#include "include/internal/owned.h"
+#include "include/internal/evp_encode.h"
 #include "include/korvane/bio.h"
-#include "include/korvane/buffer.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
-#include "include/korvane/evp.h"
 #include "include/korvane/pem.h"
 
 namespace {
@@ -20,6 +18,10 @@ constexpr int kLineRead = 255;
 constexpr int kLinePiece = kLineRead - 1;
 // A body line after headers: 64 characters and its line feed.
 constexpr int kBodyLine = 65;
+// The most text one block may gather, as a memory buffer would hold.
+constexpr size_t kTextLimit = 0x5FFFFFFC;
+// A first text block that holds a P-256 or RSA-2048 key's lines at once.
+constexpr size_t kFirstText = 512;
 
 constexpr char kBegin[] = "-----BEGIN ";
 constexpr char kEnd[] = "-----END ";
@@ -82,15 +84,39 @@ struct Allocator {
   }
 };
 
+// Lines gathered as one text, in blocks of the read's allocator; a block
+// that is outgrown is wiped as it is let go.
+struct Text {
+  char *data = nullptr;
+  size_t len = 0;
+  size_t cap = 0;
+};
+
+bool append(const Allocator &alloc, Text &t, const char *p, size_t n) {
+  if (n > kTextLimit - t.len) return false;
+  if (t.len + n > t.cap) {
+    size_t cap = t.cap < kFirstText ? kFirstText : t.cap;
+    while (cap < t.len + n) cap = cap > kTextLimit / 2 ? kTextLimit : cap * 2;
+    char *grown = alloc.get(cap);
+    if (grown == nullptr) return false;
+    if (t.len != 0) memcpy(grown, t.data, t.len);
+    alloc.put(t.data, t.cap);
+    t.data = grown;
+    t.cap = cap;
+  }
+  memcpy(t.data + t.len, p, n);
+  t.len += n;
+  return true;
+}
+
 // What one read holds until it hands its results over.
 struct Read {
   explicit Read(unsigned int f) : flags(f), alloc{(f & PEM_FLAG_SECURE) != 0} {}
   ~Read() {
     KORVANE_cleanse(line, sizeof(line));
     alloc.put(name, name_len + 1);
-    BIO_free(header);
-    BIO_free(body);
-    EVP_ENCODE_CTX_free(decoder);
+    alloc.put(header.data, header.cap);
+    alloc.put(body.data, body.cap);
   }
   Read(const Read &) = delete;
   Read &operator=(const Read &) = delete;
@@ -100,9 +126,8 @@ struct Read {
   char line[kLineBuffer] = {};
   char *name = nullptr;
   size_t name_len = 0;
-  BIO *header = nullptr;
-  BIO *body = nullptr;
-  EVP_ENCODE_CTX *decoder = nullptr;
+  Text header;
+  Text body;
 };
 
 // Skips lines up to a BEGIN line and keeps its type name.
@@ -133,7 +158,7 @@ bool is_end_line_of(const Read &r, int len) {
 // Sorts the lines up to the END line into header text and body text.
 int read_header_and_body(BIO *bp, Read &r) {
   State state = State::kMaybeHeader;
-  BIO *target = r.header;
+  Text *target = &r.header;
   bool prev_partial = false;
   bool body_ended = false;
   for (;;) {
@@ -154,21 +179,21 @@ int read_header_and_body(BIO *bp, Read &r) {
       }
       KRVN_RAISE_RETURN_IF(state == State::kPostHeader, ERR_LIB_PEM, PEM_R_BAD_END_LINE, 0);
       state = State::kPostHeader;
-      target = r.body;
+      target = &r.body;
       continue;
     }
     if (is_end) {
       KRVN_RAISE_RETURN_IF(!is_end_line_of(r, len), ERR_LIB_PEM, PEM_R_BAD_END_LINE, 0);
       // Without a blank line everything read was body.
       if (state == State::kMaybeHeader) {
-        BIO *t = r.header;
+        const Text t = r.header;
         r.header = r.body;
         r.body = t;
       }
       return 1;
     }
     KRVN_RAISE_RETURN_IF(body_ended, ERR_LIB_PEM, PEM_R_BAD_END_LINE, 0);
-    if (BIO_write(target, r.line, len) != len) return 0;
+    if (!append(r.alloc, *target, r.line, static_cast<size_t>(len))) return 0;
     if (state == State::kPostHeader) {
       if (len > kBodyLine) return 0;
       if (len < kBodyLine) body_ended = true;
@@ -177,23 +202,12 @@ int read_header_and_body(BIO *bp, Read &r) {
   }
 }
 
-BUF_MEM *text_of(BIO *b) {
-  BUF_MEM *m = nullptr;
-  BIO_get_mem_ptr(b, &m);
-  return m;
-}
-
 // Decodes the body text in place; the decoded length, or -1.
-long decode_body(Read &r, BUF_MEM *text) {
-  r.decoder = EVP_ENCODE_CTX_new();
-  KRVN_RAISE_RETURN_IF(r.decoder == nullptr, ERR_LIB_PEM, ERR_R_EVP_LIB, -1);
-  auto *data = reinterpret_cast<unsigned char *>(text->data);
-  int len = 0, tail = 0;
-  EVP_DecodeInit(r.decoder);
-  KRVN_RAISE_RETURN_IF(EVP_DecodeUpdate(r.decoder, data, &len, data, static_cast<int>(text->length)) < 0,
-                       ERR_LIB_PEM, PEM_R_BAD_BASE64_DECODE, -1);
-  KRVN_RAISE_RETURN_IF(EVP_DecodeFinal(r.decoder, data + len, &tail) < 0, ERR_LIB_PEM, PEM_R_BAD_BASE64_DECODE, -1);
-  return static_cast<long>(len) + tail;
+long decode_body(Text &text) {
+  auto *data = reinterpret_cast<unsigned char *>(text.data);
+  const int len = evp_decode_text(data, data, static_cast<int>(text.len));
+  KRVN_RAISE_RETURN_IF(len < 0, ERR_LIB_PEM, PEM_R_BAD_BASE64_DECODE, -1);
+  return len;
 }
 
 }  // namespace
@@ -211,27 +225,20 @@ int PEM_read_bio_ex(BIO *bp, char **name_out, char **header_out, unsigned char *
   KRVN_RAISE_RETURN_IF((flags & PEM_FLAG_COMPATIBLE) != 0 && (flags & PEM_FLAG_ONLY_B64) != 0, ERR_LIB_PEM,
                        ERR_R_PASSED_INVALID_ARGUMENT, 0);
   Read r(flags);
-  const BIO_METHOD *mem = r.alloc.secure ? BIO_s_secmem() : BIO_s_mem();
-  r.header = BIO_new(mem);
-  r.body = BIO_new(mem);
-  KRVN_RAISE_RETURN_IF(r.header == nullptr || r.body == nullptr, ERR_LIB_PEM, ERR_R_BIO_LIB, 0);
   if (!find_begin(bp, r) || !read_header_and_body(bp, r)) return 0;
-  BUF_MEM *body_text = text_of(r.body);
-  if (body_text == nullptr || body_text->length == 0) return 0;
-  const long len = decode_body(r, body_text);
+  if (r.body.len == 0) return 0;
+  const long len = decode_body(r.body);
   if (len < 0) return 0;
-  BUF_MEM *header_text = text_of(r.header);
-  const size_t header_len = header_text != nullptr ? header_text->length : 0;
+  const size_t header_len = r.header.len;
   char *header = r.alloc.get(header_len + 1);
-  auto *data = reinterpret_cast<unsigned char *>(r.alloc.get(len > 0 ? static_cast<size_t>(len) : 1));
-  if (header == nullptr || data == nullptr) {
-    r.alloc.put(header, header_len + 1);
-    r.alloc.put(data, static_cast<size_t>(len));
-    return 0;
-  }
-  if (header_len != 0) memcpy(header, header_text->data, header_len);
+  if (header == nullptr) return 0;
+  if (header_len != 0) memcpy(header, r.header.data, header_len);
   header[header_len] = '\0';
-  memcpy(data, body_text->data, static_cast<size_t>(len));
+  // The body's own block is handed out: the caller wipes the decoded
+  // bytes when freeing them, so the text after them is wiped here.
+  auto *data = reinterpret_cast<unsigned char *>(r.body.data);
+  KORVANE_cleanse(data + len, r.body.cap - static_cast<size_t>(len));
+  r.body = Text{};
   *name_out = r.name;
   r.name = nullptr;
   *header_out = header;

@@ -18,6 +18,10 @@ void evp_encode_ctx_set_flags(EVP_ENCODE_CTX *ctx, unsigned int flags);
 // trimmed) in the alphabet of `ctx` (standard for null); the byte count
 // including padding positions, or -1.
 int evp_decodeblock_int(EVP_ENCODE_CTX *ctx, unsigned char *out, const unsigned char *in, int n);
+
+// A whole text through the streaming decoder (one update, then the final
+// call) with a context of its own; `out` may be `in`. The byte count, or -1.
+int evp_decode_text(unsigned char *out, const unsigned char *in, int inl);
 }
 
 #endif

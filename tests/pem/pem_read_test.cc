@@ -14,6 +14,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/pem.h"
+#include "platform/common/fault.h"
 #include "tests/support/err_records.h"
 #include "tests/pem/pem_support.h"
 #include "tests/support/kat_file.h"
@@ -240,6 +241,30 @@ TEST(PemRead, ConsecutiveBlocksReadInTurn) {
   EXPECT_EQ(PEM_read_bio(bp, &name, &header, &data, &len), 0);
   EXPECT_EQ(qtest::take_last_reason(), PEM_R_NO_START_LINE);
   BIO_free(bp);
+}
+
+// Each allocation of a read can fail, in either allocator: the read then
+// hands out nothing (read_block checks) and leaves nothing behind. The
+// certificate's text outgrows the first text block, so its growth fails
+// in turn too.
+TEST(PemRead, EachAllocationCanFail) {
+  const std::string text = "-----BEGIN CERTIFICATE-----\n" + std::string(kHeaders) + "\n" + cert().lines(64) +
+                           "-----END CERTIFICATE-----\n";
+  for (const unsigned int flags : {0u, static_cast<unsigned int>(PEM_FLAG_SECURE)}) {
+    bool fired = true;
+    for (long n = 0; fired; ++n) {
+      qx_fault_arm(n);
+      const Block b = read_block(text, flags);
+      fired = qx_fault_fired();
+      qx_fault_disarm();
+      EXPECT_EQ(b.ok, fired ? 0 : 1) << flags << " " << n;
+      if (!fired) {
+        EXPECT_EQ(b.header, kHeaders);
+        EXPECT_EQ(b.body, cert().der);
+      }
+    }
+  }
+  ERR_clear_error();
 }
 
 // PEM_bytes_read_bio with a wanted name: which found names it takes.

@@ -117,6 +117,53 @@ TEST(EcPrivateKeyDer, KeyWithoutPublicKeyStaysWithout) {
   }
 }
 
+// The common form is read on a short way; forms beside it, and bytes after
+// the record, are read as every form is. A case decodes to the vectors'
+// key or is refused.
+TEST(EcPrivateKeyDer, FormsBesideTheCommonOne) {
+  const qtest::KatCase c = vectors("certtool_keys.txt").front();
+  const std::string der = c["Der"];
+  const std::string priv = der.substr(10, 68), curve = der.substr(78, 24), pub = der.substr(102);
+  const std::string p384_curve = "a00706052b81040022";
+  const struct {
+    const char *what;
+    std::string hex;
+    bool decodes;
+  } cases[] = {
+      {"the common form", der, true},
+      {"a long form of a short length", "308177" + der.substr(4), true},
+      {"version 2", "3077020102" + der.substr(10), true},
+      {"a version of two octets", "307802020001" + der.substr(10), false},
+      {"no parameters", "306b020101" + priv + pub, false},
+      {"a public key with an unused bit", "3077020101" + priv + curve + "a144034201" + pub.substr(10), false},
+      {"another curve's name", "3074020101" + priv + p384_curve + pub, false},
+      {"a byte left inside the record", "3078020101" + priv + curve + pub + "00", false},
+  };
+  for (const auto &t : cases) {
+    SCOPED_TRACE(t.what);
+    Key k = decode_private(qtest::unhex(t.hex));
+    ASSERT_EQ(k != nullptr, t.decodes);
+    if (k != nullptr) {
+      EXPECT_EQ(bn_hex(EC_KEY_get0_private_scalar(k.get())), c["Priv"]);
+      EXPECT_EQ(EC_KEY_check_key(k.get()), 1);
+    }
+  }
+  // Bytes after the record are left where they are.
+  auto tail = qtest::unhex(der + "0500");
+  const unsigned char *p = tail.data();
+  Key k(d2i_ECPrivateKey(nullptr, &p, static_cast<long>(tail.size())));
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(p, tail.data() + tail.size() - 2);
+  // Without parameters the record takes the group of the key it is read into.
+  Key into(EC_KEY_new_by_curve_name(std::stoi(c["Nid"])));
+  const auto bare = qtest::unhex("306b020101" + priv + pub);
+  p = bare.data();
+  EC_KEY *raw = into.get();
+  ASSERT_EQ(d2i_ECPrivateKey(&raw, &p, static_cast<long>(bare.size())), into.get());
+  EXPECT_EQ(EC_KEY_check_key(into.get()), 1);
+  ERR_clear_error();
+}
+
 TEST(EcPrivateKeyDer, ScalarOctetsOfAnyLength) {
   // A 20-byte scalar on P-521 reads as given and is written at 66 bytes.
   Key k(EC_KEY_new_by_curve_name(716));

@@ -169,6 +169,20 @@ TEST(Base64Codec, DecoderGathersALineWhateverThePieces) {
     EXPECT_EQ(d.rv, 1);
     EXPECT_EQ(d.bytes, plain) << "pieces of " << piece;
   }
+  // A refused character stops the gathering: what a full chunk gave has
+  // left, the characters after it stay gathered, uncounted.
+  for (const size_t bad : {size_t{3}, size_t{66}, size_t{70}, size_t{99}}) {
+    std::string text_bad = text;
+    text_bad[bad] = '*';
+    Ctx e;
+    EVP_DecodeInit(e.p);
+    std::string got(200, '\0');
+    n = -1;
+    EXPECT_EQ(EVP_DecodeUpdate(e.p, reinterpret_cast<unsigned char *>(got.data()), &n, u(text_bad), 100), -1);
+    EXPECT_EQ(n, bad < 64 ? 0 : 48) << bad;
+    EXPECT_EQ(got.substr(0, static_cast<size_t>(n)), plain.substr(0, static_cast<size_t>(n))) << bad;
+    EXPECT_EQ(EVP_ENCODE_CTX_num(e.p), static_cast<int>(bad % 64)) << bad;
+  }
   // A tail that is not a whole group makes the final call fail.
   const enctest::Decoded cut = decode_stream(text.substr(0, 99), 1);
   EXPECT_EQ(cut.rv, -1);
