@@ -101,14 +101,13 @@ struct Pool {
   // Indexed by the rounded size in grains: a small block is found without
   // hashing its size. A free block links to the next of its size through
   // its own first bytes, so freeing and reusing one moves no other memory.
-  unsigned char **free_by_size = nullptr;
+  std::vector<unsigned char *> free_by_size;
   long live = 0;
   std::mutex lock;
   std::string name;
   size_t puddle = 8192;
   std::vector<unsigned char *> puddles;
   size_t used_in_last = 0;
-  std::vector<unsigned char *> free_lists;  // what free_by_size points into
   std::unordered_set<void *> large;
 };
 
@@ -198,8 +197,7 @@ APTR pool_create(const TagItem *tags) {
   p->puddle = tag_data(tags, ASOPOOL_Puddle, 8192);
   p->threshold = tag_data(tags, ASOPOOL_Threshold, 4096);
   if (p->threshold > p->puddle) p->threshold = p->puddle;
-  p->free_lists.assign(round_up(p->threshold) / kGrain + 1, nullptr);
-  p->free_by_size = p->free_lists.data();
+  p->free_by_size.assign(round_up(p->threshold) / kGrain + 1, nullptr);
 #endif
   return p;
 }
