@@ -43,11 +43,14 @@ namespace {
 using krvn::heap::t_binding;
 
 // The header keeps the caller's block aligned for any type; it holds the
-// block's task pool (null: the shared pool) and, in its last four bytes,
-// the size of the whole block.
+// block's task pool (null: the shared pool), the epoch of the opener whose
+// pool that is and, in its last four bytes, the size of the whole block.
+// With the epoch the block itself says whether the freeing task holds its
+// pool, without a look-up of the opener.
 constexpr size_t kRtHeader = 16;
+constexpr size_t kEpochAt = 8;
 constexpr size_t kSizeAt = kRtHeader - 4;
-static_assert(sizeof(rt_task_heap *) <= kSizeAt);
+static_assert(sizeof(rt_task_heap *) <= kEpochAt);
 
 rt_task_heap *pool_of(const unsigned char *block) {
   rt_task_heap *heap;
@@ -55,10 +58,24 @@ rt_task_heap *pool_of(const unsigned char *block) {
   return heap;
 }
 
+uint32_t epoch_of(const unsigned char *block) {
+  uint32_t epoch;
+  std::memcpy(&epoch, block + kEpochAt, 4);
+  return epoch;
+}
+
 ULONG size_of(const unsigned char *block) {
   ULONG total;
   std::memcpy(&total, block + kSizeAt, 4);
   return total;
+}
+
+void *with_header(unsigned char *block, rt_task_heap *heap, uint32_t epoch, ULONG total) {
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &heap, sizeof heap);
+  std::memcpy(block + kEpochAt, &epoch, 4);
+  std::memcpy(block + kSizeAt, &total, 4);
+  return block + kRtHeader;
 }
 
 // A returned block is linked through its pool's place in the header, so it
@@ -95,6 +112,25 @@ rt_task_heap *own_heap(rt_state &rt) {
     }
   }
   return nullptr;
+}
+
+// A task's first allocation with this opener, one after others returned
+// blocks, and every allocation from the shared pool.
+[[gnu::noinline]] void *rt_malloc_other(rt_state &rt, ULONG total) {
+  if (rt.pool == nullptr) return nullptr;
+  rt_task_heap *heap = own_heap(rt);
+  if (heap != nullptr) take_returned(heap);
+  auto *block = static_cast<unsigned char *>(IExec->AllocPooled(IExec, heap != nullptr ? heap->pool : rt.pool, total));
+  return with_header(block, heap, heap != nullptr ? rt.heap_epoch : 0, total);
+}
+
+// A block of the shared pool, or of a task pool the caller does not hold.
+[[gnu::noinline]] void rt_free_other(unsigned char *block, rt_task_heap *heap) {
+  if (heap == nullptr) {
+    IExec->FreePooled(IExec, KRVN_G(rt_crt).pool, block, size_of(block));
+  } else {
+    give_back(heap, block);
+  }
 }
 
 }  // namespace
@@ -139,27 +175,28 @@ void rt_task_heap_release(void) {
 
 void *rt_malloc(size_t size) {
   rt_state &rt = KRVN_G(rt_crt);
-  if (rt.pool == nullptr || size > 0xFFFFFFFFu - kRtHeader) return nullptr;
+  if (size > 0xFFFFFFFFu - kRtHeader) return nullptr;
   auto total = static_cast<ULONG>(size + kRtHeader);
-  rt_task_heap *heap = own_heap(rt);
-  if (heap != nullptr) take_returned(heap);
-  auto *block = static_cast<unsigned char *>(IExec->AllocPooled(IExec, heap != nullptr ? heap->pool : rt.pool, total));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, &heap, sizeof heap);
-  std::memcpy(block + kSizeAt, &total, 4);
-  return block + kRtHeader;
+  // The common case: the task holds its pool and no block waits to be
+  // given back.
+  const krvn::heap::Binding &b = t_binding;
+  if (b.epoch == rt.heap_epoch && b.heap != nullptr &&
+      __atomic_load_n(&b.heap->returned, __ATOMIC_RELAXED) == nullptr) {
+    auto *block = static_cast<unsigned char *>(IExec->AllocPooled(IExec, b.heap->pool, total));
+    return with_header(block, b.heap, b.epoch, total);
+  }
+  return rt_malloc_other(rt, total);
 }
 
 void rt_free(void *memory) {
   if (memory == nullptr) return;
   auto *block = static_cast<unsigned char *>(memory) - kRtHeader;
   rt_task_heap *heap = pool_of(block);
-  if (heap == nullptr) {
-    IExec->FreePooled(IExec, KRVN_G(rt_crt).pool, block, size_of(block));
-  } else if (t_binding.heap == heap && t_binding.epoch == KRVN_G(rt_crt).heap_epoch) {
+  const krvn::heap::Binding &b = t_binding;
+  if (heap != nullptr && b.heap == heap && b.epoch == epoch_of(block)) {
     IExec->FreePooled(IExec, heap->pool, block, size_of(block));
   } else {
-    give_back(heap, block);
+    rt_free_other(block, heap);
   }
 }
 

@@ -5,10 +5,14 @@
 
 #include <cstddef>
 
+// Bound inside the library, like everything it defines: its callers reach
+// the allocator directly, without the linkage table, and can end in it.
+#define RT_MEMORY_LOCAL __attribute__((visibility("hidden")))
+
 extern "C" {
-void *rt_malloc(size_t size);
-void rt_free(void *memory);
-void *rt_realloc(void *memory, size_t size);
+RT_MEMORY_LOCAL void *rt_malloc(size_t size);
+RT_MEMORY_LOCAL void rt_free(void *memory);
+RT_MEMORY_LOCAL void *rt_realloc(void *memory, size_t size);
 // The calling task lets go of its pool with the current opener, for the
 // next task that needs one; its blocks stay valid. Part of a task's stop.
 void rt_task_heap_release(void);

@@ -42,12 +42,11 @@ BOOL mutex_attempt(ExecIFace *, APTR mutex);
 void mutex_release(ExecIFace *, APTR mutex);
 APTR alloc_pooled(ExecIFace *, APTR pool, ULONG size);
 void free_pooled(ExecIFace *, APTR pool, APTR memory, ULONG size);
-// Pools without their accounting and failure injection (exec_pool.cc);
-// deletion returns the number of blocks that were still allocated.
+// Pools without their accounting and failure injection (exec_pool.cc,
+// beside the pooled allocations); deletion returns the number of blocks
+// that were still allocated.
 APTR pool_create(const TagItem *tags);
 long pool_delete(APTR pool);
-APTR pool_alloc(APTR pool, ULONG size);
-void pool_free(APTR pool, APTR memory, ULONG size);
 APTR alloc_vec_tags(ExecIFace *, ULONG size, const TagItem *tags);
 void free_vec(ExecIFace *, APTR memory);
 

@@ -1,5 +1,5 @@
-// System objects (mutexes, memory pools, ports, requests), pooled and vector
-// allocations.
+// System objects (mutexes, memory pools, ports, requests) and vector
+// allocations; pooled allocations are exec_pool.cc's.
 #include <pthread.h>
 
 #include <cstdlib>
@@ -104,20 +104,6 @@ BOOL mutex_attempt(ExecIFace *, APTR mutex) {
 
 void mutex_release(ExecIFace *, APTR mutex) {
   pthread_mutex_unlock(&static_cast<Mutex *>(mutex)->m);
-}
-
-APTR alloc_pooled(ExecIFace *, APTR pool, ULONG size) {
-  if (pool == nullptr) return nullptr;
-  if (!QX_FAULT_QUIET() && (qx_fault_hit("exec.AllocPooled") || qx_fault_is_set("alloc"))) return nullptr;
-  APTR m = pool_alloc(pool, size);
-  if (m != nullptr) ++live_objects;
-  return m;
-}
-
-void free_pooled(ExecIFace *, APTR pool, APTR memory, ULONG size) {
-  if (pool == nullptr || memory == nullptr) return;
-  pool_free(pool, memory, size);
-  --live_objects;
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/common/fault.h"
 #include "platform/exec/exec_control.h"
 #include "platform/exec/exec_internal.h"
 
@@ -91,42 +92,39 @@ void pool_release_all(Pool *p) {
 #else
 
 // Small blocks are carved from puddles and recycled by their rounded size;
-// blocks above the threshold get memory of their own.
+// blocks above the threshold get memory of their own. The words every
+// allocation and free reads come first.
 struct Pool {
-  std::mutex lock;
   bool protect = true;
   bool clear = false;
-  std::string name;
-  size_t puddle = 8192;
   size_t threshold = 4096;
-  std::vector<unsigned char *> puddles;
-  size_t used_in_last = 0;
   // Indexed by the rounded size in grains: a small block is found without
   // hashing its size. A free block links to the next of its size through
   // its own first bytes, so freeing and reusing one moves no other memory.
   std::vector<unsigned char *> free_by_size;
-  std::unordered_set<void *> large;
   long live = 0;
+  std::mutex lock;
+  std::string name;
+  size_t puddle = 8192;
+  std::vector<unsigned char *> puddles;
+  size_t used_in_last = 0;
+  std::unordered_set<void *> large;
 };
 
 constexpr size_t kGrain = 16;
 size_t round_up(size_t n) { return (n + kGrain - 1) / kGrain * kGrain; }
 
-void *pool_alloc_locked(Pool *p, size_t size) {
+// What a free list cannot serve: a block of its own, or one carved from the
+// last puddle (a new puddle when that one is full).
+[[gnu::noinline]] void *pool_alloc_new(Pool *p, size_t size) {
   if (size == 0) return nullptr;
+  unsigned char *m;
   if (size > p->threshold) {
-    void *m = p->clear ? std::calloc(1, size) : std::malloc(size);
+    m = static_cast<unsigned char *>(p->clear ? std::calloc(1, size) : std::malloc(size));
     if (m == nullptr) return nullptr;
     p->large.insert(m);
-    ++p->live;
-    return m;
-  }
-  size_t r = round_up(size);
-  unsigned char *&head = p->free_by_size[r / kGrain];
-  unsigned char *m = head;
-  if (m != nullptr) {
-    std::memcpy(&head, m, sizeof head);
   } else {
+    size_t r = round_up(size);
     size_t cap = p->puddle > r ? p->puddle : r;
     if (p->puddles.empty() || p->used_in_last + r > cap) {
       auto *pud = static_cast<unsigned char *>(std::malloc(cap));
@@ -136,17 +134,40 @@ void *pool_alloc_locked(Pool *p, size_t size) {
     }
     m = p->puddles.back() + p->used_in_last;
     p->used_in_last += r;
+    if (p->clear) std::memset(m, 0, size);
   }
-  if (p->clear) std::memset(m, 0, size);
   ++p->live;
   return m;
 }
 
-void pool_free_locked(Pool *p, void *m, size_t size) {
+[[gnu::noinline]] void *cleared(void *m, size_t size) { return std::memset(m, 0, size); }
+
+// Sizes 1 to the threshold are one unsigned comparison; they are the
+// blocks a free list serves.
+inline bool small(const Pool *p, size_t size) { return size - 1 < p->threshold; }
+
+inline void *pool_alloc_locked(Pool *p, size_t size) {
+  if (small(p, size)) {
+    unsigned char *&head = p->free_by_size[(size + kGrain - 1) / kGrain];
+    unsigned char *m = head;
+    if (m != nullptr) {
+      std::memcpy(&head, m, sizeof head);
+      ++p->live;
+      return p->clear ? cleared(m, size) : m;
+    }
+  }
+  return pool_alloc_new(p, size);
+}
+
+[[gnu::noinline]] void pool_free_large(Pool *p, void *m) {
+  if (p->large.erase(m) != 0) std::free(m);
+}
+
+inline void pool_free_locked(Pool *p, void *m, size_t size) {
   if (size > p->threshold) {
-    if (p->large.erase(m) != 0) std::free(m);
+    pool_free_large(p, m);
   } else {
-    unsigned char *&head = p->free_by_size[round_up(size) / kGrain];
+    unsigned char *&head = p->free_by_size[(size + kGrain - 1) / kGrain];
     std::memcpy(m, &head, sizeof head);
     head = static_cast<unsigned char *>(m);
   }
@@ -196,21 +217,52 @@ long pool_delete(APTR pool) {
   return left;
 }
 
-APTR pool_alloc(APTR pool, ULONG size) {
-  auto *p = static_cast<Pool *>(pool);
-  if (!p->protect) return pool_alloc_locked(p, size);
+// The interface's pooled allocations: failure injection and the count of
+// live objects here, the pool's own work above. An unprotected pool's owner
+// promises that one task at a time uses it, so it takes no lock. What the
+// common case does not need stays out of line, so that it saves nothing.
+namespace {
+
+[[gnu::noinline]] void *pool_alloc_protected(Pool *p, size_t size) {
   std::lock_guard<std::mutex> g(p->lock);
   return pool_alloc_locked(p, size);
 }
 
-void pool_free(APTR pool, APTR memory, ULONG size) {
+[[gnu::noinline]] void pool_free_protected(Pool *p, void *m, size_t size) {
+  std::lock_guard<std::mutex> g(p->lock);
+  pool_free_locked(p, m, size);
+}
+
+// A count read after the work it counts: no ordering is needed.
+inline APTR allocate(Pool *p, ULONG size) {
+  void *m = p->protect ? pool_alloc_protected(p, size) : pool_alloc_locked(p, size);
+  if (m != nullptr) live_objects.fetch_add(1, std::memory_order_relaxed);
+  return m;
+}
+
+[[gnu::noinline]] APTR allocate_watched(Pool *p, ULONG size) {
+  if (qx_fault_hit("exec.AllocPooled") || qx_fault_is_set("alloc")) return nullptr;
+  return allocate(p, size);
+}
+
+}  // namespace
+
+APTR alloc_pooled(ExecIFace *, APTR pool, ULONG size) {
+  if (pool == nullptr) return nullptr;
+  auto *p = static_cast<Pool *>(pool);
+  if (!QX_FAULT_QUIET()) return allocate_watched(p, size);
+  return allocate(p, size);
+}
+
+void free_pooled(ExecIFace *, APTR pool, APTR memory, ULONG size) {
+  if (pool == nullptr || memory == nullptr) return;
   auto *p = static_cast<Pool *>(pool);
   if (!p->protect) {
     pool_free_locked(p, memory, size);
-    return;
+  } else {
+    pool_free_protected(p, memory, size);
   }
-  std::lock_guard<std::mutex> g(p->lock);
-  pool_free_locked(p, memory, size);
+  live_objects.fetch_sub(1, std::memory_order_relaxed);
 }
 
 }  // namespace qx_exec

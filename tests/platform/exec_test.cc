@@ -16,12 +16,12 @@ namespace {
 
 ExecIFace *X() { return qx_exec_iface(); }
 
-APTR make_pool(ULONG puddle, ULONG threshold, ULONG flags = MEMF_SHARED) {
+APTR make_pool(ULONG puddle, ULONG threshold, ULONG flags = MEMF_SHARED, ULONG protect = 1) {
   TagItem t[] = {{ASOPOOL_MFlags, flags},
                  {ASOPOOL_Puddle, puddle},
                  {ASOPOOL_Threshold, threshold},
                  {ASOPOOL_Name, reinterpret_cast<QX_WORD>("Quorix test")},
-                 {ASOPOOL_Protected, 1},
+                 {ASOPOOL_Protected, protect},
                  {TAG_END, 0}};
   return X()->AllocSysObject(X(), ASOT_MEMPOOL, t);
 }
@@ -66,38 +66,41 @@ TEST(ExecPool, BlocksStartClearedAndFailuresAreInjected) {
   }
   X()->FreeSysObject(X(), ASOT_MEMPOOL, plain);
 #endif
-  APTR pool = make_pool(8192, 4096, MEMF_SHARED | MEMF_CLEAR);
-  ASSERT_NE(pool, nullptr);
-  for (ULONG size : {1u, 16u, 100u, 4096u, 4097u, 9000u}) {
-    auto *m = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, size));
-    ASSERT_NE(m, nullptr) << size;
-    for (ULONG i = 0; i < size; ++i) ASSERT_EQ(m[i], 0) << size << " at " << i;
-    std::memset(m, 0xEE, size);
-    X()->FreePooled(X(), pool, m, size);
-    m = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, size));
-    ASSERT_NE(m, nullptr) << size;
-    for (ULONG i = 0; i < size; ++i) ASSERT_EQ(m[i], 0) << "again, " << size << " at " << i;
-    X()->FreePooled(X(), pool, m, size);
-  }
-  EXPECT_EQ(X()->AllocPooled(X(), pool, 0), nullptr);
-  EXPECT_EQ(X()->AllocPooled(X(), nullptr, 16), nullptr);
+  // A pool without its lock takes the same path through its blocks.
+  for (ULONG protect : {1u, 0u}) {
+    APTR pool = make_pool(8192, 4096, MEMF_SHARED | MEMF_CLEAR, protect);
+    ASSERT_NE(pool, nullptr);
+    for (ULONG size : {1u, 16u, 100u, 4096u, 4097u, 9000u}) {
+      auto *m = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, size));
+      ASSERT_NE(m, nullptr) << size << (protect ? "" : ", unprotected");
+      for (ULONG i = 0; i < size; ++i) ASSERT_EQ(m[i], 0) << size << " at " << i;
+      std::memset(m, 0xEE, size);
+      X()->FreePooled(X(), pool, m, size);
+      m = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, size));
+      ASSERT_NE(m, nullptr) << size << (protect ? "" : ", unprotected");
+      for (ULONG i = 0; i < size; ++i) ASSERT_EQ(m[i], 0) << "again, " << size << " at " << i;
+      X()->FreePooled(X(), pool, m, size);
+    }
+    EXPECT_EQ(X()->AllocPooled(X(), pool, 0), nullptr);
+    EXPECT_EQ(X()->AllocPooled(X(), nullptr, 16), nullptr);
 
-  long live = qx_exec_live_objects();
-  qx_fault_arm(1);
-  void *first = X()->AllocPooled(X(), pool, 16);
-  EXPECT_NE(first, nullptr);
-  EXPECT_EQ(X()->AllocPooled(X(), pool, 16), nullptr);
-  EXPECT_TRUE(qx_fault_fired());
-  EXPECT_STREQ(qx_fault_last(), "exec.AllocPooled");
-  qx_fault_disarm();
-  qx_fault_set("alloc", 1);
-  EXPECT_EQ(X()->AllocPooled(X(), pool, 16), nullptr);
-  qx_fault_set("alloc", 0);
-  EXPECT_EQ(qx_exec_live_objects(), live + 1) << "a refused block is not counted";
-  X()->FreePooled(X(), pool, first, 16);
-  X()->FreePooled(X(), pool, nullptr, 16);
-  EXPECT_EQ(qx_exec_live_objects(), live);
-  X()->FreeSysObject(X(), ASOT_MEMPOOL, pool);
+    long live = qx_exec_live_objects();
+    qx_fault_arm(1);
+    void *first = X()->AllocPooled(X(), pool, 16);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(X()->AllocPooled(X(), pool, 16), nullptr);
+    EXPECT_TRUE(qx_fault_fired());
+    EXPECT_STREQ(qx_fault_last(), "exec.AllocPooled");
+    qx_fault_disarm();
+    qx_fault_set("alloc", 1);
+    EXPECT_EQ(X()->AllocPooled(X(), pool, 16), nullptr);
+    qx_fault_set("alloc", 0);
+    EXPECT_EQ(qx_exec_live_objects(), live + 1) << "a refused block is not counted";
+    X()->FreePooled(X(), pool, first, 16);
+    X()->FreePooled(X(), pool, nullptr, 16);
+    EXPECT_EQ(qx_exec_live_objects(), live);
+    X()->FreeSysObject(X(), ASOT_MEMPOOL, pool);
+  }
 
   qx_fault_set("pool", 1);
   EXPECT_EQ(make_pool(8192, 4096), nullptr);
