@@ -1,6 +1,7 @@
 // The DER form of an EC private key (RFC 5915) and the bare public-key
 // octets, with their conversions to and from keys.
 #include "include/internal/asn1_item_funcs.h"
+#include "include/internal/der_integers.h"
 #include "include/internal/packet.h"
 #include "crypto/ec/ec_asn1_local.h"
 #include "crypto/ec/ec_local.h"
@@ -66,14 +67,15 @@ struct PrivateFields {
   const ECPKPARAMETERS *params = nullptr;
 };
 
-// One element of the given identifier in DER's shortest length forms.
+// One element of the given identifier in DER's shortest length form; a
+// longer form is the template codec's to judge.
 bool get_element(PACKET *pkt, uint32_t id, PACKET *content) {
-  uint32_t got = 0, first = 0, n = 0;
-  if (!packet_get_1(pkt, &got) || got != id || !packet_get_1(pkt, &first)) return false;
-  if (first < 0x80) return packet_get_sub_packet(pkt, content, first) != 0;
-  if (first == 0x81) return packet_get_1(pkt, &n) && n >= 0x80 && packet_get_sub_packet(pkt, content, n);
-  if (first == 0x82) return packet_get_net_2(pkt, &n) && n >= 0x100 && packet_get_sub_packet(pkt, content, n);
-  return false;
+  const size_t before = packet_remaining(pkt);
+  uint32_t got = 0;
+  if (!packet_get_1(pkt, &got) || got != id || krvn_decode_der_length(pkt, content) == 0) return false;
+  const size_t n = packet_remaining(content);
+  const size_t length_bytes = before - packet_remaining(pkt) - n - 1;
+  return length_bytes == (n < 0x80 ? 1u : n < 0x100 ? 2u : 3u);
 }
 
 bool peek_id(const PACKET *pkt, uint32_t id) {

@@ -86,8 +86,7 @@ void stage_group(const DecodeTable &t, unsigned char *staged, const unsigned cha
 // Whole groups of characters the decoder has already judged to be data:
 // nothing is left to check but the table's values.
 int decode_gathered(const DecodeTable &t, unsigned char *out, const unsigned char *in, int n) {
-  for (int i = 0; i < n; i += 4, out += 3)
-    put_group(out, t.v[in[i]] & 0x3F, t.v[in[i + 1]] & 0x3F, t.v[in[i + 2]] & 0x3F, t.v[in[i + 3]]);
+  for (int i = 0; i < n; i += 4) stage_group(t, out, in, i);
   return n / 4 * 3;
 }
 

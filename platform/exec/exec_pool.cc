@@ -148,7 +148,7 @@ inline bool small(const Pool *p, size_t size) { return size - 1 < p->threshold; 
 
 inline void *pool_alloc_locked(Pool *p, size_t size) {
   if (small(p, size)) {
-    unsigned char *&head = p->free_by_size[(size + kGrain - 1) / kGrain];
+    unsigned char *&head = p->free_by_size[round_up(size) / kGrain];
     unsigned char *m = head;
     if (m != nullptr) {
       std::memcpy(&head, m, sizeof head);
@@ -167,7 +167,7 @@ inline void pool_free_locked(Pool *p, void *m, size_t size) {
   if (size > p->threshold) {
     pool_free_large(p, m);
   } else {
-    unsigned char *&head = p->free_by_size[(size + kGrain - 1) / kGrain];
+    unsigned char *&head = p->free_by_size[round_up(size) / kGrain];
     std::memcpy(m, &head, sizeof head);
     head = static_cast<unsigned char *>(m);
   }
