@@ -44,14 +44,19 @@ void make_register() {
     KRVN_free(r);
     return;
   }
-  KRVN_G(stop_lists) = r;
+  __atomic_store_n(&KRVN_G(stop_lists), r, __ATOMIC_RELEASE);
 }
+
+// The register if some task has made it. Tasks that never registered a
+// handler read it without the once-gate, so the pointer is published with
+// release and read with acquire.
+stop_register *made_register() { return __atomic_load_n(&KRVN_G(stop_lists), __ATOMIC_ACQUIRE); }
 
 // The register, made on first use; null when it cannot be made or was
 // cleared by clean-up (it is never made again).
 stop_register *get_register() {
   if (CRYPTO_THREAD_run_once(&KRVN_G(stop_lists_once), make_register) == 0) return nullptr;
-  return KRVN_G(stop_lists);
+  return made_register();
 }
 
 stop_list *task_list() {
@@ -85,7 +90,7 @@ stop_list *task_list_for_registration() {
 // Runs, unlinks and frees the handlers whose argument is `selector`, or
 // all of them for a null selector.
 void run_handlers(stop_list *list, void *selector) {
-  stop_register *r = KRVN_G(stop_lists);
+  stop_register *r = made_register();
   bool locked = r != nullptr && CRYPTO_THREAD_write_lock(r->lock) != 0;
   stop_handler **link = &list->first;
   while (stop_handler *h = *link) {
@@ -103,7 +108,7 @@ void run_handlers(stop_list *list, void *selector) {
 // Runs every handler of a list that is no longer any task's, then drops it.
 void stop_list_of_task(stop_list *list) {
   run_handlers(list, nullptr);
-  if (stop_register *r = KRVN_G(stop_lists)) {
+  if (stop_register *r = made_register()) {
     if (CRYPTO_THREAD_write_lock(r->lock) != 0) {
       KORVANE_sk_delete_ptr(r->lists, list);
       CRYPTO_THREAD_unlock(r->lock);
@@ -145,7 +150,7 @@ int deregister(const void *index, bool all) {
     KORVANE_sk_free(r->lists);
     CRYPTO_THREAD_lock_free(r->lock);
     KRVN_free(r);
-    KRVN_G(stop_lists) = nullptr;
+    __atomic_store_n(&KRVN_G(stop_lists), nullptr, __ATOMIC_RELEASE);
   }
   return 1;
 }
@@ -159,7 +164,7 @@ int krvn_init_thread(void) {
 }
 
 void krvn_cleanup_thread(void) {
-  if (KRVN_G(stop_lists) != nullptr) deregister(nullptr, true);
+  if (made_register() != nullptr) deregister(nullptr, true);
   if (KRVN_G(destructor_key) != nullptr) CRYPTO_THREAD_cleanup_local(&KRVN_G(destructor_key));
   KRVN_G(destructor_key) = nullptr;
 }
@@ -170,8 +175,16 @@ int krvn_init_thread_start(const void *index, void *arg, KRVN_thread_stop_handle
   if (list == nullptr) return 0;
   auto *h = static_cast<stop_handler *>(KRVN_malloc(sizeof(stop_handler)));
   if (h == nullptr) return 0;
+  // Other tasks' deregistration and context clean-up edit this list under
+  // the register's lock.
+  stop_register *r = made_register();
+  if (r == nullptr || CRYPTO_THREAD_write_lock(r->lock) == 0) {
+    KRVN_free(h);
+    return 0;
+  }
   *h = stop_handler{index, arg, handfn, list->first};
   list->first = h;
+  CRYPTO_THREAD_unlock(r->lock);
   return 1;
 }
 
@@ -186,7 +199,7 @@ void krvn_ctx_thread_stop(KRVN_LIB_CTX *ctx) {
 }
 
 void krvn_ctx_thread_forget(KRVN_LIB_CTX *ctx) {
-  stop_register *r = KRVN_G(stop_lists);
+  stop_register *r = made_register();
   if (ctx == nullptr || r == nullptr || CRYPTO_THREAD_write_lock(r->lock) == 0) return;
   const int n = KORVANE_sk_num(r->lists);
   for (int i = 0; i < n; ++i) {
