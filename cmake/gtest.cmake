@@ -34,10 +34,17 @@ set(QUORIX_TASK_TEST_PROGRAMS
   x509_store_tasks_tests x509v3_cache_tasks_tests x509v3_policy_cache_tasks_tests
   ssl_sess_tasks_tests)
 
+# The test programs that static checks (tests named check_*) run themselves;
+# a build without QUORIX_TEST_PROGRAMS_IN_ALL builds only these by default.
+set(QUORIX_CHECK_TEST_PROGRAMS curve25519_tests providers_aria_camellia_sm4_tests)
+
 # One test program per subsystem folder keeps relinks small.
 function(quorix_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  if(NOT QUORIX_TEST_PROGRAMS_IN_ALL AND NOT name IN_LIST QUORIX_CHECK_TEST_PROGRAMS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   target_compile_options(${name} PRIVATE ${QUORIX_TEST_WARNINGS})
   target_include_directories(${name} PRIVATE ${QUORIX_ROOT}/include ${QUORIX_ROOT})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
