@@ -11,6 +11,7 @@
 #include "frame/slot_entry.h"
 #include "runtime/sockets.h"
 #include "runtime/task_record.h"
+#include "runtime/task_registry.h"
 #include "include/internal/toolkit_hooks.h"
 #include "platform/dos/dos.h"
 
@@ -292,6 +293,7 @@ void frame_opener_teardown(Interface *main, rt_library_base *opener) {
     IExec->MutexObtain(IExec, master->registry_mutex);
     std::pair<rt_library_base *, uint32_t> ctx{master, opener->opener_number};
     rt_int_table_walk(master->registry, purge_records_of, &ctx);
+    rt_task_registry_changed();
     IExec->MutexRelease(IExec, master->registry_mutex);
   }
   close_system_lib(&KRVN_G(UtilityBase), reinterpret_cast<Interface **>(&KRVN_G(IUtility)));
@@ -340,6 +342,7 @@ APTR frame_lib_remove(rt_library_base *master) {
   free_mutex(master->base_mutex);
   iexec->RemoveLibrary(iexec, &master->lib);
   rt_int_table_free(master->registry);
+  rt_task_registry_changed();
   free_mutex(master->registry_mutex);
   iexec->DropInterface(iexec, reinterpret_cast<Interface *>(IDOS));
   iexec->CloseLibrary(iexec, DOSBase);

@@ -13,7 +13,30 @@
 #include "include/quorix/quorix.h"
 #include "platform/common/tags.h"
 
+namespace krvn::tasks {
+
+// What the calling thread last found in a registry: its record with one
+// opener, good while no registry of the process has changed since. Error
+// operations and the errno services look the record up on every call, and
+// this spares each of them the registry's mutex.
+struct Found {
+  const void *table;
+  uint32_t opener_number;
+  uint32_t changes;
+  task_record *record;  // null: nothing found yet
+};
+constinit thread_local Found t_found = {nullptr, 0, 0, nullptr};
+
+// Counts the changes of every registry in the process, each made under its
+// registry's mutex.
+constinit uint32_t g_changes = 0;
+
+}  // namespace krvn::tasks
+
 namespace {
+
+using krvn::tasks::g_changes;
+using krvn::tasks::t_found;
 
 struct Registry {
   rt_int_table *table;
@@ -176,6 +199,7 @@ int rt_task_register(Interface *self, const TagItem *tags) {
   bool inserted = rt_int_table_insert(r.table, key, rec) != nullptr;
   // A second registration replaces the first rather than hiding behind it.
   if (inserted && old != nullptr) rt_int_table_remove_value(r.table, key, old);
+  rt_task_registry_changed();
   IExec->MutexRelease(IExec, r.mutex);
   if (!inserted) {
     rt_free(rec);
@@ -200,17 +224,29 @@ void rt_task_unregister(void) {
   IExec->MutexObtain(IExec, r.mutex);
   task_record *rec = find_record(r, key, current_opener_number());
   if (rec != nullptr) rt_int_table_remove_value(r.table, key, rec);
+  rt_task_registry_changed();
   IExec->MutexRelease(IExec, r.mutex);
   if (rec != nullptr) retire(rec);
 }
 
+void rt_task_registry_changed(void) { __atomic_add_fetch(&g_changes, 1, __ATOMIC_RELEASE); }
+
 task_record *rt_current_task_record(void) {
   Registry r;
   if (!registry(&r, false)) return nullptr;
+  const uint32_t opener_number = current_opener_number();
+  // Read before the look-up: a change after it makes the next call look
+  // again.
+  const uint32_t changes = __atomic_load_n(&g_changes, __ATOMIC_ACQUIRE);
+  krvn::tasks::Found &found = t_found;
+  if (found.record != nullptr && found.changes == changes && found.opener_number == opener_number &&
+      found.table == r.table)
+    return found.record;
   const uintptr_t key = current_task_key();
   IExec->MutexObtain(IExec, r.mutex);
-  task_record *rec = find_record(r, key, current_opener_number());
+  task_record *rec = find_record(r, key, opener_number);
   IExec->MutexRelease(IExec, r.mutex);
+  if (rec != nullptr) found = {r.table, opener_number, changes, rec};
   return rec;
 }
 

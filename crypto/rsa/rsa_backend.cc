@@ -2,6 +2,7 @@
 // numbers, the restrictions of an RSA-PSS key, and copies of a key by the
 // parts a key manager selects.
 #include <cstdint>
+#include <cstring>
 
 #include "include/internal/owned.h"
 #include "include/internal/params.h"
@@ -36,6 +37,16 @@ constexpr const char *kCoefficientNames[] = {"rsa-coefficient1", "rsa-coefficien
                                    "rsa-coefficient7", "rsa-coefficient8", "rsa-coefficient9", nullptr};
 
 constexpr const char *kDigest = "digest";
+
+// Whether an array asks for n, e, d or any factor, exponent or coefficient.
+bool names_a_component(const KRVN_PARAM *params) {
+  for (; params->key != nullptr; ++params) {
+    const char *k = params->key;
+    if (((k[0] == 'n' || k[0] == 'e' || k[0] == 'd') && k[1] == '\0') || std::strncmp(k, "rsa-", 4) == 0)
+      return true;
+  }
+  return false;
+}
 constexpr const char *kMgf = "mgf";
 constexpr const char *kMgf1Digest = "mgf1-digest";
 constexpr const char *kSaltLen = "saltlen";
@@ -186,6 +197,9 @@ extern "C" {
 
 int krvn_rsa_todata(RSA *rsa, KRVN_PARAM_BLD *bld, KRVN_PARAM params[], int include_private) {
   if (rsa == nullptr) return 0;
+  // The sizes every new key object asks for name no component, and a
+  // private key's lists are made only for an array that wants one.
+  if (bld == nullptr && params != nullptr && !names_a_component(params)) return 1;
   const BIGNUM *n = nullptr;
   const BIGNUM *e = nullptr;
   const BIGNUM *d = nullptr;

@@ -5,6 +5,7 @@
 #define QUORIX_INTERNAL_X509_PUBKEY_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "include/korvane/asn1.h"
 #include "include/korvane/types.h"
@@ -33,13 +34,14 @@ void x509_pubkey_internal_free(X509_PUBKEY *pub);
 // A record lent, while a call runs, to the decoders the call reaches on this
 // task: one that is handed bytes equal to der takes pub instead of parsing
 // them again. The loan lives in the lender's frame and is ended there, in
-// the reverse order of lending; lend answers 0 when no loan was made (and
-// then nothing is to be ended).
+// the reverse order of lending; lend answers 1, and the loan stands until
+// it is ended (a lender that lent nothing ends nothing).
 struct krvn_spki_loan {
   const X509_PUBKEY *pub;
   const unsigned char *der;
   size_t len;
   struct krvn_spki_loan *prev;
+  uintptr_t opener;  // the lending opener's data base: no other opener borrows
 };
 int krvn_x509_pubkey_lend(struct krvn_spki_loan *loan, const X509_PUBKEY *pub, const unsigned char *der,
                           size_t len);

@@ -77,6 +77,6 @@ void qx_exec_set_version(UWORD version, UWORD revision) {
   qx_exec::g_exec_base.lib_Revision = revision;
 }
 
-long qx_exec_live_objects(void) { return qx_exec::live_objects.load(); }
+long qx_exec_live_objects(void) { return qx_exec::live_objects.load() + qx_exec::pooled_blocks(); }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 
 namespace qx_exec {
 
+// The objects alive other than pooled blocks, which each pool counts itself.
 extern std::atomic<long> live_objects;
 
 // Private header that exec keeps in front of every base it creates.
@@ -47,6 +48,9 @@ void free_pooled(ExecIFace *, APTR pool, APTR memory, ULONG size);
 // that were still allocated.
 APTR pool_create(const TagItem *tags);
 long pool_delete(APTR pool);
+// The blocks the living pools hold, which the live count adds to the other
+// objects' (the pools count their own blocks).
+long pooled_blocks();
 APTR alloc_vec_tags(ExecIFace *, ULONG size, const TagItem *tags);
 void free_vec(ExecIFace *, APTR memory);
 

@@ -47,13 +47,11 @@ APTR alloc_sys_object(ExecIFace *, ULONG type, const TagItem *tags) {
   switch (type) {
     case ASOT_MUTEX: {
       if (qx_fault_hit("exec.AllocSysObject(mutex)") || qx_fault_is_set("mutex")) return nullptr;
-      auto *m = new Mutex;
-      pthread_mutexattr_t a;
-      pthread_mutexattr_init(&a);
-      bool recursive = tag_data(tags, ASOMUTEX_Recursive, 1) != 0;
-      pthread_mutexattr_settype(&a, recursive ? PTHREAD_MUTEX_RECURSIVE : PTHREAD_MUTEX_ERRORCHECK);
-      pthread_mutex_init(&m->m, &a);
-      pthread_mutexattr_destroy(&a);
+      // Every key object makes one: the kinds start from their static
+      // forms rather than through an attribute object each time.
+      const bool recursive = tag_data(tags, ASOMUTEX_Recursive, 1) != 0;
+      auto *m = new Mutex{recursive ? pthread_mutex_t(PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP)
+                                    : pthread_mutex_t(PTHREAD_ERRORCHECK_MUTEX_INITIALIZER_NP)};
       ++live_objects;
       return m;
     }
@@ -83,7 +81,8 @@ void free_sys_object(ExecIFace *, ULONG type, APTR object) {
       break;
     }
     case ASOT_MEMPOOL: {
-      live_objects -= pool_delete(object) + 1;
+      pool_delete(object);  // its blocks leave the live count with it
+      --live_objects;
       break;
     }
     case ASOT_PORT:

@@ -31,6 +31,14 @@ namespace {
 std::atomic<long> g_pool_leaks{0};
 std::atomic<bool> g_leaks_fatal{QX_EXEC_SEPARATE_BLOCKS != 0};
 
+// A pool's count of its blocks is written by its one user at a time (under
+// its lock, or by the owner its lack of one promises) and read by the live
+// count from any thread: a plain load and store, no locked add.
+template <class P>
+inline void add_live(P *p, long n) {
+  p->live.store(p->live.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+}
+
 #if QX_EXEC_SEPARATE_BLOCKS
 
 // The pool knows its blocks only by their inverted addresses: while it
@@ -41,6 +49,7 @@ struct Pool {
   bool clear = false;
   std::string name;
   std::unordered_map<uintptr_t, size_t> blocks;  // ~address -> size
+  std::atomic<long> live{0};                     // blocks.size(), for readers on other threads
 };
 
 constexpr int kFill = 0xA5;
@@ -59,6 +68,7 @@ void *pool_alloc_locked(Pool *p, size_t size) {
   if (m == nullptr) return nullptr;
   std::memset(m, p->clear ? 0 : kFill, size);
   p->blocks.emplace(hidden(m), size);
+  add_live(p, 1);
   return m;
 }
 
@@ -67,10 +77,9 @@ void pool_free_locked(Pool *p, void *m, size_t size) {
   if (it == p->blocks.end()) misuse(p, m, "a block this pool did not hand out");
   if (it->second != size) misuse(p, m, "a size other than the one allocated");
   p->blocks.erase(it);
+  add_live(p, -1);
   std::free(m);
 }
-
-long pool_live(const Pool *p) { return static_cast<long>(p->blocks.size()); }
 
 // The first blocks are described with the stacks that allocated them
 // before the pool frees them all, as deleting a pool does on the real system.
@@ -102,7 +111,7 @@ struct Pool {
   // hashing its size. A free block links to the next of its size through
   // its own first bytes, so freeing and reusing one moves no other memory.
   std::vector<unsigned char *> free_by_size;
-  long live = 0;
+  std::atomic<long> live{0};
   std::mutex lock;
   std::string name;
   size_t puddle = 8192;
@@ -136,7 +145,7 @@ size_t round_up(size_t n) { return (n + kGrain - 1) / kGrain * kGrain; }
     p->used_in_last += r;
     if (p->clear) std::memset(m, 0, size);
   }
-  ++p->live;
+  add_live(p, 1);
   return m;
 }
 
@@ -152,7 +161,7 @@ inline void *pool_alloc_locked(Pool *p, size_t size) {
     unsigned char *m = head;
     if (m != nullptr) {
       std::memcpy(&head, m, sizeof head);
-      ++p->live;
+      add_live(p, 1);
       return p->clear ? cleared(m, size) : m;
     }
   }
@@ -171,10 +180,8 @@ inline void pool_free_locked(Pool *p, void *m, size_t size) {
     std::memcpy(m, &head, sizeof head);
     head = static_cast<unsigned char *>(m);
   }
-  --p->live;
+  add_live(p, -1);
 }
-
-long pool_live(const Pool *p) { return p->live; }
 
 void pool_release_all(Pool *p) {
   for (void *m : p->large) std::free(m);
@@ -183,7 +190,28 @@ void pool_release_all(Pool *p) {
 
 #endif
 
+long pool_live(const Pool *p) { return p->live.load(std::memory_order_relaxed); }
+
+// Every pool alive, so that the live count can add up their blocks: the
+// allocation paths count only in their own pool.
+struct PoolList {
+  std::mutex lock;
+  std::unordered_set<Pool *> pools;
+};
+PoolList &pool_list() {
+  static PoolList list;
+  return list;
+}
+
 }  // namespace
+
+long pooled_blocks() {
+  PoolList &l = pool_list();
+  std::lock_guard<std::mutex> g(l.lock);
+  long n = 0;
+  for (const Pool *p : l.pools) n += pool_live(p);
+  return n;
+}
 
 APTR pool_create(const TagItem *tags) {
   auto *p = new Pool;
@@ -199,11 +227,19 @@ APTR pool_create(const TagItem *tags) {
   if (p->threshold > p->puddle) p->threshold = p->puddle;
   p->free_by_size.assign(round_up(p->threshold) / kGrain + 1, nullptr);
 #endif
+  PoolList &l = pool_list();
+  std::lock_guard<std::mutex> g(l.lock);
+  l.pools.insert(p);
   return p;
 }
 
 long pool_delete(APTR pool) {
   auto *p = static_cast<Pool *>(pool);
+  {
+    PoolList &l = pool_list();
+    std::lock_guard<std::mutex> g(l.lock);
+    l.pools.erase(p);
+  }
   long left = pool_live(p);
   pool_release_all(p);
   delete p;
@@ -217,8 +253,8 @@ long pool_delete(APTR pool) {
   return left;
 }
 
-// The interface's pooled allocations: failure injection and the count of
-// live objects here, the pool's own work above. An unprotected pool's owner
+// The interface's pooled allocations: failure injection here, the pool's
+// own work and its count of blocks above. An unprotected pool's owner
 // promises that one task at a time uses it, so it takes no lock. What the
 // common case does not need stays out of line, so that it saves nothing.
 namespace {
@@ -233,11 +269,8 @@ namespace {
   pool_free_locked(p, m, size);
 }
 
-// A count read after the work it counts: no ordering is needed.
 inline APTR allocate(Pool *p, ULONG size) {
-  void *m = p->protect ? pool_alloc_protected(p, size) : pool_alloc_locked(p, size);
-  if (m != nullptr) live_objects.fetch_add(1, std::memory_order_relaxed);
-  return m;
+  return p->protect ? pool_alloc_protected(p, size) : pool_alloc_locked(p, size);
 }
 
 [[gnu::noinline]] APTR allocate_watched(Pool *p, ULONG size) {
@@ -262,7 +295,6 @@ void free_pooled(ExecIFace *, APTR pool, APTR memory, ULONG size) {
   } else {
     pool_free_protected(p, memory, size);
   }
-  live_objects.fetch_sub(1, std::memory_order_relaxed);
 }
 
 }  // namespace qx_exec

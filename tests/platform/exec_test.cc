@@ -52,6 +52,34 @@ TEST(ExecPool, DeletionFreesAndCountsTheBlocksLeftInIt) {
   EXPECT_EQ(qx_exec_pool_leaks(), leaks + 2) << "an emptied pool leaves nothing";
 }
 
+// Each task counts its own objects; what a task left when it ended, and
+// what another task freed, stay in the count, however many tasks came and went.
+TEST(ExecPool, TheLiveCountHoldsAcrossTasksThatComeAndGo) {
+  const long before = qx_exec_live_objects();
+  APTR pool = make_pool(8192, 4096);
+  ASSERT_NE(pool, nullptr);
+  constexpr int kTasks = 40;
+  void *left[kTasks] = {};
+  for (int round = 0; round < 2; ++round) {
+    std::thread batch[kTasks / 2];
+    for (int i = 0; i < kTasks / 2; ++i) {
+      void **slot = &left[round * (kTasks / 2) + i];
+      batch[i] = std::thread([pool, slot] {
+        X()->FreePooled(X(), pool, X()->AllocPooled(X(), pool, 24), 24);
+        *slot = X()->AllocPooled(X(), pool, 32);
+      });
+    }
+    for (std::thread &t : batch) t.join();
+  }
+  EXPECT_EQ(qx_exec_live_objects(), before + 1 + kTasks) << "the pool and one block per ended task";
+  for (void *m : left) {
+    ASSERT_NE(m, nullptr);
+    X()->FreePooled(X(), pool, m, 32);
+  }
+  X()->FreeSysObject(X(), ASOT_MEMPOOL, pool);
+  EXPECT_EQ(qx_exec_live_objects(), before);
+}
+
 // Only a pool made with MEMF_CLEAR clears its blocks, reused ones too; the
 // address-checking builds fill the others, so no caller relies on zeros.
 TEST(ExecPool, BlocksStartClearedAndFailuresAreInjected) {

@@ -125,6 +125,30 @@ TEST_F(TaskServicesTest, TasksKeepTheirOwnRecordsAndErrorNumbers) {
   EXPECT_EQ(rt_get_errno(), 11);
 }
 
+// The record a task looked up is remembered; every change of the registry,
+// by this task or another, makes it look again.
+TEST_F(TaskServicesTest, ALookedUpRecordFollowsTheRegistry) {
+  ASSERT_EQ(frame_task_init(nullptr, nullptr), 0);
+  task_record *first = rt_current_task_record();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(rt_current_task_record(), first) << "asked again, the same record";
+  rt_set_errno(5);
+  ASSERT_EQ(frame_task_init(nullptr, nullptr), 0) << "registering again replaces the record";
+  task_record *second = rt_current_task_record();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(rt_get_errno(), 0) << "the fresh record's own errno, not the freed one's";
+  second->toolkit_errno = 77;
+  std::thread([] {
+    ASSERT_EQ(frame_task_init(nullptr, nullptr), 0);
+    frame_task_cleanup(nullptr);
+  }).join();
+  EXPECT_EQ(rt_current_task_record(), second) << "another task's changes leave ours standing";
+  EXPECT_EQ(rt_get_toolkit_errno(), 77);
+  frame_task_cleanup(nullptr);
+  EXPECT_EQ(rt_current_task_record(), nullptr) << "after clean-up the task has no record";
+  EXPECT_EQ(rt_get_errno(), -1);
+}
+
 TEST_F(TaskServicesTest, AVariableFilledLaterIsSetUpAndReadAtEveryCall) {
   Interface *variable = nullptr;
   int32_t program_errno = 0;

@@ -34,6 +34,7 @@
 #include "platform/common/fault.h"
 #include "tests/support/der_hex.h"
 #include "tests/support/err_records.h"
+#include "tests/support/fresh_opener.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/pkey_owners.h"
 #include "tests/x509/cert/cert_fixture.h"
@@ -585,6 +586,37 @@ TEST(PubkeyProvider, ForcedLegacyDecodesThroughTheKeyMethod) {
     EXPECT_EQ(EVP_PKEY_eq(legacy.get(), provided.get()), 1);
   }
   EXPECT_EQ(ERR_peek_error(), 0u);
+}
+
+// Loans are the thread's, innermost first, and only the lending opener
+// borrows: a program's callback may reach another opener meanwhile.
+TEST(PubkeyLoan, ALoanServesItsOwnOpenerInnermostFirst) {
+  const unsigned char first[] = {0x30, 0x03, 0x02, 0x01, 0x05};
+  const unsigned char same[] = {0x30, 0x03, 0x02, 0x01, 0x05};
+  const unsigned char other[] = {0x30, 0x03, 0x02, 0x01, 0x06};
+  X509_PUBKEY *outer = X509_PUBKEY_new(), *inner = X509_PUBKEY_new(), *again = X509_PUBKEY_new();
+  ASSERT_TRUE(outer != nullptr && inner != nullptr && again != nullptr);
+  krvn_spki_loan a, b, c;
+  ASSERT_EQ(krvn_x509_pubkey_lend(&a, outer, first, sizeof first), 1);
+  ASSERT_EQ(krvn_x509_pubkey_lend(&b, inner, other, sizeof other), 1);
+  EXPECT_EQ(krvn_x509_pubkey_borrow(same, sizeof same), outer) << "equal bytes, not the same address";
+  EXPECT_EQ(krvn_x509_pubkey_borrow(other, sizeof other), inner);
+  EXPECT_EQ(krvn_x509_pubkey_borrow(first, sizeof first - 1), nullptr) << "a prefix is other bytes";
+  ASSERT_EQ(krvn_x509_pubkey_lend(&c, again, first, sizeof first), 1);
+  EXPECT_EQ(krvn_x509_pubkey_borrow(first, sizeof first), again) << "the innermost loan first";
+  {
+    qtest::FreshOpener elsewhere;
+    EXPECT_EQ(krvn_x509_pubkey_borrow(first, sizeof first), nullptr);
+  }
+  EXPECT_EQ(krvn_x509_pubkey_borrow(first, sizeof first), again);
+  krvn_x509_pubkey_end_loan(&c);
+  EXPECT_EQ(krvn_x509_pubkey_borrow(first, sizeof first), outer);
+  krvn_x509_pubkey_end_loan(&b);
+  krvn_x509_pubkey_end_loan(&a);
+  EXPECT_EQ(krvn_x509_pubkey_borrow(first, sizeof first), nullptr);
+  X509_PUBKEY_free(outer);
+  X509_PUBKEY_free(inner);
+  X509_PUBKEY_free(again);
 }
 
 TEST(PubkeyPrint, ItemPrinterShowsTheTwoFields) {
