@@ -10,6 +10,7 @@
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
 #include "crypto/ec/ecp_field.h"
+#include "crypto/ec/ec_wnaf_sum.h"
 #include "include/internal/bignum.h"
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
@@ -252,6 +253,21 @@ bool split_generator(const GenPlan &plan, const BIGNUM *scalar, size_t first, Te
   return ok || fail(ERR_R_INTERNAL_ERROR) != 0;
 }
 
+// The sum kept in the result point, each step through the method's slots.
+struct SlotSum {
+  const EC_GROUP *group;
+  EC_POINT *r;
+  BN_CTX *ctx;
+  bool first(const EC_POINT *p) const { return ec::wnaf_first_point(group, r, p, ctx) != 0; }
+  bool add(const EC_POINT *p) const { return EC_POINT_add(group, r, r, p, ctx) != 0; }
+  bool dbl() const { return EC_POINT_dbl(group, r, r, ctx) != 0; }
+  bool invert() const { return EC_POINT_invert(group, r, ctx) != 0; }
+  bool finish(bool at_infinity, bool inverted) const {
+    if (at_infinity) return EC_POINT_set_to_infinity(group, r) != 0;
+    return !inverted || EC_POINT_invert(group, r, ctx) != 0;
+  }
+};
+
 }  // namespace
 
 extern "C" {
@@ -458,34 +474,11 @@ int krvn_ec_wNAF_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, s
       !group->meth->points_make_affine(group, num_val, t.val, ctx))
     return 0;
 
-  bool r_is_at_infinity = true, r_is_inverted = false;
-  for (size_t kk = max_len; kk-- > 0;) {
-    for (size_t i = 0; i < t.total; ++i) {
-      if (kk >= t.len[i] || t.naf[i][kk] == 0) continue;
-      int d = t.naf[i][kk];
-      const bool negative = d < 0;
-      if (negative) d = -d;
-      if (negative != r_is_inverted) {
-        if (!r_is_at_infinity && !EC_POINT_invert(group, r, ctx)) return 0;
-        r_is_inverted = !r_is_inverted;
-      }
-      const EC_POINT *add = t.table[i][static_cast<size_t>(d) >> 1];
-      if (r_is_at_infinity) {
-        if (!EC_POINT_copy(r, add)) return 0;
-        // The first point of the sum sets every later coordinate: a random
-        // projective form keeps them from being predictable.
-        if (!krvn_ec_point_blind_coordinates(group, r, ctx))
-          return fail(EC_R_POINT_COORDINATES_BLIND_FAILURE);
-        r_is_at_infinity = false;
-      } else if (!EC_POINT_add(group, r, r, add, ctx)) {
-        return 0;
-      }
-    }
-    if (kk > 0 && !r_is_at_infinity && !EC_POINT_dbl(group, r, r, ctx)) return 0;
-  }
-  if (r_is_at_infinity) return EC_POINT_set_to_infinity(group, r);
-  if (r_is_inverted && !EC_POINT_invert(group, r, ctx)) return 0;
-  return 1;
+  const ec::WnafDigits digits{t.total, t.len, t.naf, t.table, max_len};
+  const int words = krvn_ec_GFp_simple_wnaf_sum(group, r, &digits, ctx);
+  if (words >= 0) return words;
+  SlotSum acc{group, r, ctx};
+  return ec::wnaf_sum(acc, digits);
 }
 
 EC_PRE_COMP *EC_ec_pre_comp_dup(EC_PRE_COMP *pre) {

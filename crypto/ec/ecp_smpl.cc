@@ -7,6 +7,7 @@
 #include "crypto/ec/ecp_ladder_words.h"
 #include "crypto/ec/ec_pool.h"
 #include "crypto/ec/ecp_table.h"
+#include "crypto/ec/ec_wnaf_sum.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -200,6 +201,84 @@ int on_curve256(const EC_GROUP *group, const Field256 &f, const Point256 &p, boo
   return on_curve_steps(f, p.in(z_one), static_cast<const Value256 *>(&a),
                         static_cast<const Value256 *>(&b), group->a_is_minus3 != 0, tp);
 }
+
+// The windowed-NAF sum held in words for the whole loop: the same steps
+// as the slots would take on the result point (an empty sum or a table
+// point at infinity read from Z, a sum equal to the double, the negation
+// that leaves a zero Y alone), with one store at the end. The scalars are
+// public, so the branches on the special cases are as in the slot form.
+class WordsSum {
+ public:
+  WordsSum(const EC_GROUP *group, const BN_MONT_CTX *mont, EC_POINT *r, BN_CTX *ctx)
+      : group_(group), r_(r), ctx_(ctx), f_(mont, group->a_is_minus3 != 0) {
+    ec::words::load(&a_, group->a);
+  }
+  bool first(const EC_POINT *p) {
+    if (!ec::wnaf_first_point(group_, r_, p, ctx_)) return false;
+    set(r_);
+    return true;
+  }
+  bool add(const EC_POINT *b) {
+    if (at_infinity()) {
+      set(b);
+      return true;
+    }
+    if (BN_is_zero(b->Z)) return true;
+    Point256 pb;
+    pb.load(b);
+    Value256 t[7];
+    Value256 *tp[7] = {&t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6]};
+    Jac<Value256 *> o = sum_.jac(false);
+    switch (add_steps(f_, o, sum_.in(z_one_), pb.in(b->Z_is_one != 0), tp)) {
+      case Sum::kDouble:
+        return dbl();
+      case Sum::kInfinity:
+        sum_.Z = Value256{};
+        break;
+      default:
+        break;
+    }
+    z_one_ = false;
+    return true;
+  }
+  bool dbl() {
+    if (!at_infinity()) {
+      Value256 t[4];
+      Value256 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
+      Jac<Value256 *> o = sum_.jac(false);
+      dbl_steps(f_, o, sum_.in(z_one_), static_cast<const Value256 *>(&a_),
+                group_->a_is_minus3 != 0, tp);
+    }
+    z_one_ = false;
+    return true;
+  }
+  bool invert() {
+    if (at_infinity() || f_.is_zero(&sum_.Y)) return true;
+    const Value256 zero{};
+    return f_.sub(&sum_.Y, &zero, &sum_.Y);
+  }
+  bool finish(bool empty, bool inverted) {
+    if (empty) return EC_POINT_set_to_infinity(group_, r_) != 0;
+    if (inverted) invert();
+    if (!sum_.store(r_)) return false;
+    r_->Z_is_one = z_one_ ? 1 : 0;
+    return true;
+  }
+
+ private:
+  bool at_infinity() const { return f_.is_zero(&sum_.Z); }
+  void set(const EC_POINT *p) {
+    sum_.load(p);
+    z_one_ = p->Z_is_one != 0;
+  }
+  const EC_GROUP *group_;
+  EC_POINT *r_;
+  BN_CTX *ctx_;
+  const Field256 f_;
+  Value256 a_;
+  Point256 sum_;
+  bool z_one_ = false;
+};
 
 }  // namespace
 
@@ -676,6 +755,18 @@ int krvn_ec_GFp_simple_field_inv(const EC_GROUP *group, BIGNUM *r, const BIGNUM 
     return 0;
   }
   return group->meth->field_mul(group, r, r, e, pool.ctx());
+}
+
+int krvn_ec_GFp_simple_wnaf_sum(const EC_GROUP *group, EC_POINT *r, const ec::WnafDigits *w,
+                                BN_CTX *ctx) {
+  const EC_METHOD *m = group->meth;
+  if (m->add != krvn_ec_GFp_simple_add || m->dbl != krvn_ec_GFp_simple_dbl ||
+      m->invert != krvn_ec_GFp_simple_invert || m->is_at_infinity != krvn_ec_GFp_simple_is_at_infinity)
+    return -1;
+  const BN_MONT_CTX *mont = words256(group);
+  if (mont == nullptr) return -1;
+  WordsSum acc(group, mont, r, ctx);
+  return ec::wnaf_sum(acc, *w);
 }
 
 const EC_METHOD *EC_GFp_simple_method(void) {
