@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,25 @@ inline int listen_loopback(unsigned short *port) {
   return fd;
 }
 
-// A free port: bound, read and let go, for a peer that binds it itself.
+// A free port for a peer that binds it itself (and binds again when it is
+// restarted). It is drawn below the range the system hands outgoing
+// connections their local ports from (32768 and up), so that between our
+// look and the peer's bind no connection of another test takes it; the
+// system's own pick stays the fallback.
 inline unsigned short free_port() {
+  static unsigned draw = static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(time(nullptr));
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    draw = draw * 1103515245u + 12345u;
+    const auto port = static_cast<unsigned short>(20000 + (draw >> 8) % 12000);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(port);
+    const bool free = fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    if (fd >= 0) close(fd);
+    if (free) return port;
+  }
   unsigned short port = 0;
   const int fd = listen_loopback(&port);
   if (fd >= 0) close(fd);
