@@ -15,17 +15,18 @@
 
 namespace krvn::tasks {
 
-// What the calling thread last found in a registry: its record with one
-// opener, good while no registry of the process has changed since. Error
-// operations and the errno services look the record up on every call, and
-// this spares each of them the registry's mutex.
+// What the calling thread last found for one opener (its data base names
+// it): its record, or that it has none, good while no registry of the
+// process has changed since. Error operations and the errno services look
+// the record up on every call, and this spares each of them the registry
+// and its mutex. An opener's data is reused only after its last Close,
+// whose purge counts as a change.
 struct Found {
-  const void *table;
-  uint32_t opener_number;
+  uintptr_t base;  // 0: nothing looked up yet
   uint32_t changes;
-  task_record *record;  // null: nothing found yet
+  task_record *record;
 };
-constinit thread_local Found t_found = {nullptr, 0, 0, nullptr};
+constinit thread_local Found t_found = {0, 0, nullptr};
 
 // Counts the changes of every registry in the process, each made under its
 // registry's mutex.
@@ -232,21 +233,21 @@ void rt_task_unregister(void) {
 void rt_task_registry_changed(void) { __atomic_add_fetch(&g_changes, 1, __ATOMIC_RELEASE); }
 
 task_record *rt_current_task_record(void) {
-  Registry r;
-  if (!registry(&r, false)) return nullptr;
-  const uint32_t opener_number = current_opener_number();
+  const uintptr_t base = krvn::data::current_base();
   // Read before the look-up: a change after it makes the next call look
   // again.
   const uint32_t changes = __atomic_load_n(&g_changes, __ATOMIC_ACQUIRE);
   krvn::tasks::Found &found = t_found;
-  if (found.record != nullptr && found.changes == changes && found.opener_number == opener_number &&
-      found.table == r.table)
-    return found.record;
-  const uintptr_t key = current_task_key();
-  IExec->MutexObtain(IExec, r.mutex);
-  task_record *rec = find_record(r, key, opener_number);
-  IExec->MutexRelease(IExec, r.mutex);
-  if (rec != nullptr) found = {r.table, opener_number, changes, rec};
+  if (found.base == base && found.changes == changes) return found.record;
+  task_record *rec = nullptr;
+  Registry r;
+  if (registry(&r, false)) {
+    const uintptr_t key = current_task_key();
+    IExec->MutexObtain(IExec, r.mutex);
+    rec = find_record(r, key, current_opener_number());
+    IExec->MutexRelease(IExec, r.mutex);
+  }
+  found = {base, changes, rec};
   return rec;
 }
 

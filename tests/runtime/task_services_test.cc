@@ -125,9 +125,10 @@ TEST_F(TaskServicesTest, TasksKeepTheirOwnRecordsAndErrorNumbers) {
   EXPECT_EQ(rt_get_errno(), 11);
 }
 
-// The record a task looked up is remembered; every change of the registry,
-// by this task or another, makes it look again.
+// The record a task looked up, or its having none, is remembered; every
+// change of the registry, by this task or another, makes it look again.
 TEST_F(TaskServicesTest, ALookedUpRecordFollowsTheRegistry) {
+  EXPECT_EQ(rt_current_task_record(), nullptr) << "none yet, and that is remembered too";
   ASSERT_EQ(frame_task_init(nullptr, nullptr), 0);
   task_record *first = rt_current_task_record();
   ASSERT_NE(first, nullptr);
