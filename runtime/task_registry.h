@@ -28,8 +28,8 @@ void rt_task_unregister(void);
 // The calling task's record with the current opener, or null.
 struct task_record *rt_current_task_record(void);
 // Called, under the registry's mutex, by whatever adds a record to a
-// registry or takes one out, or makes or ends a registry: the records that
-// tasks remember from earlier look-ups are looked up again.
+// registry or takes one out, or ends a registry: what tasks remember from
+// earlier look-ups (a record, or that there was none) is looked up again.
 void rt_task_registry_changed(void);
 // The interface "main" through which the calling task reached this opener;
 // null when it has no record.

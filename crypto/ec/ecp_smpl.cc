@@ -155,14 +155,29 @@ struct Point256 {
   }
 };
 
+// out = 2 in and out = a + b on the words, with their temporaries; out may
+// be an operand. a_coeff is the curve's a in the field's form.
+bool dbl_words(const Field256 &f, Point256 &out, const Point256 &in, bool z_one, const Value256 &a_coeff,
+               bool a_minus3) {
+  Value256 t[4];
+  Value256 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
+  Jac<Value256 *> o = out.jac(false);
+  return dbl_steps(f, o, in.in(z_one), &a_coeff, a_minus3, tp);
+}
+
+Sum add_words(const Field256 &f, Point256 &out, const Point256 &a, bool a_z_one, const Point256 &b,
+              bool b_z_one) {
+  Value256 t[7];
+  Value256 *tp[7] = {&t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6]};
+  Jac<Value256 *> o = out.jac(false);
+  return add_steps(f, o, a.in(a_z_one), b.in(b_z_one), tp);
+}
+
 int dbl256_from(const EC_GROUP *group, const Field256 &f, const Point256 &in, bool z_one, EC_POINT *r) {
-  Value256 c, t[4];
+  Value256 c;
   ec::words::load(&c, group->a);
   Point256 out;
-  Jac<Value256 *> o = out.jac(false);
-  Value256 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
-  dbl_steps(f, o, in.in(z_one), static_cast<const Value256 *>(&c), group->a_is_minus3 != 0, tp);
-  return out.store(r);
+  return dbl_words(f, out, in, z_one, c, group->a_is_minus3 != 0) && out.store(r);
 }
 
 int dbl256(const EC_GROUP *group, const BN_MONT_CTX *mont, EC_POINT *r, const EC_POINT *a) {
@@ -178,10 +193,7 @@ int add256(const EC_GROUP *group, const BN_MONT_CTX *mont, EC_POINT *r, const EC
   Point256 pa, pb, out;
   pa.load(a);
   pb.load(b);
-  Value256 t[7];
-  Value256 *tp[7] = {&t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6]};
-  Jac<Value256 *> o = out.jac(false);
-  switch (add_steps(f, o, pa.in(a->Z_is_one != 0), pb.in(b->Z_is_one != 0), tp)) {
+  switch (add_words(f, out, pa, a->Z_is_one != 0, pb, b->Z_is_one != 0)) {
     case Sum::kDouble:
       return dbl256_from(group, f, pa, a->Z_is_one != 0, r);
     case Sum::kInfinity:
@@ -226,10 +238,9 @@ class WordsSum {
     if (BN_is_zero(b->Z)) return true;
     Point256 pb;
     pb.load(b);
-    Value256 t[7];
-    Value256 *tp[7] = {&t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6]};
-    Jac<Value256 *> o = sum_.jac(false);
-    switch (add_steps(f_, o, sum_.in(z_one_), pb.in(b->Z_is_one != 0), tp)) {
+    switch (add_words(f_, sum_, sum_, z_one_, pb, b->Z_is_one != 0)) {
+      case Sum::kFailed:
+        return false;
       case Sum::kDouble:
         return dbl();
       case Sum::kInfinity:
@@ -242,13 +253,7 @@ class WordsSum {
     return true;
   }
   bool dbl() {
-    if (!at_infinity()) {
-      Value256 t[4];
-      Value256 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
-      Jac<Value256 *> o = sum_.jac(false);
-      dbl_steps(f_, o, sum_.in(z_one_), static_cast<const Value256 *>(&a_),
-                group_->a_is_minus3 != 0, tp);
-    }
+    if (!at_infinity() && !dbl_words(f_, sum_, sum_, z_one_, a_, group_->a_is_minus3 != 0)) return false;
     z_one_ = false;
     return true;
   }
@@ -259,8 +264,7 @@ class WordsSum {
   }
   bool finish(bool empty, bool inverted) {
     if (empty) return EC_POINT_set_to_infinity(group_, r_) != 0;
-    if (inverted) invert();
-    if (!sum_.store(r_)) return false;
+    if ((inverted && !invert()) || !sum_.store(r_)) return false;
     r_->Z_is_one = z_one_ ? 1 : 0;
     return true;
   }

@@ -37,16 +37,6 @@ constexpr const char *kCoefficientNames[] = {"rsa-coefficient1", "rsa-coefficien
                                    "rsa-coefficient7", "rsa-coefficient8", "rsa-coefficient9", nullptr};
 
 constexpr const char *kDigest = "digest";
-
-// Whether an array asks for n, e, d or any factor, exponent or coefficient.
-bool names_a_component(const KRVN_PARAM *params) {
-  for (; params->key != nullptr; ++params) {
-    const char *k = params->key;
-    if (((k[0] == 'n' || k[0] == 'e' || k[0] == 'd') && k[1] == '\0') || std::strncmp(k, "rsa-", 4) == 0)
-      return true;
-  }
-  return false;
-}
 constexpr const char *kMgf = "mgf";
 constexpr const char *kMgf1Digest = "mgf1-digest";
 constexpr const char *kSaltLen = "saltlen";
@@ -62,6 +52,17 @@ using Number = krvn::Owned<BIGNUM, BN_free>;
 using OwnedMd = krvn::Owned<EVP_MD, EVP_MD_free>;
 
 void raise_null_parameter() { ERR_raise(ERR_LIB_RSA, ERR_R_PASSED_NULL_PARAMETER); }
+
+// Whether an array asks for n, e, d or any factor, exponent or coefficient
+// (the names above all begin "rsa-").
+bool names_a_component(const KRVN_PARAM *params) {
+  for (; params->key != nullptr; ++params) {
+    const char *k = params->key;
+    if (((k[0] == 'n' || k[0] == 'e' || k[0] == 'd') && k[1] == '\0') || std::strncmp(k, "rsa-", 4) == 0)
+      return true;
+  }
+  return false;
+}
 
 // Two numbers that must both be present and readable.
 bool read_both(const KRVN_PARAM params[], const char *key_a, const char *key_b, BIGNUM **a, BIGNUM **b) {

@@ -25,13 +25,20 @@ namespace qtest::interop {
 
 using namespace qtest::hs;
 
+// An IPv4 address and port (0: the system picks).
+inline sockaddr_in ipv4(uint32_t host_order_address, unsigned short port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(host_order_address);
+  a.sin_port = htons(port);
+  return a;
+}
+
 // A socket of the type (stream or datagram) bound to 127.0.0.1 at a port
 // the system picks; -1 on failure.
 inline int bind_loopback(int type, unsigned short *port) {
   const int fd = socket(AF_INET, type, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_in a = ipv4(INADDR_LOOPBACK, 0);
   socklen_t len = sizeof a;
   if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
@@ -63,11 +70,8 @@ inline unsigned short free_port() {
     draw = draw * 1103515245u + 12345u;
     const auto port = static_cast<unsigned short>(20000 + (draw >> 8) % 12000);
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    a.sin_port = htons(port);
-    const bool free = fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    const sockaddr_in a = ipv4(INADDR_ANY, port);
+    const bool free = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0;
     if (fd >= 0) close(fd);
     if (free) return port;
   }
@@ -82,11 +86,8 @@ inline unsigned short free_port() {
 inline int connect_loopback(unsigned short port) {
   for (int attempt = 0; attempt < 200; attempt++) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) return fd;
+    const sockaddr_in a = ipv4(INADDR_LOOPBACK, port);
+    if (connect(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0) return fd;
     close(fd);
     usleep(50000);
   }
