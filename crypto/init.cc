@@ -274,6 +274,7 @@ int krvn_init_stopped(void) { return KRVN_G(stopped); }
 void KORVANE_cleanup(void) {
   if (KRVN_G(base_inited) == 0 || KRVN_G(stopped) != 0) return;
   KRVN_G(stopped) = 1;
+  krvn_err_forget_states();
 
   KORVANE_thread_stop();
 

@@ -182,6 +182,25 @@ TagItem *tags_from(va_list ap) {
 
 }  // namespace
 
+// The registry's look-up for rt_current_task_record, which remembers what
+// it finds; kept apart so that the remembered answer costs no frame.
+namespace {
+
+[[gnu::noinline]] task_record *look_up_record(uintptr_t base, uint32_t changes) {
+  task_record *rec = nullptr;
+  Registry r;
+  if (registry(&r, false)) {
+    const uintptr_t key = current_task_key();
+    IExec->MutexObtain(IExec, r.mutex);
+    rec = find_record(r, key, current_opener_number());
+    IExec->MutexRelease(IExec, r.mutex);
+  }
+  t_found = {base, changes, rec};
+  return rec;
+}
+
+}  // namespace
+
 extern "C" {
 
 int rt_task_register(Interface *self, const TagItem *tags) {
@@ -237,18 +256,9 @@ task_record *rt_current_task_record(void) {
   // Read before the look-up: a change after it makes the next call look
   // again.
   const uint32_t changes = __atomic_load_n(&g_changes, __ATOMIC_ACQUIRE);
-  krvn::tasks::Found &found = t_found;
+  const krvn::tasks::Found &found = t_found;
   if (found.base == base && found.changes == changes) return found.record;
-  task_record *rec = nullptr;
-  Registry r;
-  if (registry(&r, false)) {
-    const uintptr_t key = current_task_key();
-    IExec->MutexObtain(IExec, r.mutex);
-    rec = find_record(r, key, current_opener_number());
-    IExec->MutexRelease(IExec, r.mutex);
-  }
-  found = {base, changes, rec};
-  return rec;
+  return look_up_record(base, changes);
 }
 
 void rt_set_errno(int32_t value) {

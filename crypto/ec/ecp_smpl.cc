@@ -144,7 +144,8 @@ struct Point256 {
     ec::words::load(&Z, p->Z);
   }
   // The coordinates at their own length, as the number-object path leaves them.
-  bool store(EC_POINT *p) const {
+  // Once an operation: called, so its three stores are one copy of code.
+  [[gnu::noinline]] bool store(EC_POINT *p) const {
     if (!ec::words::store(p->X, X) || !ec::words::store(p->Y, Y) || !ec::words::store(p->Z, Z))
       return false;
     bn_correct_top(p->X);
@@ -205,10 +206,31 @@ int add256(const EC_GROUP *group, const BN_MONT_CTX *mont, EC_POINT *r, const EC
   }
 }
 
-int on_curve256(const EC_GROUP *group, const Field256 &f, const Point256 &p, bool z_one) {
+// A curve constant or a coordinate the point checks read once, called for
+// the same reason.
+[[gnu::noinline]] void load_value(Value256 *out, const BIGNUM *a) { ec::words::load(out, a); }
+
+// The field with its products called, not inlined: the point checks of
+// decoding run each once per key, where code size costs more than a call.
+class Called256 {
+ public:
+  explicit Called256(const Field256 &f) : f_(f) {}
+  [[gnu::noinline]] bool mul(Value256 *r, const Value256 *a, const Value256 *b) const { return f_.mul(r, a, b); }
+  [[gnu::noinline]] bool sqr(Value256 *r, const Value256 *a) const { return f_.sqr(r, a); }
+  bool add(Value256 *r, const Value256 *a, const Value256 *b) const { return f_.add(r, a, b); }
+  bool sub(Value256 *r, const Value256 *a, const Value256 *b) const { return f_.sub(r, a, b); }
+  bool dbl(Value256 *r, const Value256 *a) const { return f_.dbl(r, a); }
+  bool is_zero(const Value256 *a) const { return f_.is_zero(a); }
+
+ private:
+  const Field256 &f_;
+};
+
+int on_curve256(const EC_GROUP *group, const Field256 &field, const Point256 &p, bool z_one) {
+  const Called256 f(field);
   Value256 a, b, t[4];
-  ec::words::load(&a, group->a);
-  ec::words::load(&b, group->b);
+  load_value(&a, group->a);
+  load_value(&b, group->b);
   Value256 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
   return on_curve_steps(f, p.in(z_one), static_cast<const Value256 *>(&a),
                         static_cast<const Value256 *>(&b), group->a_is_minus3 != 0, tp);
@@ -610,17 +632,18 @@ enum krvn_ec_words_decode krvn_ec_GFp_simple_set_affine_octets(const EC_GROUP *g
     return KRVN_EC_WORDS_NOT_SERVED;
   Value256 p, rr;
   Point256 pt;
-  ec::words::load(&p, group->field);
+  load_value(&p, group->field);
   ec::words::load_bytes(&pt.X, x, len);
   ec::words::load_bytes(&pt.Y, y, len);
   if (!ec::words::below(pt.X, p) || !ec::words::below(pt.Y, p) ||
       (y_bit >= 0 && static_cast<int>(pt.Y.v[0] & 1u) != y_bit))
     return KRVN_EC_WORDS_OUT_OF_RANGE;
   const Field256 f(mont, group->a_is_minus3 != 0);
-  ec::words::load(&rr, &mont->RR);
-  f.mul(&pt.X, &pt.X, &rr);
-  f.mul(&pt.Y, &pt.Y, &rr);
-  ec::words::load(&pt.Z, one);
+  load_value(&rr, &mont->RR);
+  const Called256 called(f);
+  called.mul(&pt.X, &pt.X, &rr);
+  called.mul(&pt.Y, &pt.Y, &rr);
+  load_value(&pt.Z, one);
   if (!pt.store(point)) return KRVN_EC_WORDS_FAILED;
   point->Z_is_one = 1;
   return on_curve256(group, f, pt, true) == 1 ? KRVN_EC_WORDS_SET : KRVN_EC_WORDS_NOT_ON_CURVE;

@@ -18,9 +18,29 @@ KRVN_GLOBAL(static, int, err_key_made, 0);
 KRVN_GLOBAL(static, int, err_ready, 0);
 KRVN_GLOBAL(static, CRYPTO_ONCE, err_key_once, CRYPTO_ONCE_STATIC_INIT);
 
+// The state a task found last and the opener whose data base it names:
+// every error operation asks for it, and the key's look-up (the opener's
+// readiness, the key, the task's remembered values) costs more than the
+// operation itself. Only this file changes a task's value of the key; the
+// task's own changes forget what it holds, and the changes that end every
+// task's state at once (an opener's clean-up, the key's end) bump the count.
+namespace krvn::err {
+
+struct Held {
+  uintptr_t base;  // 0: nothing held
+  uint32_t changes;
+  ERR_STATE *state;
+};
+constinit thread_local Held t_held = {0, 0, nullptr};
+constinit uint32_t g_state_changes = 0;
+
+}  // namespace krvn::err
+
 using namespace krvn::err;
 
 namespace {
+
+void forget_held() { t_held.base = 0; }
 
 // The key's value while the task's state is being made: the allocations
 // that make it must not make another.
@@ -59,15 +79,11 @@ void clear_all(ERR_STATE *es) {
   es->top = es->bottom = 0;
 }
 
-}  // namespace
-
-extern "C" {
-
-// Every error operation passes through here, so this is where the toolkit's
-// own errno takes the task's number: what failed last stays readable there
-// while the task's errno is free to change. Both words are the calling
-// task's own, so other tasks' error operations leave them alone.
-ERR_STATE *krvn_err_get_state(void) {
+// The look-up behind the held state, which it sets.
+[[gnu::noinline]] ERR_STATE *find_state(uintptr_t base) {
+  // Read before the look-up: a change after it makes the next call look
+  // again.
+  const uint32_t changes = __atomic_load_n(&g_state_changes, __ATOMIC_ACQUIRE);
   // After the opener's clean-up the base stage refuses, so no error can be
   // queued any more. Until the clean-up begins, the base stage and the key
   // stay ready once both were: only the first looks ask for them.
@@ -83,6 +99,7 @@ ERR_STATE *krvn_err_get_state(void) {
   // left it, with the record looked up once.
   if (value != nullptr) {
     rt_keep_task_errno();
+    t_held = {base, changes, static_cast<ERR_STATE *>(value)};
     return static_cast<ERR_STATE *>(value);
   }
   // Making the state may set the task's errno: the caller's is read first.
@@ -98,7 +115,26 @@ ERR_STATE *krvn_err_get_state(void) {
   }
   KORVANE_init_crypto(KORVANE_INIT_LOAD_CRYPTO_STRINGS, nullptr);
   rt_set_toolkit_errno(task_errno);
+  t_held = {base, changes, es};
   return es;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Every error operation passes through here, so this is where the toolkit's
+// own errno takes the task's number: what failed last stays readable there
+// while the task's errno is free to change. Both words are the calling
+// task's own, so other tasks' error operations leave them alone.
+ERR_STATE *krvn_err_get_state(void) {
+  const uintptr_t base = krvn::data::current_base();
+  const Held &held = t_held;
+  if (held.base == base && held.changes == __atomic_load_n(&g_state_changes, __ATOMIC_ACQUIRE)) {
+    rt_keep_task_errno();
+    return held.state;
+  }
+  return find_state(base);
 }
 
 ERR_STATE *ERR_get_state(void) { return krvn_err_get_state(); }
@@ -189,11 +225,13 @@ int krvn_err_shelve_state(void **saved) {
   if (!key_ready()) return 0;
   CRYPTO_THREAD_LOCAL *key = &KRVN_G(err_thread_local);
   *saved = CRYPTO_THREAD_get_local(key);
+  forget_held();
   return CRYPTO_THREAD_set_local(key, kBuilding);
 }
 
 void krvn_err_unshelve_state(void *saved) {
   if (saved == kBuilding || KRVN_G(err_key_made) == 0) return;
+  forget_held();
   CRYPTO_THREAD_set_local(&KRVN_G(err_thread_local), saved);
 }
 
@@ -202,11 +240,15 @@ void err_delete_thread_state(void *) {
   CRYPTO_THREAD_LOCAL *key = &KRVN_G(err_thread_local);
   void *value = CRYPTO_THREAD_get_local(key);
   if (value == nullptr || value == kBuilding) return;
+  forget_held();
   CRYPTO_THREAD_set_local(key, nullptr);
   KRVN_ERR_STATE_free(static_cast<ERR_STATE *>(value));
 }
 
+void krvn_err_forget_states(void) { __atomic_add_fetch(&g_state_changes, 1, __ATOMIC_RELEASE); }
+
 void krvn_err_end_state_key(void) {
+  krvn_err_forget_states();
   __atomic_store_n(&KRVN_G(err_ready), 0, __ATOMIC_RELAXED);
   if (KRVN_G(err_key_made) == 0) return;
   CRYPTO_THREAD_cleanup_local(&KRVN_G(err_thread_local));

@@ -19,6 +19,9 @@ uint32_t krvn_err_get_error_values(int mode, const char **file, int *line, const
                                    const char **data, int *flags);
 
 ERR_STATE *krvn_err_get_state(void);
+// Makes every task look its state up again: an opener's clean-up ends
+// them all.
+void krvn_err_forget_states(void);
 int krvn_err_shelve_state(void **saved);
 void krvn_err_unshelve_state(void *saved);
 
