@@ -28,15 +28,17 @@ extern constinit thread_local uintptr_t t_base;
 uintptr_t implicit_base();
 
 // The implicit opener's base once it is made; 0 before, and always in the
-// library file. Every global a direct caller reaches is found through it,
-// so it is read here rather than through a call.
+// library file.
 extern std::atomic<uintptr_t> g_implicit_base;
 
+// implicit_base() installed as the thread's own base: a direct caller's
+// thread finds every later global through t_base alone, as a slot entry's
+// does. A scope the thread enters later restores it as it found it.
+uintptr_t adopt_implicit_base();
+
 inline uintptr_t current_base() {
-  uintptr_t b = t_base;
-  if (b != 0) return b;
-  b = g_implicit_base.load(std::memory_order_acquire);
-  return b != 0 ? b : implicit_base();
+  const uintptr_t b = t_base;
+  return b != 0 ? b : adopt_implicit_base();
 }
 
 template <class T>

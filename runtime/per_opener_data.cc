@@ -21,6 +21,12 @@ namespace krvn::data {
 constinit thread_local uintptr_t t_base = 0;
 constinit std::atomic<uintptr_t> g_implicit_base{0};
 
+uintptr_t adopt_implicit_base() {
+  const uintptr_t b = implicit_base();
+  t_base = b;
+  return b;
+}
+
 uintptr_t image_size() {
   return static_cast<uintptr_t>(__stop_krvn_data - __start_krvn_data);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "runtime/library_base.h"
 #include "runtime/opener_globals.h"
 #include "runtime/per_opener.h"
@@ -39,6 +41,24 @@ TEST(PerOpener, EachCopyStartsFromTheImageAndKeepsItsOwnValues) {
   Opener c;
   krvn::data::Scope s(c.base);
   EXPECT_EQ(KRVN_G(test_counter), 7) << "the section image itself is never written";
+}
+
+// A thread without a slot entry reaches the implicit opener's copy, before
+// and after a scope of another opener and in a thread of its own.
+TEST(PerOpener, AThreadWithoutASlotEntryKeepsTheImplicitOpener) {
+  Opener a;
+  int *implicit = nullptr, *in_thread = nullptr;
+  std::thread([&] {
+    implicit = &KRVN_G(test_counter);
+    {
+      krvn::data::Scope s(a.base);
+      EXPECT_NE(&KRVN_G(test_counter), implicit);
+    }
+    in_thread = &KRVN_G(test_counter);
+  }).join();
+  EXPECT_EQ(implicit, reinterpret_cast<int *>(reinterpret_cast<uintptr_t>(&test_counter_krvn_image) + a.ready));
+  EXPECT_EQ(in_thread, implicit) << "the scope gives back the implicit opener";
+  EXPECT_EQ(&KRVN_G(test_counter), implicit);
 }
 
 int gmt_offset_after_runtime_init() {

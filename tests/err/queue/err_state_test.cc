@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/init.h"
 #include "platform/common/fault.h"
+#include "runtime/per_opener.h"
 #include "tests/support/err_records.h"
 #include "tests/support/fresh_opener.h"
 
@@ -152,6 +154,36 @@ TEST_F(ErrState, AShelvedStateIsHiddenAndComesBack) {
   }).join();
 }
 
+// An opener's clean-up ends the queues of every task: one that queued an
+// error before it, in another task, queues nothing after it.
+TEST(ErrStateKey, AnOpenersCleanUpEndsTheQueueOfEveryTask) {
+  qtest::FreshOpener opener;
+  ASSERT_EQ(KORVANE_init_crypto(KORVANE_INIT_BASE_ONLY, nullptr), 1);
+  raise(1);
+  ASSERT_EQ(ERR_GET_REASON(ERR_peek_error()), 1);
+  std::atomic<int> step{0};
+  uint32_t before = 0, after = 1;
+  std::thread other([&] {
+    krvn::data::Scope scope(opener.base());
+    raise(2);
+    before = ERR_peek_error();
+    ERR_STATE *mine = ERR_get_state();
+    step = 1;
+    while (step.load() != 2) std::this_thread::yield();
+    raise(3);
+    after = ERR_peek_error();
+    // The clean-up ended the key: what the task's stop handler would free.
+    KRVN_ERR_STATE_free(mine);
+  });
+  while (step.load() != 1) std::this_thread::yield();
+  KORVANE_cleanup();
+  step = 2;
+  other.join();
+  EXPECT_EQ(ERR_GET_REASON(before), 2);
+  EXPECT_EQ(after, 0u) << "no queue after the clean-up";
+  raise(4);
+  EXPECT_EQ(ERR_peek_error(), 0u);
+}
 
 // Memory that runs short at the first error of an opener must not disable
 // its queue for good: the next error, with memory back, is recorded.
