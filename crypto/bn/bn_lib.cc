@@ -192,29 +192,14 @@ void BN_set_negative(BIGNUM *a, int b) { a->neg = (b != 0 && a->top != 0) ? 1 : 
 
 // ---- bits and words ----
 
+static_assert(sizeof(BN_ULONG) == sizeof(unsigned), "a word is counted as an unsigned int");
+
 int BN_num_bits_word(BN_ULONG l) {
-  BN_ULONG x, mask;
-  int bits = static_cast<int>(ct::from_flag(l) & 1u);
-  x = l >> 16;
-  mask = ct::from_flag(x);
-  bits += static_cast<int>(16 & mask);
-  l ^= (x ^ l) & mask;
-  x = l >> 8;
-  mask = ct::from_flag(x);
-  bits += static_cast<int>(8 & mask);
-  l ^= (x ^ l) & mask;
-  x = l >> 4;
-  mask = ct::from_flag(x);
-  bits += static_cast<int>(4 & mask);
-  l ^= (x ^ l) & mask;
-  x = l >> 2;
-  mask = ct::from_flag(x);
-  bits += static_cast<int>(2 & mask);
-  l ^= (x ^ l) & mask;
-  x = l >> 1;
-  mask = ct::from_flag(x);
-  bits += static_cast<int>(1 & mask);
-  return bits;
+  // Counting the leading zeros is one instruction without a branch on both
+  // processors; the low bit keeps a zero word out of its undefined case, and
+  // the mask gives such a word no bits.
+  const int bits = BN_BITS2 - __builtin_clz(static_cast<unsigned>(l) | 1u);
+  return bits & static_cast<int>(ct::from_flag(l));
 }
 
 int BN_num_bits(const BIGNUM *a) {
