@@ -203,16 +203,23 @@ KRVN_LIB_CTX *global_default() {
   return KRVN_G(default_context).inited != 0 ? &KRVN_G(default_context).ctx : nullptr;
 }
 
-// The task's own default, else the global one; null when neither exists.
-KRVN_LIB_CTX *current_default() {
-  DefaultContext &d = KRVN_G(default_context);
+// The default of a task that may have its own, or before the global one
+// is made.
+[[gnu::noinline]] KRVN_LIB_CTX *current_default_other(DefaultContext &d) {
   if (__atomic_load_n(&d.inited, __ATOMIC_ACQUIRE) != 0) {
-    if (__atomic_load_n(&d.own_defaults, __ATOMIC_RELAXED) == 0) return &d.ctx;
     if (void *ctx = CRYPTO_THREAD_get_local(&d.thread_local_key)) return static_cast<KRVN_LIB_CTX *>(ctx);
     return &d.ctx;
   }
   if (KRVN_LIB_CTX *ctx = thread_default()) return ctx;
   return global_default();
+}
+
+// The task's own default, else the global one; null when neither exists.
+inline KRVN_LIB_CTX *current_default() {
+  DefaultContext &d = KRVN_G(default_context);
+  if (__atomic_load_n(&d.inited, __ATOMIC_ACQUIRE) != 0 && __atomic_load_n(&d.own_defaults, __ATOMIC_RELAXED) == 0)
+    return &d.ctx;
+  return current_default_other(d);
 }
 
 }  // namespace
