@@ -246,16 +246,9 @@ bool run_requested_stages(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) 
   return true;
 }
 
-}  // namespace
-
-extern "C" {
-
-int KORVANE_init_crypto(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) {
-  // What was asked is done: a bit of optsdone_low is published only after
-  // the base stage succeeded for good, and the base-only bit is never one.
-  const Progress &progress = KRVN_G(progress);
-  uint32_t low = __atomic_load_n(&progress.optsdone_low, __ATOMIC_ACQUIRE);
-  if (progress.stopped == 0 && (opts >> 32) == 0 && low != 0 && (low & opts) == opts) return 1;
+// Every entry but one whose options are all done: out of line, so that
+// the common answer saves none of what the stages need.
+[[gnu::noinline]] int run_init(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) {
   if (KRVN_G(progress).stopped != 0) {
     // The raise looks up the task's error state, which needs the base
     // stage and so finds none: nothing reaches a queue.
@@ -280,6 +273,19 @@ int KORVANE_init_crypto(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) {
   // sees what its stage set up.
   __atomic_or_fetch(&KRVN_G(progress).optsdone_low, static_cast<uint32_t>(opts), __ATOMIC_RELEASE);
   return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KORVANE_init_crypto(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) {
+  // What was asked is done: a bit of optsdone_low is published only after
+  // the base stage succeeded for good, and the base-only bit is never one.
+  const Progress &progress = KRVN_G(progress);
+  uint32_t low = __atomic_load_n(&progress.optsdone_low, __ATOMIC_ACQUIRE);
+  if (progress.stopped == 0 && (opts >> 32) == 0 && low != 0 && (low & opts) == opts) return 1;
+  return run_init(opts, settings);
 }
 
 int krvn_init_stopped(void) { return KRVN_G(progress).stopped; }
