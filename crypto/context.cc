@@ -22,13 +22,17 @@
 #include "include/korvane/init.h"
 #include "include/korvane/comp.h"
 
-// The global default context, the key of each task's own default and the
-// flag that says the context is made: one global, so that a fetch finds
-// all three with one look-up of this opener's data.
+// The global default context, the key of each task's own default, the
+// flag that says the context is made and the one that says a task ever
+// chose a default of its own: one global, so that a fetch finds all four
+// with one look-up of this opener's data.
 struct DefaultContext {
   krvn_lib_ctx_st ctx;
   CRYPTO_THREAD_LOCAL thread_local_key;
   int inited;
+  // Only ever set, and by a task before it stores its own default, which
+  // only that task reads: while it is clear no task's key holds a value.
+  int own_defaults;
 };
 KRVN_GLOBAL(static, DefaultContext, default_context, {});
 KRVN_GLOBAL(static, CRYPTO_ONCE, default_context_init, CRYPTO_ONCE_STATIC_INIT);
@@ -199,15 +203,23 @@ KRVN_LIB_CTX *global_default() {
   return KRVN_G(default_context).inited != 0 ? &KRVN_G(default_context).ctx : nullptr;
 }
 
-// The task's own default, else the global one; null when neither exists.
-KRVN_LIB_CTX *current_default() {
-  DefaultContext &d = KRVN_G(default_context);
+// The default of a task that may have its own, or before the global one
+// is made.
+[[gnu::noinline]] KRVN_LIB_CTX *current_default_other(DefaultContext &d) {
   if (__atomic_load_n(&d.inited, __ATOMIC_ACQUIRE) != 0) {
     if (void *ctx = CRYPTO_THREAD_get_local(&d.thread_local_key)) return static_cast<KRVN_LIB_CTX *>(ctx);
     return &d.ctx;
   }
   if (KRVN_LIB_CTX *ctx = thread_default()) return ctx;
   return global_default();
+}
+
+// The task's own default, else the global one; null when neither exists.
+inline KRVN_LIB_CTX *current_default() {
+  DefaultContext &d = KRVN_G(default_context);
+  if (__atomic_load_n(&d.inited, __ATOMIC_ACQUIRE) != 0 && __atomic_load_n(&d.own_defaults, __ATOMIC_RELAXED) == 0)
+    return &d.ctx;
+  return current_default_other(d);
 }
 
 }  // namespace
@@ -266,7 +278,9 @@ KRVN_LIB_CTX *KRVN_LIB_CTX_set0_default(KRVN_LIB_CTX *ctx) {
   if (previous == nullptr) return nullptr;
   if (ctx != nullptr) {
     void *value = ctx == global_default() ? nullptr : ctx;
-    CRYPTO_THREAD_LOCAL *key = &KRVN_G(default_context).thread_local_key;
+    DefaultContext &d = KRVN_G(default_context);
+    if (value != nullptr) __atomic_store_n(&d.own_defaults, 1, __ATOMIC_RELAXED);
+    CRYPTO_THREAD_LOCAL *key = &d.thread_local_key;
     // Clearing a value the task never had is no failure; failing to store
     // one is, and must not look like a switch that happened.
     if (CRYPTO_THREAD_set_local(key, value) == 0 && value != nullptr) return nullptr;

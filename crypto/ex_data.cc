@@ -102,6 +102,58 @@ int compare_free_pairs(const void *a, const void *b) {
   return x->record->priority > y->record->priority ? -1 : 1;
 }
 
+// An object of a class with indexes (or of a context without a table):
+// out of line, so that the common case sets up none of its copies.
+[[gnu::noinline]] int new_with_callbacks(KRVN_LIB_CTX *ctx, int class_index, void *obj, CRYPTO_EX_DATA *ad) {
+  KRVN_EX_DATA_GLOBAL *global = nullptr;
+  KORVANE_STACK **stack = lock_class(ctx, class_index, Access::kRead, &global);
+  if (stack == nullptr) return 0;
+  ad->ctx = ctx;
+  ad->sk = nullptr;
+  int mx = KORVANE_sk_num(*stack);
+  RecordCopy records;
+  bool copied = mx <= 0 || records.fill(*stack, mx);
+  unlock(global);
+  if (!copied) return 0;
+  for (int i = 0; i < mx; ++i) {
+    ex_callback *record = records[i];
+    if (record != nullptr && record->new_func != nullptr)
+      krvn_call(record->new_func, obj, CRYPTO_get_ex_data(ad, i), ad, i, record->argl, record->argp);
+  }
+  return 1;
+}
+
+// The free callbacks of an object whose class has indexes, by priority;
+// out of line for the same reason as new_with_callbacks.
+[[gnu::noinline]] void free_with_callbacks(int class_index, void *obj, CRYPTO_EX_DATA *ad) {
+  KRVN_EX_DATA_GLOBAL *global = nullptr;
+  KORVANE_STACK **stack = lock_class(ad->ctx, class_index, Access::kRead, &global);
+  if (stack == nullptr) return;
+  int mx = KORVANE_sk_num(*stack);
+  free_pair local[kLocalRecords];
+  free_pair *pairs = local;
+  if (mx > kLocalRecords)
+    pairs = static_cast<free_pair *>(KRVN_malloc(static_cast<uint32_t>(mx) * sizeof(free_pair)));
+  if (pairs != nullptr) {
+    for (int i = 0; i < mx; ++i)
+      pairs[i] = free_pair{static_cast<ex_callback *>(KORVANE_sk_value(*stack, i)), i};
+  }
+  unlock(global);
+  // Without room for the pairs the callbacks are skipped; the values
+  // are still released below.
+  if (pairs != nullptr && mx > 0) {
+    std::qsort(pairs, static_cast<size_t>(mx), sizeof(free_pair), compare_free_pairs);
+    for (int i = 0; i < mx; ++i) {
+      ex_callback *record = pairs[i].record;
+      if (record == nullptr || record->free_func == nullptr) continue;
+      int index = pairs[i].index;
+      krvn_call(record->free_func, obj, CRYPTO_get_ex_data(ad, index), ad, index, record->argl,
+                record->argp);
+    }
+  }
+  if (pairs != local) KRVN_free(pairs);
+}
+
 }  // namespace
 
 extern "C" {
@@ -194,22 +246,7 @@ int krvn_crypto_new_ex_data_ex(KRVN_LIB_CTX *ctx, int class_index, void *obj, CR
     ad->sk = nullptr;
     return 1;
   }
-  KRVN_EX_DATA_GLOBAL *global = nullptr;
-  KORVANE_STACK **stack = lock_class(ctx, class_index, Access::kRead, &global);
-  if (stack == nullptr) return 0;
-  ad->ctx = ctx;
-  ad->sk = nullptr;
-  int mx = KORVANE_sk_num(*stack);
-  RecordCopy records;
-  bool copied = mx <= 0 || records.fill(*stack, mx);
-  unlock(global);
-  if (!copied) return 0;
-  for (int i = 0; i < mx; ++i) {
-    ex_callback *record = records[i];
-    if (record != nullptr && record->new_func != nullptr)
-      krvn_call(record->new_func, obj, CRYPTO_get_ex_data(ad, i), ad, i, record->argl, record->argp);
-  }
-  return 1;
+  return new_with_callbacks(ctx, class_index, obj, ad);
 }
 
 int CRYPTO_new_ex_data(int class_index, void *obj, CRYPTO_EX_DATA *ad) {
@@ -244,34 +281,7 @@ int CRYPTO_dup_ex_data(int class_index, CRYPTO_EX_DATA *to, const CRYPTO_EX_DATA
 }
 
 void CRYPTO_free_ex_data(int class_index, void *obj, CRYPTO_EX_DATA *ad) {
-  KRVN_EX_DATA_GLOBAL *global = nullptr;
-  KORVANE_STACK **stack =
-      class_unused(ad->ctx, class_index) ? nullptr : lock_class(ad->ctx, class_index, Access::kRead, &global);
-  if (stack != nullptr) {
-    int mx = KORVANE_sk_num(*stack);
-    free_pair local[kLocalRecords];
-    free_pair *pairs = local;
-    if (mx > kLocalRecords)
-      pairs = static_cast<free_pair *>(KRVN_malloc(static_cast<uint32_t>(mx) * sizeof(free_pair)));
-    if (pairs != nullptr) {
-      for (int i = 0; i < mx; ++i)
-        pairs[i] = free_pair{static_cast<ex_callback *>(KORVANE_sk_value(*stack, i)), i};
-    }
-    unlock(global);
-    // Without room for the pairs the callbacks are skipped; the values
-    // are still released below.
-    if (pairs != nullptr && mx > 0) {
-      std::qsort(pairs, static_cast<size_t>(mx), sizeof(free_pair), compare_free_pairs);
-      for (int i = 0; i < mx; ++i) {
-        ex_callback *record = pairs[i].record;
-        if (record == nullptr || record->free_func == nullptr) continue;
-        int index = pairs[i].index;
-        krvn_call(record->free_func, obj, CRYPTO_get_ex_data(ad, index), ad, index, record->argl,
-                  record->argp);
-      }
-    }
-    if (pairs != local) KRVN_free(pairs);
-  }
+  if (!class_unused(ad->ctx, class_index)) free_with_callbacks(class_index, obj, ad);
   KORVANE_sk_free(ad->sk);
   ad->sk = nullptr;
   ad->ctx = nullptr;

@@ -59,14 +59,23 @@ KRVN_GLOBAL(static, stage, engine_dynamic_stage, {});
 KRVN_GLOBAL(static, stage, engine_padlock_stage, {});
 
 KRVN_GLOBAL(static, int, base_inited, 0);
-KRVN_GLOBAL(static, int, stopped, 0);
 KRVN_GLOBAL(static, int, config_inited, 0);
 KRVN_GLOBAL(static, int, async_inited, 0);
 KRVN_GLOBAL(static, uint64_t, optsdone, 0);
-// The low half of optsdone, where every defined option lives, for the check
-// that every entry makes: a 32-bit word is read atomically without a lock on
-// every target, a 64-bit one is not.
-KRVN_GLOBAL(static, uint32_t, optsdone_low, 0);
+namespace {
+
+// Whether clean-up ended the toolkit, and the low half of optsdone, where
+// every defined option lives: the two words every entry reads, found with
+// one look-up of the opener's data. A 32-bit word is read atomically
+// without a lock on every target, a 64-bit one is not.
+struct Progress {
+  int stopped;
+  uint32_t optsdone_low;
+};
+
+}  // namespace
+
+KRVN_GLOBAL(static, Progress, progress, {});
 KRVN_GLOBAL(static, CRYPTO_RWLOCK *, optsdone_lock, nullptr);
 KRVN_GLOBAL(static, CRYPTO_RWLOCK *, init_lock, nullptr);
 KRVN_GLOBAL(static, const KORVANE_INIT_SETTINGS *, conf_settings, nullptr);
@@ -237,12 +246,10 @@ bool run_requested_stages(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) 
   return true;
 }
 
-}  // namespace
-
-extern "C" {
-
-int KORVANE_init_crypto(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) {
-  if (KRVN_G(stopped) != 0) {
+// Every entry but one whose options are all done: out of line, so that
+// the common answer saves none of what the stages need.
+[[gnu::noinline]] int run_init(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) {
+  if (KRVN_G(progress).stopped != 0) {
     // The raise looks up the task's error state, which needs the base
     // stage and so finds none: nothing reaches a queue.
     if ((opts & KORVANE_INIT_BASE_ONLY) == 0) ERR_raise(ERR_LIB_CRYPTO, ERR_R_INIT_FAIL);
@@ -251,7 +258,6 @@ int KORVANE_init_crypto(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) {
   if (!run_stage(KRVN_G(base_stage), init_base)) return 0;
   if ((opts & KORVANE_INIT_BASE_ONLY) != 0) return 1;
 
-  if ((opts >> 32) == 0 && (__atomic_load_n(&KRVN_G(optsdone_low), __ATOMIC_ACQUIRE) & opts) == opts) return 1;
   uint64_t done = 0;
   if (CRYPTO_atomic_load(&KRVN_G(optsdone), &done, KRVN_G(optsdone_lock)) == 0) return 0;
   if ((done & opts) == opts) return 1;
@@ -265,15 +271,28 @@ int KORVANE_init_crypto(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) {
   if (CRYPTO_atomic_or(&KRVN_G(optsdone), opts, &done, KRVN_G(optsdone_lock)) == 0) return 0;
   // Published after the stages it records, so a task that sees a bit here
   // sees what its stage set up.
-  __atomic_or_fetch(&KRVN_G(optsdone_low), static_cast<uint32_t>(opts), __ATOMIC_RELEASE);
+  __atomic_or_fetch(&KRVN_G(progress).optsdone_low, static_cast<uint32_t>(opts), __ATOMIC_RELEASE);
   return 1;
 }
 
-int krvn_init_stopped(void) { return KRVN_G(stopped); }
+}  // namespace
+
+extern "C" {
+
+int KORVANE_init_crypto(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) {
+  // What was asked is done: a bit of optsdone_low is published only after
+  // the base stage succeeded for good, and the base-only bit is never one.
+  const Progress &progress = KRVN_G(progress);
+  uint32_t low = __atomic_load_n(&progress.optsdone_low, __ATOMIC_ACQUIRE);
+  if (progress.stopped == 0 && (opts >> 32) == 0 && low != 0 && (low & opts) == opts) return 1;
+  return run_init(opts, settings);
+}
+
+int krvn_init_stopped(void) { return KRVN_G(progress).stopped; }
 
 void KORVANE_cleanup(void) {
-  if (KRVN_G(base_inited) == 0 || KRVN_G(stopped) != 0) return;
-  KRVN_G(stopped) = 1;
+  if (KRVN_G(base_inited) == 0 || KRVN_G(progress).stopped != 0) return;
+  KRVN_G(progress).stopped = 1;
   krvn_err_forget_states();
 
   KORVANE_thread_stop();

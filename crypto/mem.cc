@@ -53,14 +53,15 @@ void *malloc_failed(const char *file, int line) {
 }
 
 inline void *allocate(uint32_t num, const char *file, int line) {
-  MemHooks &hooks = KRVN_G(mem_hooks);
+  uintptr_t base = krvn::data::current_base();
+  MemHooks &hooks = KRVN_G_AT(base, mem_hooks);
   if (hooks.malloc_fn != &CRYPTO_malloc) return call_malloc_hook(hooks.malloc_fn, num, file, line);
   if (num == 0) return nullptr;
   // Every task's first allocation closes the hooks at once: the flag is
   // only ever cleared, so a relaxed word is all it needs.
   if (__atomic_load_n(&hooks.allow_customize, __ATOMIC_RELAXED) != 0)
     __atomic_store_n(&hooks.allow_customize, 0, __ATOMIC_RELAXED);
-  void *p = rt_malloc(num);
+  void *p = rt_malloc_at(base, num);
   if (p != nullptr) return p;
   return malloc_failed(file, line);
 }

@@ -173,8 +173,10 @@ void rt_task_heap_release(void) {
   __atomic_store_n(&heap->held, 0, __ATOMIC_RELEASE);
 }
 
-void *rt_malloc(size_t size) {
-  rt_state &rt = KRVN_G(rt_crt);
+void *rt_malloc(size_t size) { return rt_malloc_at(krvn::data::current_base(), size); }
+
+void *rt_malloc_at(uintptr_t base, size_t size) {
+  rt_state &rt = KRVN_G_AT(base, rt_crt);
   if (size > 0xFFFFFFFFu - kRtHeader) return nullptr;
   auto total = static_cast<ULONG>(size + kRtHeader);
   // The common case: the task holds its pool and no block waits to be

@@ -4,6 +4,7 @@
 #define QUORIX_RUNTIME_MEMORY_H
 
 #include <cstddef>
+#include <cstdint>
 
 // Bound inside the library, like everything it defines: its callers reach
 // the allocator directly, without the linkage table, and can end in it.
@@ -11,6 +12,9 @@
 
 extern "C" {
 RT_MEMORY_LOCAL void *rt_malloc(size_t size);
+// rt_malloc for a caller that found the current data base already (the
+// allocation wrappers read their hooks with it): one look-up per block.
+RT_MEMORY_LOCAL void *rt_malloc_at(uintptr_t base, size_t size);
 RT_MEMORY_LOCAL void rt_free(void *memory);
 RT_MEMORY_LOCAL void *rt_realloc(void *memory, size_t size);
 // The calling task lets go of its pool with the current opener, for the

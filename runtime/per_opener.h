@@ -46,6 +46,13 @@ inline T &resolve(T &image) {
   return *reinterpret_cast<T *>(reinterpret_cast<uintptr_t>(&image) + current_base());
 }
 
+// A global in the copy at `base`, for a caller that holds the current base
+// already and reaches globals of several layers with it.
+template <class T>
+inline T &resolve_at(T &image, uintptr_t base) {
+  return *reinterpret_cast<T *>(reinterpret_cast<uintptr_t>(&image) + base);
+}
+
 // Installs a data base for the life of the scope and restores the previous one.
 class Scope {
  public:
@@ -83,5 +90,7 @@ void free_copy(uintptr_t base);
 
 // This opener's copy of a global, as an lvalue.
 #define KRVN_G(name) (::krvn::data::resolve(KRVN_GLOBAL_IMAGE_(name)))
+// The same, with the current base that the caller found.
+#define KRVN_G_AT(base, name) (::krvn::data::resolve_at(KRVN_GLOBAL_IMAGE_(name), base))
 
 #endif

@@ -54,10 +54,11 @@ void engine_table_cleanup(EngineTable **slot) {
   if (lock.ok) table_cleanup(slot, kRefs);
 }
 
-// The file and line serve no purpose here; they are kept for the callers'
-// shape.
-ENGINE *engine_table_select(EngineTable **slot, int nid, const char *, int) {
+// The table is looked up after the configuration, which may register
+// engines, has loaded.
+ENGINE *engine_table_select(TableKind kind, int nid) {
   KORVANE_init_crypto(KORVANE_INIT_LOAD_CONFIG, nullptr);
+  EngineTable **slot = &KRVN_G(tables).slot[kind];
   if (*slot == nullptr) return nullptr;
   Locked lock;
   if (!lock.ok) return nullptr;

@@ -20,7 +20,9 @@ int engine_table_register(EngineTable **slot, ENGINE_CLEANUP_CB *cleanup, ENGINE
                           int setdefault);
 void engine_table_unregister(EngineTable **slot, ENGINE *e);
 void engine_table_cleanup(EngineTable **slot);
-ENGINE *engine_table_select(EngineTable **slot, int nid, const char *file, int line);
+// The engine for nid in the opener's table of the kind; null when none
+// is registered for it.
+ENGINE *engine_table_select(TableKind kind, int nid);
 void engine_table_doall(EngineTable *table, TableWalk cb, void *arg);
 
 template <TableKind K>
@@ -36,7 +38,7 @@ struct MethodClass {
     if (e->*Field == nullptr) return 1;
     return engine_table_register(table_slot(K), table_cleanup_cb<K>, e, &kOnly, 1, setdefault);
   }
-  static ENGINE *select() { return engine_table_select(table_slot(K), 1, KRVN_FILE, __LINE__); }
+  static ENGINE *select() { return engine_table_select(K, 1); }
 };
 
 // The identifiers a selector lists for its engine and their count; 0
@@ -59,7 +61,7 @@ struct SelectorClass {
     if (num == 0) return 1;
     return engine_table_register(table_slot(K), table_cleanup_cb<K>, e, nids, num, setdefault);
   }
-  static ENGINE *select(int nid) { return engine_table_select(table_slot(K), nid, KRVN_FILE, __LINE__); }
+  static ENGINE *select(int nid) { return engine_table_select(K, nid); }
 };
 
 template <class Class, auto Field>

@@ -46,9 +46,12 @@ IORequest *alloc_io_request(const TagItem *tags) {
 APTR alloc_sys_object(ExecIFace *, ULONG type, const TagItem *tags) {
   switch (type) {
     case ASOT_MUTEX: {
-      if (qx_fault_hit("exec.AllocSysObject(mutex)") || qx_fault_is_set("mutex")) return nullptr;
-      // Every key object makes one: the kinds start from their static
-      // forms rather than through an attribute object each time.
+      // Every key object makes one: the failure points are asked only
+      // when a test set one up, as the pooled allocations do.
+      if (!QX_FAULT_QUIET() && (qx_fault_hit("exec.AllocSysObject(mutex)") || qx_fault_is_set("mutex")))
+        return nullptr;
+      // The kinds start from their static forms rather than through an
+      // attribute object each time.
       const bool recursive = tag_data(tags, ASOMUTEX_Recursive, 1) != 0;
       auto *m = new Mutex{recursive ? pthread_mutex_t(PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP)
                                     : pthread_mutex_t(PTHREAD_ERRORCHECK_MUTEX_INITIALIZER_NP)};

@@ -2,6 +2,9 @@
 // opener and of the task, and undoing a context that cannot be finished.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "crypto/context_local.h"
 #include "include/internal/init.h"
 #include "include/internal/lib_ctx.h"
@@ -52,6 +55,35 @@ TEST_F(LibCtx, TheDefaultsAreLeftAloneByFree) {
   EXPECT_EQ(krvn_lib_ctx_get_concrete(nullptr), mine);
   EXPECT_NE(mine->lock, nullptr);
   EXPECT_EQ(KRVN_LIB_CTX_set0_default(global), mine);
+  KRVN_LIB_CTX_free(mine);
+}
+
+// A task's own default is its alone: another task of the opener, before
+// and after the first chose one, still finds the global default.
+TEST_F(LibCtx, OneTasksOwnDefaultLeavesOtherTasksOnTheGlobal) {
+  KRVN_LIB_CTX *global = KRVN_LIB_CTX_get0_global_default();
+  KRVN_LIB_CTX *mine = KRVN_LIB_CTX_new();
+  ASSERT_NE(mine, nullptr);
+  uintptr_t base = opener.base();
+  std::promise<void> chosen, seen;
+  KRVN_LIB_CTX *other_before = nullptr, *other_after = nullptr;
+  std::thread other([&] {
+    krvn::data::Scope scope(base);
+    other_before = krvn_lib_ctx_get_concrete(nullptr);
+    chosen.get_future().wait();
+    other_after = krvn_lib_ctx_get_concrete(nullptr);
+    seen.set_value();
+  });
+  EXPECT_EQ(KRVN_LIB_CTX_set0_default(mine), global);
+  EXPECT_EQ(krvn_lib_ctx_get_concrete(nullptr), mine);
+  EXPECT_EQ(krvn_lib_ctx_get_ex_data_global(nullptr), &mine->global);
+  chosen.set_value();
+  seen.get_future().wait();
+  other.join();
+  EXPECT_EQ(other_before, global);
+  EXPECT_EQ(other_after, global);
+  EXPECT_EQ(KRVN_LIB_CTX_set0_default(global), mine);
+  EXPECT_EQ(krvn_lib_ctx_get_concrete(nullptr), global);
   KRVN_LIB_CTX_free(mine);
 }
 
