@@ -226,9 +226,33 @@ constexpr BIO_METHOD kSecMemMethod = {
     mem_gets,     mem_ctrl,               secmem_new,  mem_free,  nullptr,    nullptr,  nullptr,
 };
 
+// A stream of these methods with no callback to see its controls: what a
+// control would tell of it may be read from its state directly.
+bool plain_memory(const BIO *b) {
+  return (b->method == &kMemViewMethod || b->method == &kMemMethod || b->method == &kSecMemMethod) &&
+         b->callback == nullptr && b->callback_ex == nullptr;
+}
+
 }  // namespace
 
 extern "C" {
+
+long bio_mem_peek(BIO *b, const char **left) {
+  if (!plain_memory(b)) return -1;
+  const BUF_MEM *bm = current(b);
+  *left = bm->data;
+  return static_cast<long>(bm->length);
+}
+
+int bio_mem_skip(BIO *b, size_t n) {
+  if (!plain_memory(b)) return -1;
+  BUF_MEM *bm = current(b);
+  if (n > bm->length) return 0;
+  // What a seek to the same place would set: the read position and the
+  // room behind it move together.
+  if (n != 0) advance(bm, static_cast<uint32_t>(n));
+  return 1;
+}
 
 const BIO_METHOD *BIO_s_mem(void) { return &kMemMethod; }
 const BIO_METHOD *BIO_s_secmem(void) { return &kSecMemMethod; }

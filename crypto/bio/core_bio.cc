@@ -1,6 +1,7 @@
 // The core's side of streams handed to providers: a counted handle that
 // holds one reference on a BIO, and the calls a provider makes on it.
 
+#include <climits>
 #include <cstdint>
 
 #include "runtime/runtime.h"
@@ -21,6 +22,32 @@ KRVN_CORE_BIO *wrap_owned(BIO *bio) {
   cb->ref_cnt = 1;
   cb->bio = bio;
   return cb;
+}
+
+// The answers to the core's own controls. A stream the memory stream can
+// answer for alone is read without the generic layer; any other (one a
+// callback watches, a method of the memory kind that is not ours) is asked
+// through BIO_ctrl, which shows the callback what it always saw.
+long peek_memory(BIO *bio, void *parg) {
+  if (parg == nullptr) return 0;
+  const char *left = nullptr;
+  long n = bio_mem_peek(bio, &left);
+  if (n < 0) {
+    if (BIO_method_type(bio) != BIO_TYPE_MEM) return 0;
+    n = BIO_get_mem_data(bio, &left);
+  }
+  *static_cast<const unsigned char **>(parg) = reinterpret_cast<const unsigned char *>(left);
+  return n > 0 && left != nullptr ? n : 0;
+}
+
+long skip_memory(BIO *bio, long n) {
+  if (n < 0) return -1;
+  const int moved = bio_mem_skip(bio, static_cast<size_t>(n));
+  if (moved >= 0) return moved == 1 ? n : -1;
+  if (BIO_method_type(bio) != BIO_TYPE_MEM) return -1;
+  const long at = BIO_tell(bio);
+  if (at < 0 || n > LONG_MAX - at) return -1;
+  return BIO_seek(bio, at + n) == at + n ? n : -1;
 }
 
 }  // namespace
@@ -79,14 +106,11 @@ int krvn_core_bio_gets(KRVN_CORE_BIO *cb, char *buf, int size) { return BIO_gets
 int krvn_core_bio_puts(KRVN_CORE_BIO *cb, const char *dat) { return BIO_puts(cb->bio, dat); }
 
 long krvn_core_bio_ctrl(KRVN_CORE_BIO *cb, int cmd, long larg, void *parg) {
-  if (cmd == KRVN_CORE_BIO_CTRL_PEEK_MEMORY) {
-    if (parg == nullptr || BIO_method_type(cb->bio) != BIO_TYPE_MEM) return 0;
-    char *left = nullptr;
-    const long n = BIO_get_mem_data(cb->bio, &left);
-    *static_cast<const unsigned char **>(parg) = reinterpret_cast<const unsigned char *>(left);
-    return n > 0 && left != nullptr ? n : 0;
+  switch (cmd) {
+    case KRVN_CORE_BIO_CTRL_PEEK_MEMORY: return peek_memory(cb->bio, parg);
+    case KRVN_CORE_BIO_CTRL_SKIP_MEMORY: return skip_memory(cb->bio, larg);
+    default: return BIO_ctrl(cb->bio, cmd, larg, parg);
   }
-  return BIO_ctrl(cb->bio, cmd, larg, parg);
 }
 
 int krvn_core_bio_vprintf(KRVN_CORE_BIO *cb, const char *format, va_list args) {

@@ -21,6 +21,12 @@ extern "C" {
 // else 0. Only the stream itself is asked: a filter over a memory stream
 // answers 0, since what it would read is not those bytes.
 #define KRVN_CORE_BIO_CTRL_PEEK_MEMORY 0x4B50
+// The other half of that question, also the core's own: moves a memory
+// stream past larg of the bytes PEEK_MEMORY showed, as a seek to that
+// place would. The answer is larg when it moved, else -1 (it stays). With
+// a callback on the stream, the callback sees the same controls as for a
+// tell and that seek.
+#define KRVN_CORE_BIO_CTRL_SKIP_MEMORY 0x4B53
 
 // Core side: the functions the core's dispatch table offers.
 KRVN_CORE_BIO *krvn_core_bio_new_from_bio(BIO *bio);

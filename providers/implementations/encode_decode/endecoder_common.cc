@@ -136,14 +136,11 @@ int krvn_read_der_view(PROV_CTX *provctx, KRVN_CORE_BIO *cin, const unsigned cha
   *owned = nullptr;
   const unsigned char *left = nullptr;
   const long size = peek_der_in_memory(cin, &left);
-  if (size > 0) {
-    // The stream moves past the object as a read would, without the copy.
-    const long at = krvn_prov_bio_ctrl(cin, BIO_C_FILE_TELL, 0, nullptr);
-    if (at >= 0 && krvn_prov_bio_ctrl(cin, BIO_C_FILE_SEEK, at + size, nullptr) == at + size) {
-      *data = left;
-      *len = size;
-      return 1;
-    }
+  // The stream moves past the object as a read would, without the copy.
+  if (size > 0 && krvn_prov_bio_ctrl(cin, KRVN_CORE_BIO_CTRL_SKIP_MEMORY, size, nullptr) == size) {
+    *data = left;
+    *len = size;
+    return 1;
   }
   if (krvn_read_der(provctx, cin, owned, len) == 0) return 0;
   *data = *owned;
