@@ -127,7 +127,9 @@ int decoder_process(const KRVN_PARAM params[], void *arg) {
     return ok;
   }
 
-  const long start = params == nullptr && data->told >= 0 ? data->told : BIO_tell(bio);
+  // A level's own stream is new, at its start; the top one's caller may
+  // have told where it stands.
+  const long start = params != nullptr ? 0 : data->told >= 0 ? data->told : BIO_tell(bio);
   KRVN_CORE_BIO *cbio = start >= 0 ? krvn_core_bio_new_from_bio(bio) : nullptr;
   if (cbio == nullptr) {
     ERR_raise(ERR_LIB_KRVN_DECODER, ERR_R_BIO_LIB);
