@@ -1,6 +1,7 @@
 // The memory stream: a growable buffer written at the end and read from the
 // front, or a read-only view of the caller's bytes; and its secure variant.
 
+#include <climits>
 #include <cstring>
 
 #include "include/internal/bio.h"
@@ -237,21 +238,25 @@ bool plain_memory(const BIO *b) {
 
 extern "C" {
 
-long bio_mem_peek(BIO *b, const char **left) {
-  if (!plain_memory(b)) return -1;
+long bio_mem_left(BIO *b, const char **left) {
+  if (!plain_memory(b)) return BIO_get_mem_data(b, left);
   const BUF_MEM *bm = current(b);
   *left = bm->data;
   return static_cast<long>(bm->length);
 }
 
-int bio_mem_skip(BIO *b, size_t n) {
-  if (!plain_memory(b)) return -1;
+bool bio_mem_skip(BIO *b, long n) {
+  if (n < 0) return false;
+  if (!plain_memory(b)) {
+    const long at = BIO_tell(b);
+    return at >= 0 && n <= LONG_MAX - at && BIO_seek(b, at + n) == at + n;
+  }
   BUF_MEM *bm = current(b);
-  if (n > bm->length) return 0;
+  if (static_cast<unsigned long>(n) > bm->length) return false;
   // What a seek to the same place would set: the read position and the
   // room behind it move together.
   if (n != 0) advance(bm, static_cast<uint32_t>(n));
-  return 1;
+  return true;
 }
 
 const BIO_METHOD *BIO_s_mem(void) { return &kMemMethod; }

@@ -1,7 +1,6 @@
 // The core's side of streams handed to providers: a counted handle that
 // holds one reference on a BIO, and the calls a provider makes on it.
 
-#include <climits>
 #include <cstdint>
 
 #include "runtime/runtime.h"
@@ -24,30 +23,18 @@ KRVN_CORE_BIO *wrap_owned(BIO *bio) {
   return cb;
 }
 
-// The answers to the core's own controls. A stream the memory stream can
-// answer for alone is read without the generic layer; any other (one a
-// callback watches, a method of the memory kind that is not ours) is asked
-// through BIO_ctrl, which shows the callback what it always saw.
+// The answers to the core's own controls, for memory streams only: a
+// filter over one would read other bytes.
 long peek_memory(BIO *bio, void *parg) {
-  if (parg == nullptr) return 0;
+  if (parg == nullptr || BIO_method_type(bio) != BIO_TYPE_MEM) return 0;
   const char *left = nullptr;
-  long n = bio_mem_peek(bio, &left);
-  if (n < 0) {
-    if (BIO_method_type(bio) != BIO_TYPE_MEM) return 0;
-    n = BIO_get_mem_data(bio, &left);
-  }
+  const long n = bio_mem_left(bio, &left);
   *static_cast<const unsigned char **>(parg) = reinterpret_cast<const unsigned char *>(left);
   return n > 0 && left != nullptr ? n : 0;
 }
 
 long skip_memory(BIO *bio, long n) {
-  if (n < 0) return -1;
-  const int moved = bio_mem_skip(bio, static_cast<size_t>(n));
-  if (moved >= 0) return moved == 1 ? n : -1;
-  if (BIO_method_type(bio) != BIO_TYPE_MEM) return -1;
-  const long at = BIO_tell(bio);
-  if (at < 0 || n > LONG_MAX - at) return -1;
-  return BIO_seek(bio, at + n) == at + n ? n : -1;
+  return BIO_method_type(bio) == BIO_TYPE_MEM && bio_mem_skip(bio, n) ? n : -1;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "runtime/runtime.h"
 #include "crypto/encode_decode/decoder_local.h"
+#include "include/internal/bio.h"
 #include "include/internal/core_bio.h"
 #include "include/internal/decoder.h"
 #include "include/internal/err.h"
@@ -226,9 +227,9 @@ int KRVN_DECODER_from_data(KRVN_DECODER_CTX *ctx, const unsigned char **pdata, s
   KRVN_RAISE_RETURN_IF(bio == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_BIO_LIB, 0);
   int ok = KRVN_DECODER_from_bio(ctx, bio);
   if (ok) {
-    const unsigned char *rest = nullptr;
-    const long left = BIO_get_mem_data(bio, &rest);
-    *pdata = rest;
+    const char *rest = nullptr;
+    const long left = bio_mem_left(bio, &rest);
+    *pdata = reinterpret_cast<const unsigned char *>(rest);
     *pdata_len = left > 0 ? static_cast<size_t>(left) : 0;
   }
   BIO_free(bio);
