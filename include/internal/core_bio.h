@@ -16,17 +16,16 @@ extern "C" {
 
 
 // A control the core answers itself, never passed to the BIO: when the
-// handle's BIO is a memory stream, the bytes it has left to read (parg, a
-// const unsigned char **, points at them; the answer is their count),
-// else 0. Only the stream itself is asked: a filter over a memory stream
-// answers 0, since what it would read is not those bytes.
-#define KRVN_CORE_BIO_CTRL_PEEK_MEMORY 0x4B50
-// The other half of that question, also the core's own: moves a memory
-// stream past larg of the bytes PEEK_MEMORY showed, as a seek to that
-// place would. The answer is larg when it moved, else -1 (it stays). With
-// a callback on the stream, the callback sees the same controls as for a
-// tell and that seek.
-#define KRVN_CORE_BIO_CTRL_SKIP_MEMORY 0x4B53
+// handle's BIO is a memory stream whose next bytes are a whole DER object
+// with a plain header (a short tag, a definite length in its shortest
+// form of at most three bytes) and at least eight bytes long, the object's
+// size, with parg (a const unsigned char **) pointing at it in place; with
+// larg nonzero the stream also moves past it, as a seek there would. Else
+// 0 and the stream stays. Only the stream itself is asked: a filter over
+// a memory stream answers 0, since what it would read is not those bytes.
+// A callback on the stream sees what asking for its data (and a tell and
+// that seek) shows it.
+#define KRVN_CORE_BIO_CTRL_DER_IN_MEMORY 0x4B50
 
 // Core side: the functions the core's dispatch table offers.
 KRVN_CORE_BIO *krvn_core_bio_new_from_bio(BIO *bio);

@@ -210,10 +210,9 @@ BIO_METHOD *foreign_memory_method() {
 
 // A memory stream's next object is viewed in place and the stream moves
 // past it, whichever way the core answers: from the stream's state, or
-// through its controls when a callback watches them (the callback sees a
-// tell and a seek, and a refused seek leaves a copying read) or the method
-// is not the memory stream's own. Asked to move past more than is left,
-// the stream stays.
+// through its controls when a callback watches them (the callback sees
+// the data asked for, a tell and a seek; a refused seek leaves a copying
+// read) or the method is not the memory stream's own.
 TEST_F(DerFromCoreStream, AMemoryStreamsObjectIsViewedWhereverItLies) {
   const std::string first("\x30\x08\x02\x01\x05\x04\x03\x01\x02\x03", 10);
   const std::string second("\x04\x02\xAB\xCD", 4);
@@ -246,9 +245,6 @@ TEST_F(DerFromCoreStream, AMemoryStreamsObjectIsViewedWhereverItLies) {
     if (c.kind == kWatched || c.kind == kSeekRefused) BIO_set_callback_ex(b, watch_ctrls);
     KRVN_CORE_BIO *cb = krvn_core_bio_new_from_bio(b);
     ASSERT_NE(cb, nullptr);
-    EXPECT_EQ(krvn_core_bio_ctrl(cb, KRVN_CORE_BIO_CTRL_SKIP_MEMORY, static_cast<long>(both.size()) + 1, nullptr), -1);
-    EXPECT_EQ(BIO_pending(b), static_cast<int>(both.size()));
-    g_ctrls.clear();
     const unsigned char *data = nullptr;
     unsigned char *owned = nullptr;
     long len = -1;
