@@ -259,8 +259,8 @@ bool bio_mem_skip(BIO *b, long n) {
   }
   BUF_MEM *bm = current(b);
   if (static_cast<unsigned long>(n) > bm->length) return false;
-  // What a seek to the same place would set: the read position and the
-  // room behind it move together.
+  // What a seek to the same place would set: the read position, the bytes
+  // left and the capacity left move together.
   if (n != 0) advance(bm, static_cast<uint32_t>(n));
   return true;
 }
