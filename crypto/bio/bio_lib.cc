@@ -51,14 +51,11 @@ bool start_stream(BIO *b, KRVN_LIB_CTX *libctx, const BIO_METHOD *method, bool w
   return true;
 }
 
-// room_size bytes behind the state are left as they are: the room is
-// cleared when a stream takes it.
-BIO *new_stream(KRVN_LIB_CTX *libctx, const BIO_METHOD *method, size_t state_size, size_t room_size = 0) {
-  if (state_size > UINT32_MAX - kStateAt || room_size > UINT32_MAX - kStateAt - state_size) return nullptr;
+BIO *new_stream(KRVN_LIB_CTX *libctx, const BIO_METHOD *method, size_t state_size) {
+  if (state_size > UINT32_MAX - kStateAt) return nullptr;
   const size_t size = state_size == 0 ? sizeof(BIO) : kStateAt + state_size;
-  auto *b = static_cast<BIO *>(KRVN_malloc(static_cast<uint32_t>(size + room_size)));
+  auto *b = static_cast<BIO *>(KRVN_zalloc(static_cast<uint32_t>(size)));
   if (b == nullptr) return nullptr;
-  std::memset(b, 0, size);
   if (!start_stream(b, libctx, method, state_size != 0)) {
     KRVN_free(b);
     return nullptr;
@@ -76,10 +73,6 @@ BIO *BIO_new(const BIO_METHOD *method) { return BIO_new_ex(nullptr, method); }
 
 BIO *bio_new_with_state(const BIO_METHOD *method, size_t state_size) {
   return new_stream(nullptr, method, state_size);
-}
-
-BIO *bio_new_with_room(const BIO_METHOD *method, size_t state_size, size_t room_size) {
-  return new_stream(nullptr, method, state_size, room_size);
 }
 
 BIO *bio_new_with_state_in(BIO *owner, void *room, const BIO_METHOD *method, size_t state_size) {

@@ -279,8 +279,7 @@ BIO *bio_mem_view(const void *buf, int len, bool room, BIO *outer) {
     b = bio_new_with_state_in(outer, reinterpret_cast<unsigned char *>(state(outer)) + kViewState, &kMemViewMethod,
                               sizeof(BIO_BUF_MEM));
   else
-    b = room ? bio_new_with_room(&kMemViewMethod, kViewState, kViewRoom)
-             : bio_new_with_state(&kMemViewMethod, sizeof(BIO_BUF_MEM));
+    b = bio_new_with_state(&kMemViewMethod, room ? kViewState + kViewRoom : sizeof(BIO_BUF_MEM));
   if (b == nullptr) return nullptr;
   BIO_BUF_MEM *bb = state(b);
   bb->has_room = room && outer == nullptr;

@@ -74,9 +74,6 @@ BIO *bio_new_with_fd(const BIO_METHOD *method, int fd, int close_flag);
 BIO *bio_new_with_state(const BIO_METHOD *method, size_t state_size);
 // The bytes such a stream's block takes.
 constexpr size_t bio_block_size(size_t state_size) { return (sizeof(BIO) + 15) / 16 * 16 + state_size; }
-// The same with room_size bytes more behind the state, uncleared, for
-// bio_new_with_state_in to place a stream in.
-BIO *bio_new_with_room(const BIO_METHOD *method, size_t state_size, size_t room_size);
 // The same, made in owner's spare room (bio_block_size(state_size) bytes
 // at room, inside owner's block) while no other stream lies there, else in
 // a block of its own.
