@@ -2,7 +2,6 @@
 // the application data slots.
 
 #include <cstdint>
-#include <cstring>
 
 #include "runtime/runtime.h"
 #include "include/internal/bio.h"
@@ -15,22 +14,18 @@ namespace {
 
 void free_record(BIO *b) {
   bio_free_ex_data(b);
-  BIO *owner = b->room_owner;
-  if (owner == nullptr) {
-    KRVN_free(b);
-    return;
-  }
-  __atomic_store_n(&owner->room_taken, false, __ATOMIC_RELEASE);
-  BIO_free(owner);
+  KRVN_free(b);
 }
 
 // Where a stream's own state starts in its block, aligned for any type.
-constexpr size_t kStateAt = bio_block_size(0);
+constexpr size_t kStateAt = (sizeof(BIO) + 15) / 16 * 16;
 
-// Sets up a stream in its cleared record; false, with the record's block
-// still to be freed, when that fails.
-bool start_stream(BIO *b, KRVN_LIB_CTX *libctx, const BIO_METHOD *method, bool with_state) {
-  if (with_state) {
+BIO *new_stream(KRVN_LIB_CTX *libctx, const BIO_METHOD *method, size_t state_size) {
+  if (state_size > UINT32_MAX - kStateAt) return nullptr;
+  const size_t size = state_size == 0 ? sizeof(BIO) : kStateAt + state_size;
+  auto *b = static_cast<BIO *>(KRVN_zalloc(static_cast<uint32_t>(size)));
+  if (b == nullptr) return nullptr;
+  if (state_size != 0) {
     b->method_data = reinterpret_cast<unsigned char *>(b) + kStateAt;
     b->state_in_record = true;
   }
@@ -38,27 +33,18 @@ bool start_stream(BIO *b, KRVN_LIB_CTX *libctx, const BIO_METHOD *method, bool w
   b->method = method;
   b->shutdown = 1;
   b->references = 1;
-  if (!CRYPTO_new_ex_data(CRYPTO_EX_INDEX_BIO, b, &b->ex_data)) return false;
+  if (!CRYPTO_new_ex_data(CRYPTO_EX_INDEX_BIO, b, &b->ex_data)) {
+    KRVN_free(b);
+    return nullptr;
+  }
   if (method != nullptr && method->create != nullptr) {
     if (krvn_call(method->create, b) == 0) {
       ERR_raise(ERR_LIB_BIO, ERR_R_INIT_FAIL);
-      bio_free_ex_data(b);
-      return false;
+      free_record(b);
+      return nullptr;
     }
   } else {
     b->init = 1;
-  }
-  return true;
-}
-
-BIO *new_stream(KRVN_LIB_CTX *libctx, const BIO_METHOD *method, size_t state_size) {
-  if (state_size > UINT32_MAX - kStateAt) return nullptr;
-  const size_t size = state_size == 0 ? sizeof(BIO) : kStateAt + state_size;
-  auto *b = static_cast<BIO *>(KRVN_zalloc(static_cast<uint32_t>(size)));
-  if (b == nullptr) return nullptr;
-  if (!start_stream(b, libctx, method, state_size != 0)) {
-    KRVN_free(b);
-    return nullptr;
   }
   return b;
 }
@@ -73,20 +59,6 @@ BIO *BIO_new(const BIO_METHOD *method) { return BIO_new_ex(nullptr, method); }
 
 BIO *bio_new_with_state(const BIO_METHOD *method, size_t state_size) {
   return new_stream(nullptr, method, state_size);
-}
-
-BIO *bio_new_with_state_in(BIO *owner, void *room, const BIO_METHOD *method, size_t state_size) {
-  if (__atomic_exchange_n(&owner->room_taken, true, __ATOMIC_ACQ_REL)) return new_stream(nullptr, method, state_size);
-  std::memset(room, 0, bio_block_size(state_size));
-  auto *b = static_cast<BIO *>(room);
-  if (!start_stream(b, nullptr, method, true)) {
-    __atomic_store_n(&owner->room_taken, false, __ATOMIC_RELEASE);
-    return nullptr;
-  }
-  // The room lives as long as its owner's block.
-  BIO_up_ref(owner);
-  b->room_owner = owner;
-  return b;
 }
 
 BIO *bio_new_with_fd(const BIO_METHOD *method, int fd, int close_flag) {

@@ -21,13 +21,7 @@ struct BIO_BUF_MEM {
   // A view of the caller's bytes owns nothing, so its buf needs no block of
   // its own: it starts out pointing here.
   BUF_MEM view;
-  // A view made with room has room behind this state for one more view.
-  bool has_room;
 };
-
-// Where a view's room lies behind its state, and how big it is.
-constexpr size_t kViewState = (sizeof(BIO_BUF_MEM) + 15) / 16 * 16;
-constexpr size_t kViewRoom = bio_block_size(sizeof(BIO_BUF_MEM));
 
 BIO_BUF_MEM *state(BIO *b) { return static_cast<BIO_BUF_MEM *>(b->method_data); }
 bool read_only(const BIO *b) { return (b->flags & BIO_FLAGS_MEM_RDONLY) != 0; }
@@ -268,21 +262,14 @@ bool bio_mem_skip(BIO *b, long n) {
 const BIO_METHOD *BIO_s_mem(void) { return &kMemMethod; }
 const BIO_METHOD *BIO_s_secmem(void) { return &kSecMemMethod; }
 
-BIO *bio_mem_view(const void *buf, int len, bool room, BIO *outer) {
+BIO *BIO_new_mem_buf(const void *buf, int len) {
   KRVN_RAISE_RETURN_IF(buf == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   auto size = len < 0 ? static_cast<uint32_t>(std::strlen(static_cast<const char *>(buf)))
                       : static_cast<uint32_t>(len);
-  // The view and its state are one block: a stream is made per decode
-  // level, and a level's view can lie in the block of the level above's.
-  BIO *b = nullptr;
-  if (outer != nullptr && outer->method == &kMemViewMethod && state(outer)->has_room)
-    b = bio_new_with_state_in(outer, reinterpret_cast<unsigned char *>(state(outer)) + kViewState, &kMemViewMethod,
-                              sizeof(BIO_BUF_MEM));
-  else
-    b = bio_new_with_state(&kMemViewMethod, room ? kViewState + kViewRoom : sizeof(BIO_BUF_MEM));
+  // The view and its state are one block: a stream is made per decode level.
+  BIO *b = bio_new_with_state(&kMemViewMethod, sizeof(BIO_BUF_MEM));
   if (b == nullptr) return nullptr;
   BIO_BUF_MEM *bb = state(b);
-  bb->has_room = room && outer == nullptr;
   // The stream never writes through this pointer: writes are refused first.
   bb->buf->data = static_cast<char *>(const_cast<void *>(buf));
   bb->buf->length = size;
@@ -292,7 +279,5 @@ BIO *bio_mem_view(const void *buf, int len, bool room, BIO *outer) {
   b->num = 0;
   return b;
 }
-
-BIO *BIO_new_mem_buf(const void *buf, int len) { return bio_mem_view(buf, len, false, nullptr); }
 
 }  // extern "C"

@@ -23,8 +23,7 @@ namespace {
 // One level of the chain.
 struct ProcessData {
   KRVN_DECODER_CTX *ctx;
-  BIO *bio;       // read at the top level
-  BIO *outer;     // below it, the stream of the level above
+  BIO *bio;       // read at this level
   int inst_index;  // the candidates are the instances below it
   int recursion;
   long told;  // where the top level's stream stands, as its caller told it; -1 below
@@ -58,11 +57,10 @@ bool reads_data_type(const KRVN_DECODER *decoder, LevelInput *in) {
   return in->data_type_id != 0 && in->data_type_id == decoder->head.name_id;
 }
 
-// outer is the stream of the level above.
-bool read_object(const KRVN_PARAM *params, BIO *outer, LevelInput *in) {
+bool read_object(const KRVN_PARAM *params, LevelInput *in) {
   const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "data");
   if (p == nullptr || p->data_type != KRVN_PARAM_OCTET_STRING || p->data_size > INT_MAX) return false;
-  in->bio = bio_mem_view(p->data, static_cast<int>(p->data_size), false, outer);
+  in->bio = BIO_new_mem_buf(p->data, static_cast<int>(p->data_size));
   KRVN_RAISE_RETURN_IF(in->bio == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_BIO_LIB, false);
   p = KRVN_PARAM_locate_const(params, "data-type");
   if (p != nullptr && !KRVN_PARAM_get_utf8_string_ptr(p, &in->data_type)) return false;
@@ -101,7 +99,7 @@ int decoder_process(const KRVN_PARAM params[], void *arg) {
   auto *data = static_cast<ProcessData *>(arg);
   KRVN_DECODER_CTX *ctx = data->ctx;
   data->next_level_called = 1;
-  ProcessData next = {ctx, nullptr, nullptr, 0, data->recursion + 1, -1, 0, 0, 0};
+  ProcessData next = {ctx, nullptr, 0, data->recursion + 1, -1, 0, 0, 0};
   LevelInput in;
   KRVN_DECODER *previous = nullptr;
   BIO *bio = data->bio;
@@ -118,7 +116,7 @@ int decoder_process(const KRVN_PARAM params[], void *arg) {
       data->construct_called = 1;
       return 1;
     }
-    if (!read_object(params, data->outer, &in)) {
+    if (!read_object(params, &in)) {
       BIO_free(in.bio);
       return 0;
     }
@@ -141,7 +139,6 @@ int decoder_process(const KRVN_PARAM params[], void *arg) {
   }
   // Nothing has read the stream since it told its position.
   bool at_start = true;
-  next.outer = bio;
   for (int i = index - 1; i >= 0; --i) {
     KRVN_DECODER_INSTANCE *inst = krvn::decoder::instance_at(ctx, i);
     if (!candidate(data, inst, previous, in)) continue;
@@ -196,7 +193,7 @@ int decode_from(KRVN_DECODER_CTX *ctx, BIO *in, bool at_start) {
     if (buffer == nullptr) return 0;
     in = BIO_push(buffer, in);
   }
-  ProcessData data = {ctx, in, nullptr, 0, 0, told, 0, 0, 0};
+  ProcessData data = {ctx, in, 0, 0, told, 0, 0, 0};
   krvn_pw_enable_passphrase_caching(&ctx->pwdata);
   int ok = decoder_process(nullptr, &data);
   if (!data.construct_called) {
@@ -232,8 +229,7 @@ int KRVN_DECODER_from_data(KRVN_DECODER_CTX *ctx, const unsigned char **pdata, s
   KRVN_RAISE_RETURN_IF(pdata == nullptr || *pdata == nullptr || pdata_len == nullptr, ERR_LIB_KRVN_DECODER,
                        ERR_R_PASSED_NULL_PARAMETER, 0);
   KRVN_RAISE_RETURN_IF(*pdata_len > INT_MAX, ERR_LIB_KRVN_DECODER, ERR_R_PASSED_INVALID_ARGUMENT, 0);
-  // With room for the view the next level reads.
-  BIO *bio = bio_mem_view(*pdata, static_cast<int>(*pdata_len), true, nullptr);
+  BIO *bio = BIO_new_mem_buf(*pdata, static_cast<int>(*pdata_len));
   KRVN_RAISE_RETURN_IF(bio == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_BIO_LIB, 0);
   int ok = decode_from(ctx, bio, true);
   if (ok) {

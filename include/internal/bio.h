@@ -42,11 +42,6 @@ struct bio_st {
   // use: the decoders make one per level and stream.
   bool core_handle_taken;
   struct krvn_core_bio_st core_handle;
-  // A stream made in the spare room of another's block (a decoding level's
-  // view in the view of the level above) holds a reference on that stream,
-  // and gives the room back when it goes.
-  BIO *room_owner;
-  bool room_taken;  // this stream's own room holds a stream
 };
 
 extern "C" {
@@ -72,12 +67,6 @@ BIO *bio_new_with_fd(const BIO_METHOD *method, int fd, int close_flag);
 // A new stream whose method's state, state_size bytes cleared, lies in the
 // stream's block: method_data points at it before the method's create runs.
 BIO *bio_new_with_state(const BIO_METHOD *method, size_t state_size);
-// The bytes such a stream's block takes.
-constexpr size_t bio_block_size(size_t state_size) { return (sizeof(BIO) + 15) / 16 * 16 + state_size; }
-// The same, made in owner's spare room (bio_block_size(state_size) bytes
-// at room, inside owner's block) while no other stream lies there, else in
-// a block of its own.
-BIO *bio_new_with_state_in(BIO *owner, void *room, const BIO_METHOD *method, size_t state_size);
 
 // Two new streams of a joined kind, each given its write-buffer size (0:
 // the default) and then joined; 0 with both outputs null on any failure.
@@ -92,11 +81,6 @@ int bio_new_joined_pair(const BIO_METHOD *method, BIO **bio1_p, size_t writebuf1
 // tell says it stands) would move it; false when fewer are left or the
 // seek fails.
 long bio_mem_left(BIO *b, const char **left);
-// A read-only memory stream as BIO_new_mem_buf makes it. With room, its
-// block has room for one more such view, which a view made with outer
-// (null: none) set to it then takes while no other lies there: the views
-// of nested decoding levels share one block.
-BIO *bio_mem_view(const void *buf, int len, bool room, BIO *outer);
 bool bio_mem_skip(BIO *b, long n);
 
 void bio_free_ex_data(BIO *bio);

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "include/internal/bio.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/err.h"
@@ -154,46 +153,6 @@ TEST(BioMem, SetBufferHandsOwnershipToTheStream) {
   EXPECT_EQ(BIO_get_mem_data(b, &data), 3);
   EXPECT_EQ(std::string(data, 3), "xyz");
   BIO_free(b);  // frees bm as well
-}
-
-// A view made with room lends it to one view made inside it at a time,
-// which then costs no allocation; a view that lies there keeps the block
-// alive past its owner's free, and gives the room back when it goes. The
-// room's own view has none to lend.
-TEST(BioMem, AViewsRoomHoldsOneInnerViewAtATime) {
-  const char outer_text[] = "outer", inner_text[] = "inner", other_text[] = "other";
-  // Made with an allocation (the first fails) or in the room (none does).
-  auto view_in = [](const char *text, BIO *in, bool in_room) {
-    qx_fault_arm(0);
-    BIO *b = bio_mem_view(text, 5, false, in);
-    const bool fired = qx_fault_fired();
-    qx_fault_disarm();
-    EXPECT_EQ(fired, !in_room) << text;
-    ERR_clear_error();
-    return b != nullptr ? b : bio_mem_view(text, 5, false, in);
-  };
-  BIO *outer = bio_mem_view(outer_text, 5, true, nullptr);
-  ASSERT_NE(outer, nullptr);
-  BIO *inner = view_in(inner_text, outer, true);
-  BIO *other = view_in(other_text, outer, false);
-  BIO *nested = view_in(other_text, inner, false);
-  ASSERT_TRUE(inner != nullptr && other != nullptr && nested != nullptr);
-  // The owner goes first: its block stays for the view in its room.
-  BIO_free(outer);
-  EXPECT_EQ(read_all(inner, 10), "inner");
-  EXPECT_EQ(read_all(other, 10), "other");
-  EXPECT_EQ(read_all(nested, 10), "other");
-  BIO_free(nested);
-  BIO_free(other);
-  BIO_free(inner);
-  outer = bio_mem_view(outer_text, 5, true, nullptr);
-  ASSERT_NE(outer, nullptr);
-  BIO_free(view_in(inner_text, outer, true));
-  inner = view_in(inner_text, outer, true);
-  ASSERT_NE(inner, nullptr);
-  EXPECT_EQ(read_all(inner, 10), "inner");
-  BIO_free(inner);
-  BIO_free(outer);
 }
 
 TEST(BioNull, SwallowsWritesAndReadsNothing) {
