@@ -43,44 +43,6 @@ int krvn_bio_core_take_upcall(BIO_CORE_GLOBALS *upcalls, const KRVN_DISPATCH *en
   }
 }
 
-int krvn_bio_core_call_read_ex(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, void *data, size_t dlen,
-                               size_t *readbytes) {
-  if (upcalls == nullptr || upcalls->c_bio_read_ex == nullptr) return 0;
-  return krvn_call(upcalls->c_bio_read_ex, cb, data, dlen, readbytes);
-}
-
-int krvn_bio_core_call_write_ex(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, const void *data,
-                                size_t dlen, size_t *written) {
-  if (upcalls == nullptr || upcalls->c_bio_write_ex == nullptr) return 0;
-  return krvn_call(upcalls->c_bio_write_ex, cb, data, dlen, written);
-}
-
-int krvn_bio_core_call_gets(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, char *buf, int size) {
-  if (upcalls == nullptr || upcalls->c_bio_gets == nullptr) return -1;
-  return krvn_call_or(-1, upcalls->c_bio_gets, cb, buf, size);
-}
-
-int krvn_bio_core_call_puts(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, const char *dat) {
-  if (upcalls == nullptr || upcalls->c_bio_puts == nullptr) return -1;
-  return krvn_call_or(-1, upcalls->c_bio_puts, cb, dat);
-}
-
-long krvn_bio_core_call_ctrl(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, int cmd, long larg,
-                             void *parg) {
-  if (upcalls == nullptr || upcalls->c_bio_ctrl == nullptr) return -1;
-  return krvn_call_or(-1L, upcalls->c_bio_ctrl, cb, cmd, larg, parg);
-}
-
-int krvn_bio_core_call_up_ref(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb) {
-  if (upcalls == nullptr || upcalls->c_bio_up_ref == nullptr) return 0;
-  return krvn_call(upcalls->c_bio_up_ref, cb);
-}
-
-int krvn_bio_core_call_free(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb) {
-  if (upcalls == nullptr || upcalls->c_bio_free == nullptr) return 0;
-  return krvn_call(upcalls->c_bio_free, cb);
-}
-
 void *krvn_bio_core_globals_new(KRVN_LIB_CTX *) { return KRVN_zalloc(sizeof(BIO_CORE_GLOBALS)); }
 
 void krvn_bio_core_globals_free(void *table) { KRVN_free(table); }

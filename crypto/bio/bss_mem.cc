@@ -1,6 +1,7 @@
 // The memory stream: a growable buffer written at the end and read from the
 // front, or a read-only view of the caller's bytes; and its secure variant.
 
+#include <climits>
 #include <cstring>
 
 #include "include/internal/bio.h"
@@ -226,9 +227,37 @@ constexpr BIO_METHOD kSecMemMethod = {
     mem_gets,     mem_ctrl,               secmem_new,  mem_free,  nullptr,    nullptr,  nullptr,
 };
 
+// A stream of these methods with no callback to see its controls: what a
+// control would tell of it may be read from its state directly.
+bool plain_memory(const BIO *b) {
+  return (b->method == &kMemViewMethod || b->method == &kMemMethod || b->method == &kSecMemMethod) &&
+         b->callback == nullptr && b->callback_ex == nullptr;
+}
+
 }  // namespace
 
 extern "C" {
+
+long bio_mem_left(BIO *b, const char **left) {
+  if (!plain_memory(b)) return BIO_get_mem_data(b, left);
+  const BUF_MEM *bm = current(b);
+  *left = bm->data;
+  return static_cast<long>(bm->length);
+}
+
+bool bio_mem_skip(BIO *b, long n) {
+  if (n < 0) return false;
+  if (!plain_memory(b)) {
+    const long at = BIO_tell(b);
+    return at >= 0 && n <= LONG_MAX - at && BIO_seek(b, at + n) == at + n;
+  }
+  BUF_MEM *bm = current(b);
+  if (static_cast<unsigned long>(n) > bm->length) return false;
+  // What a seek to the same place would set: the read position, the bytes
+  // left and the capacity left move together.
+  if (n != 0) advance(bm, static_cast<uint32_t>(n));
+  return true;
+}
 
 const BIO_METHOD *BIO_s_mem(void) { return &kMemMethod; }
 const BIO_METHOD *BIO_s_secmem(void) { return &kSecMemMethod; }

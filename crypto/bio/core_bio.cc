@@ -1,6 +1,7 @@
 // The core's side of streams handed to providers: a counted handle that
 // holds one reference on a BIO, and the calls a provider makes on it.
 
+#include <climits>
 #include <cstdint>
 
 #include "runtime/runtime.h"
@@ -21,6 +22,39 @@ KRVN_CORE_BIO *wrap_owned(BIO *bio) {
   cb->ref_cnt = 1;
   cb->bio = bio;
   return cb;
+}
+
+// The whole size of the DER object at p, from a header with a short tag
+// and a definite length in its shortest form; 0 for any other header,
+// which the stream reader judges.
+long plain_der_size(const unsigned char *p, long avail) {
+  if (avail < 2 || (p[0] & 0x1F) == 0x1F) return 0;
+  const unsigned first = p[1];
+  if (first < 0x80) return 2 + static_cast<long>(first);
+  const long count = static_cast<long>(first & 0x7F);
+  // Indefinite, longer than the reader takes, a leading zero, or a long
+  // form for a short length.
+  if (count == 0 || count > 3 || avail < 2 + count || p[2] == 0) return 0;
+  long content = 0;
+  for (long i = 0; i < count; ++i) content = (content << 8) | p[2 + i];
+  if (content < 0x80) return 0;
+  return 2 + count + content;
+}
+
+// Objects shorter than this the stream reader reads past; they take its path.
+constexpr long kShortestInPlace = 8;
+
+// The answer to the core's own control.
+long der_in_memory(BIO *bio, bool take, void *parg) {
+  if (parg == nullptr || BIO_method_type(bio) != BIO_TYPE_MEM) return 0;
+  const char *left = nullptr;
+  const long avail = bio_mem_left(bio, &left);
+  if (avail <= 0 || left == nullptr) return 0;
+  const long size = plain_der_size(reinterpret_cast<const unsigned char *>(left), avail);
+  if (size < kShortestInPlace || size > avail || size > INT_MAX) return 0;
+  if (take && !bio_mem_skip(bio, size)) return 0;
+  *static_cast<const unsigned char **>(parg) = reinterpret_cast<const unsigned char *>(left);
+  return size;
 }
 
 }  // namespace
@@ -79,13 +113,7 @@ int krvn_core_bio_gets(KRVN_CORE_BIO *cb, char *buf, int size) { return BIO_gets
 int krvn_core_bio_puts(KRVN_CORE_BIO *cb, const char *dat) { return BIO_puts(cb->bio, dat); }
 
 long krvn_core_bio_ctrl(KRVN_CORE_BIO *cb, int cmd, long larg, void *parg) {
-  if (cmd == KRVN_CORE_BIO_CTRL_PEEK_MEMORY) {
-    if (parg == nullptr || BIO_method_type(cb->bio) != BIO_TYPE_MEM) return 0;
-    char *left = nullptr;
-    const long n = BIO_get_mem_data(cb->bio, &left);
-    *static_cast<const unsigned char **>(parg) = reinterpret_cast<const unsigned char *>(left);
-    return n > 0 && left != nullptr ? n : 0;
-  }
+  if (cmd == KRVN_CORE_BIO_CTRL_DER_IN_MEMORY) return der_in_memory(cb->bio, larg != 0, parg);
   return BIO_ctrl(cb->bio, cmd, larg, parg);
 }
 

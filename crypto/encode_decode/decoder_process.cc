@@ -5,6 +5,7 @@
 
 #include "runtime/runtime.h"
 #include "crypto/encode_decode/decoder_local.h"
+#include "include/internal/bio.h"
 #include "include/internal/core_bio.h"
 #include "include/internal/decoder.h"
 #include "include/internal/err.h"
@@ -127,7 +128,9 @@ int decoder_process(const KRVN_PARAM params[], void *arg) {
     return ok;
   }
 
-  const long start = params == nullptr && data->told >= 0 ? data->told : BIO_tell(bio);
+  // A level's own stream is new, at its start; the top one's caller may
+  // have told where it stands.
+  const long start = params != nullptr ? 0 : data->told >= 0 ? data->told : BIO_tell(bio);
   KRVN_CORE_BIO *cbio = start >= 0 ? krvn_core_bio_new_from_bio(bio) : nullptr;
   if (cbio == nullptr) {
     ERR_raise(ERR_LIB_KRVN_DECODER, ERR_R_BIO_LIB);
@@ -171,12 +174,9 @@ int decoder_process(const KRVN_PARAM params[], void *arg) {
   return ok;
 }
 
-}  // namespace
-
-extern "C" {
-
-int KRVN_DECODER_from_bio(KRVN_DECODER_CTX *ctx, BIO *in) {
-  KRVN_RAISE_RETURN_IF(in == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_PASSED_NULL_PARAMETER, 0);
+// Decodes from in; a stream made for the decode is known to stand at its
+// start, any other is asked.
+int decode_from(KRVN_DECODER_CTX *ctx, BIO *in, bool at_start) {
   if (krvn::decoder::num_instances(ctx) == 0) {
     ERR_raise_data(ERR_LIB_KRVN_DECODER, KRVN_DECODER_R_DECODER_NOT_FOUND,
                    "No decoders were found. For standard decoders you need at least one of the default or base "
@@ -187,7 +187,7 @@ int KRVN_DECODER_from_bio(KRVN_DECODER_CTX *ctx, BIO *in) {
   // Every candidate rereads from the level's start, which a stream that
   // cannot tell its position only allows through a buffer that keeps it.
   BIO *buffer = nullptr;
-  long told = BIO_tell(in);
+  const long told = at_start ? 0 : BIO_tell(in);
   if (told < 0) {
     buffer = BIO_new(BIO_f_readbuffer());
     if (buffer == nullptr) return 0;
@@ -216,17 +216,26 @@ int KRVN_DECODER_from_bio(KRVN_DECODER_CTX *ctx, BIO *in) {
   return ok;
 }
 
+}  // namespace
+
+extern "C" {
+
+int KRVN_DECODER_from_bio(KRVN_DECODER_CTX *ctx, BIO *in) {
+  KRVN_RAISE_RETURN_IF(in == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_PASSED_NULL_PARAMETER, 0);
+  return decode_from(ctx, in, false);
+}
+
 int KRVN_DECODER_from_data(KRVN_DECODER_CTX *ctx, const unsigned char **pdata, size_t *pdata_len) {
   KRVN_RAISE_RETURN_IF(pdata == nullptr || *pdata == nullptr || pdata_len == nullptr, ERR_LIB_KRVN_DECODER,
                        ERR_R_PASSED_NULL_PARAMETER, 0);
   KRVN_RAISE_RETURN_IF(*pdata_len > INT_MAX, ERR_LIB_KRVN_DECODER, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   BIO *bio = BIO_new_mem_buf(*pdata, static_cast<int>(*pdata_len));
   KRVN_RAISE_RETURN_IF(bio == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_BIO_LIB, 0);
-  int ok = KRVN_DECODER_from_bio(ctx, bio);
+  int ok = decode_from(ctx, bio, true);
   if (ok) {
-    const unsigned char *rest = nullptr;
-    const long left = BIO_get_mem_data(bio, &rest);
-    *pdata = rest;
+    const char *rest = nullptr;
+    const long left = bio_mem_left(bio, &rest);
+    *pdata = reinterpret_cast<const unsigned char *>(rest);
     *pdata_len = left > 0 ? static_cast<size_t>(left) : 0;
   }
   BIO_free(bio);

@@ -73,6 +73,16 @@ BIO *bio_new_with_state(const BIO_METHOD *method, size_t state_size);
 int bio_new_joined_pair(const BIO_METHOD *method, BIO **bio1_p, size_t writebuf1, BIO **bio2_p,
                         size_t writebuf2);
 
+// A memory stream's position questions, answered from its state when the
+// stream is one of the memory methods' and no callback watches it, else
+// through BIO_ctrl as a caller would ask them. bio_mem_left: the bytes
+// left to read, *left at them, as BIO_get_mem_data gives. bio_mem_skip:
+// true when the stream moved past n of them as a seek there (from where a
+// tell says it stands) would move it; false when fewer are left or the
+// seek fails.
+long bio_mem_left(BIO *b, const char **left);
+bool bio_mem_skip(BIO *b, long n);
+
 void bio_free_ex_data(BIO *bio);
 void bio_cleanup(void);
 // The socket layer's part of the clean-up: the task's socket library needs none.

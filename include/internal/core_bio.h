@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstddef>
 
+#include "runtime/runtime.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/core.h"
 #include "include/korvane/types.h"
@@ -16,11 +17,16 @@ extern "C" {
 
 
 // A control the core answers itself, never passed to the BIO: when the
-// handle's BIO is a memory stream, the bytes it has left to read (parg, a
-// const unsigned char **, points at them; the answer is their count),
-// else 0. Only the stream itself is asked: a filter over a memory stream
-// answers 0, since what it would read is not those bytes.
-#define KRVN_CORE_BIO_CTRL_PEEK_MEMORY 0x4B50
+// handle's BIO is a memory stream whose next bytes are a whole DER object
+// with a plain header (a short tag, a definite length in its shortest
+// form of at most three bytes) and at least eight bytes long, the object's
+// size, with parg (a const unsigned char **) pointing at it in place; with
+// larg nonzero the stream also moves past it, as a seek there would. Else
+// 0 and the stream stays. Only the stream itself is asked: a filter over
+// a memory stream answers 0, since what it would read is not those bytes.
+// A callback on the stream sees what asking for its data (and a tell and
+// that seek) shows it.
+#define KRVN_CORE_BIO_CTRL_DER_IN_MEMORY 0x4B50
 
 // Core side: the functions the core's dispatch table offers.
 KRVN_CORE_BIO *krvn_core_bio_new_from_bio(BIO *bio);
@@ -55,17 +61,45 @@ int krvn_bio_core_take_upcall(BIO_CORE_GLOBALS *upcalls, const KRVN_DISPATCH *en
 
 // One upcall on a handle, through the native-or-68k bridge. With no table
 // or no such upcall, read, write, take-a-reference and free give 0, gets,
-// puts and control -1.
-int krvn_bio_core_call_read_ex(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, void *data, size_t dlen,
-                               size_t *readbytes);
-int krvn_bio_core_call_write_ex(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, const void *data,
-                                size_t dlen, size_t *written);
-int krvn_bio_core_call_gets(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, char *buf, int size);
-int krvn_bio_core_call_puts(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, const char *dat);
-long krvn_bio_core_call_ctrl(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, int cmd, long larg,
-                             void *parg);
-int krvn_bio_core_call_up_ref(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb);
-int krvn_bio_core_call_free(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb);
+// puts and control -1. Inline: every stream operation of a provider is
+// one of these, and the call is all they do.
+inline int krvn_bio_core_call_read_ex(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, void *data, size_t dlen,
+                                      size_t *readbytes) {
+  if (upcalls == nullptr || upcalls->c_bio_read_ex == nullptr) return 0;
+  return krvn_call(upcalls->c_bio_read_ex, cb, data, dlen, readbytes);
+}
+
+inline int krvn_bio_core_call_write_ex(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, const void *data,
+                                       size_t dlen, size_t *written) {
+  if (upcalls == nullptr || upcalls->c_bio_write_ex == nullptr) return 0;
+  return krvn_call(upcalls->c_bio_write_ex, cb, data, dlen, written);
+}
+
+inline int krvn_bio_core_call_gets(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, char *buf, int size) {
+  if (upcalls == nullptr || upcalls->c_bio_gets == nullptr) return -1;
+  return krvn_call_or(-1, upcalls->c_bio_gets, cb, buf, size);
+}
+
+inline int krvn_bio_core_call_puts(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, const char *dat) {
+  if (upcalls == nullptr || upcalls->c_bio_puts == nullptr) return -1;
+  return krvn_call_or(-1, upcalls->c_bio_puts, cb, dat);
+}
+
+inline long krvn_bio_core_call_ctrl(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb, int cmd, long larg,
+                                    void *parg) {
+  if (upcalls == nullptr || upcalls->c_bio_ctrl == nullptr) return -1;
+  return krvn_call_or(-1L, upcalls->c_bio_ctrl, cb, cmd, larg, parg);
+}
+
+inline int krvn_bio_core_call_up_ref(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb) {
+  if (upcalls == nullptr || upcalls->c_bio_up_ref == nullptr) return 0;
+  return krvn_call(upcalls->c_bio_up_ref, cb);
+}
+
+inline int krvn_bio_core_call_free(const BIO_CORE_GLOBALS *upcalls, KRVN_CORE_BIO *cb) {
+  if (upcalls == nullptr || upcalls->c_bio_free == nullptr) return 0;
+  return krvn_call(upcalls->c_bio_free, cb);
+}
 
 // Provider side: a context's upcall table (made and freed through the
 // context's object table), filled once from the dispatch table the

@@ -3,8 +3,6 @@
 // objects, since the key manager is the provider's own.
 #include "providers/implementations/encode_decode/endecoder_common.h"
 
-#include <climits>
-
 #include "runtime/runtime.h"
 #include "include/internal/asn1_read.h"
 #include "include/internal/core_bio.h"
@@ -25,43 +23,19 @@ F *first_function(const KRVN_DISPATCH *fns, int id) {
   return nullptr;
 }
 
-// The whole size of the DER object at p, from a header with a short tag
-// and a definite length in its shortest form; 0 for any other header,
-// which the stream reader judges.
-long plain_der_size(const unsigned char *p, long avail) {
-  if (avail < 2 || (p[0] & 0x1F) == 0x1F) return 0;
-  const unsigned first = p[1];
-  if (first < 0x80) return 2 + static_cast<long>(first);
-  const long count = static_cast<long>(first & 0x7F);
-  // Indefinite, longer than the reader takes, a leading zero, or a long
-  // form for a short length.
-  if (count == 0 || count > 3 || avail < 2 + count || p[2] == 0) return 0;
-  long content = 0;
-  for (long i = 0; i < count; ++i) content = (content << 8) | p[2 + i];
-  if (content < 0x80) return 0;
-  return 2 + count + content;
-}
-
-// Objects shorter than this the stream reader reads past; they take its path.
-constexpr long kShortestPeeked = 8;
-
 // The object a memory stream holds next, in place: its size with *at set,
-// or 0 when it is not to be read this way.
-long peek_der_in_memory(KRVN_CORE_BIO *cin, const unsigned char **at) {
-  const unsigned char *left = nullptr;
-  const long avail = krvn_prov_bio_ctrl(cin, KRVN_CORE_BIO_CTRL_PEEK_MEMORY, 0, &left);
-  if (avail <= 0 || left == nullptr) return 0;
-  const long size = plain_der_size(left, avail);
-  if (size < kShortestPeeked || size > avail || size > INT_MAX) return 0;
-  *at = left;
-  return size;
+// or 0 when it is not to be read this way. With take the stream moves
+// past it.
+long der_in_memory(KRVN_CORE_BIO *cin, bool take, const unsigned char **at) {
+  const long size = krvn_prov_bio_ctrl(cin, KRVN_CORE_BIO_CTRL_DER_IN_MEMORY, take ? 1 : 0, at);
+  return size > 0 ? size : 0;
 }
 
 // The object a memory stream holds next, read in one piece: 1 read, 0 a
 // failed read, -1 not this way (nothing read, nothing recorded).
 int read_der_in_memory(KRVN_CORE_BIO *cin, unsigned char **data, long *len) {
   const unsigned char *left = nullptr;
-  const long size = peek_der_in_memory(cin, &left);
+  const long size = der_in_memory(cin, false, &left);
   if (size == 0) return -1;
   auto *copy = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(size)));
   if (copy == nullptr) return 0;
@@ -135,15 +109,12 @@ int krvn_read_der_view(PROV_CTX *provctx, KRVN_CORE_BIO *cin, const unsigned cha
                        unsigned char **owned) {
   *owned = nullptr;
   const unsigned char *left = nullptr;
-  const long size = peek_der_in_memory(cin, &left);
+  // The stream moves past the object as a read would, without the copy.
+  const long size = der_in_memory(cin, true, &left);
   if (size > 0) {
-    // The stream moves past the object as a read would, without the copy.
-    const long at = krvn_prov_bio_ctrl(cin, BIO_C_FILE_TELL, 0, nullptr);
-    if (at >= 0 && krvn_prov_bio_ctrl(cin, BIO_C_FILE_SEEK, at + size, nullptr) == at + size) {
-      *data = left;
-      *len = size;
-      return 1;
-    }
+    *data = left;
+    *len = size;
+    return 1;
   }
   if (krvn_read_der(provctx, cin, owned, len) == 0) return 0;
   *data = *owned;

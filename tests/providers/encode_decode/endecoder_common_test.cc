@@ -182,3 +182,87 @@ TEST_F(DerFromCoreStream, AMemoryStreamReadsAsAnyOtherStream) {
 }
 
 }  // namespace
+
+// The controls a watched stream's callback saw before each call, and the
+// one it refuses (0: none).
+std::vector<int> g_ctrls;
+int g_refused_ctrl;
+
+long watch_ctrls(BIO *, int oper, const char *, size_t, int argi, long, int ret, size_t *) {
+  if (oper != BIO_CB_CTRL) return ret;
+  g_ctrls.push_back(argi);
+  return argi == g_refused_ctrl ? 0 : 1;
+}
+
+// A method of the memory kind that is not the memory stream's own: the
+// core asks it through the generic layer.
+BIO_METHOD *foreign_memory_method() {
+  const BIO_METHOD *mem = BIO_s_mem();
+  BIO_METHOD *m = BIO_meth_new(BIO_TYPE_MEM, "foreign memory");
+  if (m == nullptr || !BIO_meth_set_write(m, BIO_meth_get_write(mem)) ||
+      !BIO_meth_set_read(m, BIO_meth_get_read(mem)) || !BIO_meth_set_ctrl(m, BIO_meth_get_ctrl(mem)) ||
+      !BIO_meth_set_create(m, BIO_meth_get_create(mem)) || !BIO_meth_set_destroy(m, BIO_meth_get_destroy(mem))) {
+    BIO_meth_free(m);
+    return nullptr;
+  }
+  return m;
+}
+
+// A memory stream's next object is viewed in place and the stream moves
+// past it, whichever way the core answers: from the stream's state, or
+// through its controls when a callback watches them (the callback sees
+// the data asked for, a tell and a seek; a refused seek leaves a copying
+// read) or the method is not the memory stream's own.
+TEST_F(DerFromCoreStream, AMemoryStreamsObjectIsViewedWhereverItLies) {
+  const std::string first("\x30\x08\x02\x01\x05\x04\x03\x01\x02\x03", 10);
+  const std::string second("\x04\x02\xAB\xCD", 4);
+  const std::string both = first + second;
+  BIO_METHOD *foreign = foreign_memory_method();
+  ASSERT_NE(foreign, nullptr);
+  enum Kind { kView, kWritable, kWatched, kSeekRefused, kForeign };
+  struct Case {
+    Kind kind;
+    bool copied;
+    std::vector<int> ctrls;
+  } const cases[] = {
+      {kView, false, {}},
+      {kWritable, false, {}},
+      {kWatched, false, {BIO_CTRL_INFO, BIO_C_FILE_TELL, BIO_C_FILE_SEEK}},
+      {kSeekRefused, true, {BIO_CTRL_INFO, BIO_C_FILE_TELL, BIO_C_FILE_SEEK, BIO_CTRL_INFO}},
+      {kForeign, false, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    BIO *b = c.kind == kView      ? BIO_new_mem_buf(both.data(), static_cast<int>(both.size()))
+             : c.kind == kForeign ? BIO_new(foreign)
+                                  : BIO_new(BIO_s_mem());
+    ASSERT_NE(b, nullptr);
+    if (c.kind != kView) {
+      ASSERT_EQ(BIO_write(b, both.data(), static_cast<int>(both.size())), static_cast<int>(both.size()));
+    }
+    g_ctrls.clear();
+    g_refused_ctrl = c.kind == kSeekRefused ? BIO_C_FILE_SEEK : 0;
+    if (c.kind == kWatched || c.kind == kSeekRefused) BIO_set_callback_ex(b, watch_ctrls);
+    KRVN_CORE_BIO *cb = krvn_core_bio_new_from_bio(b);
+    ASSERT_NE(cb, nullptr);
+    const unsigned char *data = nullptr;
+    unsigned char *owned = nullptr;
+    long len = -1;
+    ASSERT_EQ(krvn_read_der_view(pctx_, cb, &data, &len, &owned), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(data), static_cast<size_t>(len)), first);
+    EXPECT_EQ(owned != nullptr, c.copied);
+    if (c.kind == kView) {
+      EXPECT_EQ(reinterpret_cast<const char *>(data), both.data());
+    }
+    EXPECT_EQ(g_ctrls, c.ctrls);
+    BIO_set_callback_ex(b, nullptr);
+    char rest[8];
+    EXPECT_EQ(BIO_read(b, rest, sizeof(rest)), static_cast<int>(second.size()));
+    EXPECT_EQ(std::string(rest, second.size()), second);
+    KRVN_free(owned);
+    krvn_core_bio_free(cb);
+    BIO_free(b);
+    ERR_clear_error();
+  }
+  BIO_meth_free(foreign);
+}
