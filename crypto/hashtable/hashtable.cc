@@ -138,6 +138,7 @@ void release_flushed_data(void *arg) {
 uint64_t hash_key(HT *h, HT_KEY *key) {
   const runtime::NativeFn<krvn_ht_hash_fn> &fn = h->hash;
   if (fn.get() == krvn_fnv1a_hash) return krvn_fnv1a_hash(key->keybuf, key->keysize);
+  if (fn.get() == krvn_ht_word_hash) return krvn_ht_word_hash(key->keybuf, key->keysize);
   if (fn.native()) return fn.get()(key->keybuf, key->keysize);
   const int32_t h32 =
       runtime::call_as(false, reinterpret_cast<krvn_ht_hash68k_fn>(reinterpret_cast<void (*)()>(fn.get())),
@@ -267,6 +268,30 @@ uint64_t krvn_fnv1a_hash(uint8_t *key, size_t len) {
     if ((zeros & 1) != 0) hash *= factor;
     factor *= factor;
   }
+  return hash;
+}
+
+// Each word is multiplied in and its high bits folded down at once, so
+// every byte reaches the low bits a neighbourhood is chosen by; the length
+// goes in first, so keys that differ only in trailing zeros differ. A
+// 64-bit product would cost a 32-bit processor four multiplies a step.
+uint64_t krvn_ht_word_hash(uint8_t *key, size_t len) {
+  uint32_t hash = 0x9E3779B9U ^ static_cast<uint32_t>(len);
+  size_t i = 0;
+  for (; i + sizeof(uint32_t) <= len; i += sizeof(uint32_t)) {
+    uint32_t word;
+    std::memcpy(&word, key + i, sizeof word);
+    hash = (hash ^ word) * 0x85EBCA6BU;
+    hash ^= hash >> 15;
+  }
+  if (i < len) {
+    uint32_t tail = 0;
+    for (; i < len; ++i) tail = (tail << 8) | key[i];
+    hash = (hash ^ tail) * 0x85EBCA6BU;
+    hash ^= hash >> 15;
+  }
+  hash *= 0xC2B2AE35U;
+  hash ^= hash >> 16;
   return hash;
 }
 
