@@ -16,13 +16,34 @@ extern const uint32_t krvn_obj_by_data[];
 extern const int krvn_obj_by_data_count;
 
 // The rows with content by the hash of their bytes, open-addressed with
-// linear probing; 0 marks an empty slot (row 0 has no content).
+// linear probing; 0 marks an empty slot (row 0 has no content). The hash
+// takes the bytes four at a time (the last four again when the length is
+// no multiple of four): an identifier is a few words, and one multiply a
+// word is what a 32-bit processor does cheaply. The table is built at
+// compile time, so the words are assembled from bytes.
 constexpr int kObjDataSlots = 2048;
 extern const uint16_t *const krvn_obj_by_data_hash;
+constexpr uint32_t krvn_obj_data_word(const unsigned char *p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+         static_cast<uint32_t>(p[3]);
+}
 constexpr uint32_t krvn_obj_data_hash(const unsigned char *data, int length) {
-  uint32_t h = 2166136261u ^ static_cast<uint32_t>(length);
-  for (int i = 0; i < length; ++i) h = (h ^ data[i]) * 16777619u;
-  return h;
+  uint32_t h = 0x9E3779B9u ^ static_cast<uint32_t>(length);
+  const auto step = [&h](uint32_t word) {
+    h = (h ^ word) * 0x85EBCA6Bu;
+    h ^= h >> 15;
+  };
+  if (length < 4) {
+    uint32_t word = 0;
+    for (int i = 0; i < length; ++i) word = word << 8 | data[i];
+    step(word);
+  } else {
+    int i = 0;
+    for (; i + 4 <= length; i += 4) step(krvn_obj_data_word(data + i));
+    if (i < length) step(krvn_obj_data_word(data + length - 4));
+  }
+  h *= 0xC2B2AE35u;
+  return h ^ (h >> 16);
 }
 extern const uint32_t krvn_obj_by_sn[];
 extern const uint32_t krvn_obj_by_ln[];
