@@ -170,6 +170,33 @@ TEST_F(Chain, ARefusedObjectGoesOnToTheDecodersOfItsForm) {
   EXPECT_EQ(a.by, (std::vector<std::string>{"DER", "RSA"}));
 }
 
+// The next level reads the first "data", "data-type" and "data-structure"
+// an object has, whatever stands around them: names that only begin or
+// nearly end like them are not theirs, and a second of a name is ignored.
+TEST_F(Chain, ALevelReadsTheFirstOfEachOfTheObjectsOwnParameters) {
+  offer("RSA", "provider=t0,input=DER,structure=PrivateKeyInfo", kFull<0>);
+  offer("EC", "provider=t0,input=DER", kFull<1>);
+  offer("DER", "provider=t0,input=PEM", kFull<2>);
+  load();
+  for (const char *n : {"RSA", "EC", "DER"}) add(n, nullptr);
+  g_scripts[2].prefix = "PEM:";
+  g_scripts[2].data_type = "RSA";
+  g_scripts[2].structure = "PrivateKeyInfo";
+  g_scripts[2].before = {{"d", "EC"},          {"dat", "EC"},           {"database", "EC"},
+                         {"data-typ", "EC"},   {"data-types", "EC"},    {"data-structur", "x"},
+                         {"data-structures", "x"}, {"datatype", "EC"}};
+  g_scripts[2].after = {{"data", "not octets"}, {"data-type", "EC"}, {"data-structure", "SubjectPublicKeyInfo"}};
+  g_scripts[0].prefix = "K:";
+  g_scripts[1].prefix = "";
+  Accepted a;
+  a.answer = -1;
+  construct_into(&a);
+  EXPECT_EQ(decode_text("PEM:K:7"), 0);
+  EXPECT_EQ(g_scripts[0].seen, std::vector<std::string>{"K:7"});
+  EXPECT_TRUE(g_scripts[1].seen.empty());
+  EXPECT_EQ(a.data, (std::vector<std::string>{"K:7", "7"}));
+}
+
 TEST_F(Chain, AStreamThatCannotTellItsPositionDecodesThroughABuffer) {
   offer("RSA", "provider=t0,input=DER", kFull<0>);
   offer("EC", "provider=t0,input=DER", kFull<1>);
