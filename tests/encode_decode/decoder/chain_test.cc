@@ -72,6 +72,18 @@ class Chain : public ::testing::Test {
     g_scripts[0].prefix = "K:";
     g_scripts[1].prefix = "";
   }
+  // Decodes "PEM:K:7" over those decoders with every object refused: the
+  // RSA decoder reads "K:7" below DER and EC reads nothing.
+  Accepted refuse_all_and_decode_key() {
+    Accepted a;
+    a.answer = -1;
+    construct_into(&a);
+    EXPECT_EQ(decode_text("PEM:K:7"), 0);
+    EXPECT_EQ(g_scripts[0].seen, std::vector<std::string>{"K:7"});
+    EXPECT_TRUE(g_scripts[1].seen.empty());
+    EXPECT_EQ(a.data, (std::vector<std::string>{"K:7", "7"}));
+    return a;
+  }
   // Adds the decoder fetched by name and property query.
   void add(const char *name, const char *props) {
     KRVN_DECODER *d = KRVN_DECODER_fetch(pc.ctx, name, props);
@@ -165,16 +177,10 @@ TEST_F(Chain, ACandidateThatPassesLeavesTheSameInputToTheNext) {
 TEST_F(Chain, ARefusedObjectGoesOnToTheDecodersOfItsForm) {
   rsa_and_ec_below_der("type-specific", true);
   g_scripts[3].prefix = "never";
-  Accepted a;
-  a.answer = -1;
-  construct_into(&a);
-  EXPECT_EQ(decode_text("PEM:K:7"), 0);
   // "type-specific" says nothing: the RSA decoder tried despite its
   // structure, EC not at all (not "RSA"), TXT (input PEM) not below DER.
-  EXPECT_EQ(g_scripts[0].seen, std::vector<std::string>{"K:7"});
-  EXPECT_TRUE(g_scripts[1].seen.empty());
+  const Accepted a = refuse_all_and_decode_key();
   EXPECT_EQ(g_scripts[3].seen, std::vector<std::string>{"PEM:K:7"});
-  EXPECT_EQ(a.data, (std::vector<std::string>{"K:7", "7"}));
   EXPECT_EQ(a.by, (std::vector<std::string>{"DER", "RSA"}));
 }
 
@@ -187,13 +193,7 @@ TEST_F(Chain, ALevelReadsTheFirstOfEachOfTheObjectsOwnParameters) {
                          {"data-typ", "EC"},   {"data-types", "EC"},    {"data-structur", "x"},
                          {"data-structures", "x"}, {"datatype", "EC"}};
   g_scripts[2].after = {{"data", "not octets"}, {"data-type", "EC"}, {"data-structure", "SubjectPublicKeyInfo"}};
-  Accepted a;
-  a.answer = -1;
-  construct_into(&a);
-  EXPECT_EQ(decode_text("PEM:K:7"), 0);
-  EXPECT_EQ(g_scripts[0].seen, std::vector<std::string>{"K:7"});
-  EXPECT_TRUE(g_scripts[1].seen.empty());
-  EXPECT_EQ(a.data, (std::vector<std::string>{"K:7", "7"}));
+  refuse_all_and_decode_key();
 }
 
 TEST_F(Chain, AStreamThatCannotTellItsPositionDecodesThroughABuffer) {
