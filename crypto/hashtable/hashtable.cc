@@ -11,6 +11,7 @@
 
 #include "runtime/runtime.h"
 #include "include/internal/rcu.h"
+#include "include/internal/word_hash.h"
 #include "include/korvane/crypto.h"
 
 namespace {
@@ -271,28 +272,21 @@ uint64_t krvn_fnv1a_hash(uint8_t *key, size_t len) {
   return hash;
 }
 
-// Each word is multiplied in and its high bits folded down at once, so
-// every byte reaches the low bits a neighbourhood is chosen by; the length
-// goes in first, so keys that differ only in trailing zeros differ. A
-// 64-bit product would cost a 32-bit processor four multiplies a step.
 uint64_t krvn_ht_word_hash(uint8_t *key, size_t len) {
-  uint32_t hash = 0x9E3779B9U ^ static_cast<uint32_t>(len);
+  namespace wh = krvn::word_hash;
+  uint32_t hash = wh::start(len);
   size_t i = 0;
   for (; i + sizeof(uint32_t) <= len; i += sizeof(uint32_t)) {
     uint32_t word;
     std::memcpy(&word, key + i, sizeof word);
-    hash = (hash ^ word) * 0x85EBCA6BU;
-    hash ^= hash >> 15;
+    hash = wh::step(hash, word);
   }
   if (i < len) {
     uint32_t tail = 0;
     for (; i < len; ++i) tail = (tail << 8) | key[i];
-    hash = (hash ^ tail) * 0x85EBCA6BU;
-    hash ^= hash >> 15;
+    hash = wh::step(hash, tail);
   }
-  hash *= 0xC2B2AE35U;
-  hash ^= hash >> 16;
-  return hash;
+  return wh::finish(hash);
 }
 
 HT *krvn_ht_new(const HT_CONFIG *conf) {

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "include/internal/objects.h"
+#include "include/internal/word_hash.h"
 #include "include/korvane/asn1.h"
 
 // Rows 0 .. kObjNumNids-1 of the built-in table describe NIDs 0 .. kObjNumNids-1.
@@ -17,10 +18,9 @@ extern const int krvn_obj_by_data_count;
 
 // The rows with content by the hash of their bytes, open-addressed with
 // linear probing; 0 marks an empty slot (row 0 has no content). The hash
-// takes the bytes four at a time (the last four again when the length is
-// no multiple of four): an identifier is a few words, and one multiply a
-// word is what a 32-bit processor does cheaply. The table is built at
-// compile time, so the words are assembled from bytes.
+// is the word hash over the content (the last four bytes again when the
+// length is no multiple of four): an identifier is a few words. The table
+// is built at compile time, so the words are assembled from bytes.
 constexpr int kObjDataSlots = 2048;
 extern const uint16_t *const krvn_obj_by_data_hash;
 constexpr uint32_t krvn_obj_data_word(const unsigned char *p) {
@@ -28,22 +28,18 @@ constexpr uint32_t krvn_obj_data_word(const unsigned char *p) {
          static_cast<uint32_t>(p[3]);
 }
 constexpr uint32_t krvn_obj_data_hash(const unsigned char *data, int length) {
-  uint32_t h = 0x9E3779B9u ^ static_cast<uint32_t>(length);
-  const auto step = [&h](uint32_t word) {
-    h = (h ^ word) * 0x85EBCA6Bu;
-    h ^= h >> 15;
-  };
+  namespace wh = krvn::word_hash;
+  uint32_t h = wh::start(static_cast<size_t>(length));
   if (length < 4) {
     uint32_t word = 0;
     for (int i = 0; i < length; ++i) word = word << 8 | data[i];
-    step(word);
+    h = wh::step(h, word);
   } else {
     int i = 0;
-    for (; i + 4 <= length; i += 4) step(krvn_obj_data_word(data + i));
-    if (i < length) step(krvn_obj_data_word(data + length - 4));
+    for (; i + 4 <= length; i += 4) h = wh::step(h, krvn_obj_data_word(data + i));
+    if (i < length) h = wh::step(h, krvn_obj_data_word(data + length - 4));
   }
-  h *= 0xC2B2AE35u;
-  return h ^ (h >> 16);
+  return wh::finish(h);
 }
 extern const uint32_t krvn_obj_by_sn[];
 extern const uint32_t krvn_obj_by_ln[];
