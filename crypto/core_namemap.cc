@@ -20,20 +20,33 @@
 
 namespace {
 
-constexpr size_t kKeyBytes = 64;
-constexpr size_t kKeyChars = kKeyBytes - 1;
+constexpr size_t kKeyChars = 63;
 constexpr uint32_t kStoredBit = 0x80000000U;
 constexpr int kOidTextSize = 50;
 
+// The key is the folded name without the zero bytes it would end in when
+// padded to a fixed size (a space folds to zero): two names meet exactly
+// when their padded forms would, and a short name is hashed and compared
+// in as many bytes as it has. Folding clears a bit of every byte, so it
+// goes a word at a time; the word the name ends in is zeroed first, so no
+// byte folded is one the copy did not write.
 struct name_key {
   HT_KEY header;
-  uint8_t bytes[kKeyBytes];
+  uint8_t bytes[kKeyChars + 1];
 
   explicit name_key(const char *name) {
-    std::memset(bytes, 0, sizeof bytes);
-    for (size_t i = 0; i < kKeyChars && name[i] != '\0'; ++i)
-      bytes[i] = static_cast<uint8_t>(name[i]) & static_cast<uint8_t>(~0x20U);
-    header.keysize = kKeyBytes;
+    const size_t len = strnlen(name, kKeyChars);
+    std::memset(bytes + (len & ~size_t{3}), 0, 4);
+    std::memcpy(bytes, name, len);
+    for (size_t i = 0; i < len; i += 4) {
+      uint32_t word;
+      std::memcpy(&word, bytes + i, sizeof word);
+      word &= 0xDFDFDFDFU;
+      std::memcpy(bytes + i, &word, sizeof word);
+    }
+    size_t kept = len;
+    while (kept > 0 && bytes[kept - 1] == 0) --kept;
+    header.keysize = kept;
     header.keybuf = bytes;
   }
 };
@@ -157,7 +170,7 @@ extern "C" {
 KRVN_NAMEMAP *krvn_namemap_new(KRVN_LIB_CTX *libctx) {
   auto *map = static_cast<KRVN_NAMEMAP *>(KRVN_zalloc(sizeof(KRVN_NAMEMAP)));
   if (map == nullptr) return nullptr;
-  HT_CONFIG conf = {libctx, nullptr, nullptr, 2048, 1, 1};
+  HT_CONFIG conf = {libctx, nullptr, krvn_ht_word_hash, 2048, 1, 1};
   if ((map->lock = CRYPTO_THREAD_lock_new()) == nullptr || (map->numnames = KORVANE_sk_new_null()) == nullptr ||
       (map->namenum_ht = krvn_ht_new(&conf)) == nullptr) {
     krvn_namemap_free(map);

@@ -2,6 +2,7 @@
 // turn, from the same position; the first that recognises it hands up an
 // object, which a construct callback may accept or the next level reads.
 #include <climits>
+#include <cstring>
 
 #include "runtime/runtime.h"
 #include "crypto/encode_decode/decoder_local.h"
@@ -57,14 +58,42 @@ bool reads_data_type(const KRVN_DECODER *decoder, LevelInput *in) {
   return in->data_type_id != 0 && in->data_type_id == decoder->head.name_id;
 }
 
+// The object's "data", "data-type" and "data-structure", each the first of
+// its name as KRVN_PARAM_locate_const would find it, in one walk: the
+// names share their first four letters, so a key is told by its first
+// letters and at most two comparisons of the rest.
+struct ObjectParams {
+  const KRVN_PARAM *data = nullptr;
+  const KRVN_PARAM *type = nullptr;
+  const KRVN_PARAM *structure = nullptr;
+};
+
+ObjectParams object_params(const KRVN_PARAM *p) {
+  ObjectParams found;
+  for (; p->key != nullptr; ++p) {
+    const char *k = p->key;
+    if (k[0] != 'd' || k[1] != 'a' || k[2] != 't' || k[3] != 'a') continue;
+    const KRVN_PARAM **slot = nullptr;
+    if (k[4] == '\0')
+      slot = &found.data;
+    else if (std::strcmp(k + 4, "-type") == 0)
+      slot = &found.type;
+    else if (std::strcmp(k + 4, "-structure") == 0)
+      slot = &found.structure;
+    if (slot != nullptr && *slot == nullptr) *slot = p;
+  }
+  return found;
+}
+
 bool read_object(const KRVN_PARAM *params, LevelInput *in) {
-  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "data");
+  const ObjectParams found = object_params(params);
+  const KRVN_PARAM *p = found.data;
   if (p == nullptr || p->data_type != KRVN_PARAM_OCTET_STRING || p->data_size > INT_MAX) return false;
   in->bio = BIO_new_mem_buf(p->data, static_cast<int>(p->data_size));
   KRVN_RAISE_RETURN_IF(in->bio == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_BIO_LIB, false);
-  p = KRVN_PARAM_locate_const(params, "data-type");
+  p = found.type;
   if (p != nullptr && !KRVN_PARAM_get_utf8_string_ptr(p, &in->data_type)) return false;
-  p = KRVN_PARAM_locate_const(params, "data-structure");
+  p = found.structure;
   if (p != nullptr && !KRVN_PARAM_get_utf8_string_ptr(p, &in->data_structure)) return false;
   // A key type's own structure says nothing the type does not.
   if (in->data_type != nullptr && in->data_structure != nullptr && same_text(in->data_structure, "type-specific"))

@@ -11,6 +11,7 @@
 
 #include "runtime/runtime.h"
 #include "include/internal/rcu.h"
+#include "include/internal/word_hash.h"
 #include "include/korvane/crypto.h"
 
 namespace {
@@ -138,6 +139,7 @@ void release_flushed_data(void *arg) {
 uint64_t hash_key(HT *h, HT_KEY *key) {
   const runtime::NativeFn<krvn_ht_hash_fn> &fn = h->hash;
   if (fn.get() == krvn_fnv1a_hash) return krvn_fnv1a_hash(key->keybuf, key->keysize);
+  if (fn.get() == krvn_ht_word_hash) return krvn_ht_word_hash(key->keybuf, key->keysize);
   if (fn.native()) return fn.get()(key->keybuf, key->keysize);
   const int32_t h32 =
       runtime::call_as(false, reinterpret_cast<krvn_ht_hash68k_fn>(reinterpret_cast<void (*)()>(fn.get())),
@@ -268,6 +270,23 @@ uint64_t krvn_fnv1a_hash(uint8_t *key, size_t len) {
     factor *= factor;
   }
   return hash;
+}
+
+uint64_t krvn_ht_word_hash(uint8_t *key, size_t len) {
+  namespace wh = krvn::word_hash;
+  uint32_t hash = wh::start(len);
+  size_t i = 0;
+  for (; i + sizeof(uint32_t) <= len; i += sizeof(uint32_t)) {
+    uint32_t word;
+    std::memcpy(&word, key + i, sizeof word);
+    hash = wh::step(hash, word);
+  }
+  if (i < len) {
+    uint32_t tail = 0;
+    for (; i < len; ++i) tail = (tail << 8) | key[i];
+    hash = wh::step(hash, tail);
+  }
+  return wh::finish(hash);
 }
 
 HT *krvn_ht_new(const HT_CONFIG *conf) {

@@ -14,12 +14,24 @@ namespace {
 
 bool row_present(int n) { return n == 0 || krvn_obj_nid_table[n].nid != NID_undef; }
 
+// Identifiers are a few bytes: words compared inline beat a call. The last
+// word overlaps the one before when the length is no multiple of four.
 bool same_content(const ASN1_OBJECT *a, const ASN1_OBJECT *b) {
-  if (a->length != b->length) return false;
-  // Identifiers are a few bytes: a loop beats a call.
-  for (int i = 0; i < a->length; i++)
-    if (a->data[i] != b->data[i]) return false;
-  return true;
+  const int n = a->length;
+  if (n != b->length) return false;
+  if (n < 4) {
+    for (int i = 0; i < n; i++)
+      if (a->data[i] != b->data[i]) return false;
+    return true;
+  }
+  const auto word_at = [](const unsigned char *p) {
+    uint32_t w;
+    memcpy(&w, p, sizeof w);
+    return w;
+  };
+  for (int i = 0; i + 4 < n; i += 4)
+    if (word_at(a->data + i) != word_at(b->data + i)) return false;
+  return word_at(a->data + n - 4) == word_at(b->data + n - 4);
 }
 
 int cmp_sn(const void *key, const void *elem) {

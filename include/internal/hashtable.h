@@ -61,6 +61,9 @@ void krvn_ht_read_unlock(HT *htable);
 void krvn_ht_write_lock(HT *htable);
 void krvn_ht_write_unlock(HT *htable);
 uint64_t krvn_fnv1a_hash(uint8_t *key, size_t len);
+// A hash of four bytes a step in 32-bit words, for keys of varying length
+// that a 32-bit processor hashes often; its upper 32 bits are zero.
+uint64_t krvn_ht_word_hash(uint8_t *key, size_t len);
 }
 
 #endif

@@ -81,6 +81,32 @@ TEST(HashTable, Fnv1a64KnownAnswers) {
 
 // An append-only table never grows, so the keys that fit with one hash
 // are four per neighbourhood: they tell how many neighbourhoods it has.
+// The word hash reads whole words and then a tail of up to three bytes:
+// keys of every length up to three words, and keys that differ only in a
+// trailing zero or in their last byte, are each found as themselves.
+TEST(HashTable, WordHashFindsKeysOfEveryLengthAsThemselves) {
+  Table t(16, 1, 1, krvn_ht_word_hash);
+  std::vector<std::string> keys;
+  for (size_t len = 0; len <= 12; ++len) {
+    keys.emplace_back(len, '\0');
+    keys.emplace_back(std::string(len, 'k') + "z");
+  }
+  for (size_t i = 0; i < keys.size(); ++i) {
+    HT_KEY key = {keys[i].size(), reinterpret_cast<uint8_t *>(keys[i].data())};
+    EXPECT_EQ(krvn_ht_word_hash(key.keybuf, key.keysize) >> 32, 0u);
+    HT_VALUE v = {&dummy[i], nullptr, {0, nullptr}};
+    krvn_ht_write_lock(t.ht);
+    EXPECT_EQ(krvn_ht_insert(t.ht, &key, &v, nullptr), 1) << i;
+    krvn_ht_write_unlock(t.ht);
+  }
+  for (size_t i = 0; i < keys.size(); ++i) {
+    HT_KEY key = {keys[i].size(), reinterpret_cast<uint8_t *>(keys[i].data())};
+    HT_VALUE *v = krvn_ht_get(t.ht, &key);
+    ASSERT_NE(v, nullptr) << i;
+    EXPECT_EQ(v->value, &dummy[i]) << i;
+  }
+}
+
 TEST(HashTable, InitialNeighbourhoodsRoundUpToAPowerOfTwo) {
   for (auto [asked, expected] : {std::pair<size_t, size_t>{0, 16}, {5, 8}, {2048, 2048}}) {
     Table t(asked, 1);

@@ -91,6 +91,41 @@ TEST(ObjTableTest, EveryRowMapsToItsNamesAndEncodingAndBack) {
   ERR_clear_error();
 }
 
+// The look-up by content hashes and compares a word at a time: every byte
+// of an encoding, the first and the last included, must take part, and a
+// prefix is no match. Each row's encoding with one byte changed, and cut
+// short by one, answers whichever rows have those bytes, or none.
+TEST(ObjTableTest, NearMissesOfAnEncodingFindOnlyTheirOwnRows) {
+  std::map<std::string, std::set<int>> by_content;
+  for (const Row &r : read_rows()) {
+    if (r.oid == "-") continue;
+    const ASN1_OBJECT *o = OBJ_nid2obj(r.nid);
+    by_content[std::string(reinterpret_cast<const char *>(o->data), static_cast<size_t>(o->length))].insert(r.nid);
+  }
+  ASSERT_GT(by_content.size(), 1000u);
+  const auto expect_answer = [&](const std::string &bytes) {
+    ASN1_OBJECT probe{};
+    probe.data = reinterpret_cast<const unsigned char *>(bytes.data());
+    probe.length = static_cast<int>(bytes.size());
+    const int got = OBJ_obj2nid(&probe);
+    auto it = by_content.find(bytes);
+    if (it == by_content.end())
+      EXPECT_EQ(got, NID_undef);
+    else
+      EXPECT_EQ(it->second.count(got), 1u) << got;
+  };
+  for (const auto &[content, nids] : by_content) {
+    SCOPED_TRACE(*nids.begin());
+    for (size_t i = 0; i < content.size(); ++i) {
+      std::string changed = content;
+      changed[i] = static_cast<char>(changed[i] ^ 0x01);
+      expect_answer(changed);
+    }
+    expect_answer(content.substr(0, content.size() - 1));
+  }
+  ERR_clear_error();
+}
+
 TEST(ObjTableTest, IndexesAreInOrder) {
   ASSERT_EQ(krvn_obj_by_name_count, 1315);
   for (int i = 1; i < krvn_obj_by_name_count; i++) {

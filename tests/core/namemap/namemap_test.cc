@@ -103,6 +103,33 @@ TEST_F(Map, NamesAgreeingInTheirFirst63CharactersAreOne) {
   EXPECT_EQ(krvn_namemap_name2num(map, stem.substr(0, 62).c_str()), 0);
 }
 
+// A name is its bytes with bit 5 cleared, as if padded with zeros to a
+// fixed size: letters of either case meet, and so do a name and the same
+// name with trailing spaces (a space folds to zero), but a zero inside a
+// name or one more character makes another name, at every position in a
+// word the key is folded and hashed by.
+TEST_F(Map, NamesMeetExactlyWhenTheirFoldedBytesDo) {
+  const struct {
+    const char *stored, *asked;
+    bool meet;
+  } cases[] = {
+      {"abcd", "ABCD", true},         {"abcde", "abcdE", true},       {"abcdefgh", "ABCDEFGh", true},
+      {"a@b", "A`B", true},           {"ab\x80", "AB\xa0", true},     {"EC", "EC ", true},
+      {"EC", "EC  \x20", true},       {"E C", "EC", false},           {"abcd", "abcd1", false},
+      {"abc", "abcd", false},         {"abcdefg", "abcdefgh", false}, {"abcdefgh", "abcdefgi", false},
+      {"x", "y", false},              {"abcdefghi", "bbcdefghi", false},
+  };
+  for (const auto &c : cases) {
+    KRVN_NAMEMAP *m = krvn_namemap_new(nullptr);
+    ASSERT_NE(m, nullptr);
+    const int n = krvn_namemap_add_name(m, 0, c.stored);
+    ASSERT_GT(n, 0) << c.stored;
+    EXPECT_EQ(krvn_namemap_name2num(m, c.asked), c.meet ? n : 0) << c.stored << " / " << c.asked;
+    EXPECT_EQ(krvn_namemap_add_name(m, 0, c.asked), c.meet ? n : n + 1) << c.stored << " / " << c.asked;
+    krvn_namemap_free(m);
+  }
+}
+
 TEST(NameMap, ContextsNumberIndependently) {
   KRVN_LIB_CTX *c1 = KRVN_LIB_CTX_new();
   KRVN_LIB_CTX *c2 = KRVN_LIB_CTX_new();

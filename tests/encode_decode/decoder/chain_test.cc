@@ -54,6 +54,36 @@ class Chain : public ::testing::Test {
     pc.specs[0].offer(KRVN_OP_DECODER, names, props, nullptr, table);
   }
   void load() { pc.load(0, "t0"); }
+  // Decoders 0 RSA (reads DER in PrivateKeyInfo), 1 EC (reads DER) and
+  // 2 DER (reads PEM), and 3 TXT (reads PEM) when asked, added in that
+  // order: DER recognises "PEM:" and hands up an RSA object of the given
+  // structure, RSA recognises "K:", EC anything.
+  void rsa_and_ec_below_der(const char *structure, bool with_txt) {
+    offer("RSA", "provider=t0,input=DER,structure=PrivateKeyInfo", kFull<0>);
+    offer("EC", "provider=t0,input=DER", kFull<1>);
+    offer("DER", "provider=t0,input=PEM", kFull<2>);
+    if (with_txt) offer("TXT", "provider=t0,input=PEM", kFull<3>);
+    load();
+    for (const char *n : {"RSA", "EC", "DER"}) add(n, nullptr);
+    if (with_txt) add("TXT", nullptr);
+    g_scripts[2].prefix = "PEM:";
+    g_scripts[2].data_type = "RSA";
+    g_scripts[2].structure = structure;
+    g_scripts[0].prefix = "K:";
+    g_scripts[1].prefix = "";
+  }
+  // Decodes "PEM:K:7" over those decoders with every object refused: the
+  // RSA decoder reads "K:7" below DER and EC reads nothing.
+  Accepted refuse_all_and_decode_key() {
+    Accepted a;
+    a.answer = -1;
+    construct_into(&a);
+    EXPECT_EQ(decode_text("PEM:K:7"), 0);
+    EXPECT_EQ(g_scripts[0].seen, std::vector<std::string>{"K:7"});
+    EXPECT_TRUE(g_scripts[1].seen.empty());
+    EXPECT_EQ(a.data, (std::vector<std::string>{"K:7", "7"}));
+    return a;
+  }
   // Adds the decoder fetched by name and property query.
   void add(const char *name, const char *props) {
     KRVN_DECODER *d = KRVN_DECODER_fetch(pc.ctx, name, props);
@@ -145,29 +175,25 @@ TEST_F(Chain, ACandidateThatPassesLeavesTheSameInputToTheNext) {
 // go on with the object's "data"; the next level reads only what the
 // producing decoder's name says it made, of the named type.
 TEST_F(Chain, ARefusedObjectGoesOnToTheDecodersOfItsForm) {
-  offer("RSA", "provider=t0,input=DER,structure=PrivateKeyInfo", kFull<0>);
-  offer("EC", "provider=t0,input=DER", kFull<1>);
-  offer("DER", "provider=t0,input=PEM", kFull<2>);
-  offer("TXT", "provider=t0,input=PEM", kFull<3>);
-  load();
-  for (const char *n : {"RSA", "EC", "DER", "TXT"}) add(n, nullptr);
-  g_scripts[2].prefix = "PEM:";
-  g_scripts[2].data_type = "RSA";
-  g_scripts[2].structure = "type-specific";
-  g_scripts[0].prefix = "K:";
-  g_scripts[1].prefix = "";
+  rsa_and_ec_below_der("type-specific", true);
   g_scripts[3].prefix = "never";
-  Accepted a;
-  a.answer = -1;
-  construct_into(&a);
-  EXPECT_EQ(decode_text("PEM:K:7"), 0);
   // "type-specific" says nothing: the RSA decoder tried despite its
   // structure, EC not at all (not "RSA"), TXT (input PEM) not below DER.
-  EXPECT_EQ(g_scripts[0].seen, std::vector<std::string>{"K:7"});
-  EXPECT_TRUE(g_scripts[1].seen.empty());
+  const Accepted a = refuse_all_and_decode_key();
   EXPECT_EQ(g_scripts[3].seen, std::vector<std::string>{"PEM:K:7"});
-  EXPECT_EQ(a.data, (std::vector<std::string>{"K:7", "7"}));
   EXPECT_EQ(a.by, (std::vector<std::string>{"DER", "RSA"}));
+}
+
+// The next level reads the first "data", "data-type" and "data-structure"
+// an object has, whatever stands around them: names that only begin or
+// nearly end like them are not theirs, and a second of a name is ignored.
+TEST_F(Chain, ALevelReadsTheFirstOfEachOfTheObjectsOwnParameters) {
+  rsa_and_ec_below_der("PrivateKeyInfo", false);
+  g_scripts[2].before = {{"d", "EC"},          {"dat", "EC"},           {"database", "EC"},
+                         {"data-typ", "EC"},   {"data-types", "EC"},    {"data-structur", "x"},
+                         {"data-structures", "x"}, {"datatype", "EC"}};
+  g_scripts[2].after = {{"data", "not octets"}, {"data-type", "EC"}, {"data-structure", "SubjectPublicKeyInfo"}};
+  refuse_all_and_decode_key();
 }
 
 TEST_F(Chain, AStreamThatCannotTellItsPositionDecodesThroughABuffer) {

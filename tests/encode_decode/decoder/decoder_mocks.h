@@ -8,6 +8,7 @@
 #define QUORIX_TESTS_ENCODE_DECODE_DECODER_DECODER_MOCKS_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crypto/encode_decode/decoder_local.h"
@@ -29,6 +30,8 @@ struct Script {
   bool by_reference = false;
   bool fatal = false;     // recognised input ends the decoding with an error
   int refused_selection = -1;  // what does_selection says no to
+  // Text parameters handed up before and after the object's own.
+  std::vector<std::pair<std::string, std::string>> before, after;
 
   std::vector<std::string> seen;  // every input it was given
   int callback_result = -2;       // what its object callback last answered
@@ -86,6 +89,11 @@ int decode(void *, KRVN_CORE_BIO *in, int, KRVN_CALLBACK *cb, void *cbarg, KRVN_
   std::string rest = got.substr(s.prefix.size());
   if (!rest.empty() && rest.back() == ';') rest.pop_back();
   std::vector<KRVN_PARAM> params;
+  const auto texts = [&params](std::vector<std::pair<std::string, std::string>> &list) {
+    for (auto &[k, v] : list)
+      params.push_back(KRVN_PARAM_construct_utf8_string(k.c_str(), const_cast<char *>(v.c_str()), 0));
+  };
+  texts(s.before);
   pkeymock::Key *key = nullptr;
   if (s.by_reference) {
     key = new pkeymock::Key{std::stoi(rest)};
@@ -97,6 +105,7 @@ int decode(void *, KRVN_CORE_BIO *in, int, KRVN_CALLBACK *cb, void *cbarg, KRVN_
     params.push_back(KRVN_PARAM_construct_utf8_string("data-type", const_cast<char *>(s.data_type.c_str()), 0));
   if (!s.structure.empty())
     params.push_back(KRVN_PARAM_construct_utf8_string("data-structure", const_cast<char *>(s.structure.c_str()), 0));
+  texts(s.after);
   params.push_back(KRVN_PARAM_construct_end());
   s.callback_result = cb(params.data(), cbarg);
   // Whatever a key manager did not take is still the decoder's.

@@ -127,6 +127,35 @@ TEST_F(PkeyDecoding, RequestsShareTemplatesByTheirKey) {
   KRVN_DECODER_CTX_free(ctx);
 }
 
+// The input type and structure meet in either case, but a text one letter
+// shorter or longer, or with its last letter changed, is another request.
+TEST_F(PkeyDecoding, TextsOfAnotherLengthOrLetterAreAnotherRequest) {
+  offer_keymgmts(0, "provider=t0");
+  offer(0, "RSA", "provider=t0,input=DER", kSelecting<0>);
+  pc.load(0, "t0");
+  const struct {
+    const char *type, *structure;
+    int builds;  // collections run so far
+  } steps[] = {
+      {nullptr, nullptr, 1},
+      {"DER", nullptr, 2},
+      {"der", nullptr, 2},
+      {"DE", nullptr, 3},
+      {"DERS", nullptr, 4},
+      {"DER", "SubjectPublicKeyInfo", 5},
+      {"der", "subjectpublickeyinfo", 5},
+      {"DER", "SubjectPublicKeyInfp", 6},
+      {"DER", "SubjectPublicKeyInf", 7},
+      {"DER", "SUBJECTPUBLICKEYINFO", 7},
+  };
+  for (const auto &s : steps) {
+    KRVN_DECODER_CTX *ctx = KRVN_DECODER_CTX_new_for_pkey(&pk, s.type, s.structure, "RSA", 0, pc.ctx, nullptr);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(g_scripts[0].does_selection, s.builds) << (s.type ? s.type : "-") << " " << (s.structure ? s.structure : "-");
+    KRVN_DECODER_CTX_free(ctx);
+  }
+}
+
 // A copy gives its decoders a provider context of their own only when
 // one is needed: when the decoder is tried or its context is asked for.
 TEST_F(PkeyDecoding, ACopyMakesProviderContextsOnlyWhenNeeded) {
