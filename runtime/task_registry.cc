@@ -180,12 +180,8 @@ TagItem *tags_from(va_list ap) {
   return tags;
 }
 
-}  // namespace
-
 // The registry's look-up for rt_current_task_record, which remembers what
 // it finds; kept apart so that the remembered answer costs no frame.
-namespace {
-
 [[gnu::noinline]] task_record *look_up_record(uintptr_t base, uint32_t changes) {
   task_record *rec = nullptr;
   Registry r;
