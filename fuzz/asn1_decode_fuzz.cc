@@ -14,6 +14,7 @@
 #include "include/internal/cmp.h"
 #include "include/internal/cms.h"
 #include "include/internal/crmf.h"
+#include "include/internal/ocsp.h"
 #include "include/internal/ts.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

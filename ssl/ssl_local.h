@@ -14,7 +14,6 @@
 #include "include/internal/dane.h"
 #include "include/internal/lhash.h"
 #include "include/internal/packet.h"
-#include "include/internal/ssl_unoffered.h"
 #include "include/internal/time.h"
 #include "include/korvane/async.h"
 #include "include/korvane/bio.h"

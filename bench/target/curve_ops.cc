@@ -2,6 +2,7 @@
 // verification of a short message, ECDSA on P-256 and P-384 over a digest
 // and a P-256 ECDH product, through the calls the host benchmarks time.
 #include "bench/target/target_bench.h"
+#include "include/internal/ec.h"
 #include "include/internal/curve25519.h"
 #include "include/internal/ecx.h"
 #include "include/korvane/ec.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "include/internal/cms.h"
+#include "include/internal/ocsp.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/cms.h"

@@ -1,5 +1,6 @@
 // The nonce register, the nonce's point and the order's products that
 // ECDSA and SM2 signing share.
+#include "include/internal/ec.h"
 #include "include/internal/ec_signing.h"
 
 #include "include/internal/bn_modular.h"

@@ -17,6 +17,7 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509_acert.h"
+#include "include/internal/x509v3_ext_callbacks.h"
 #include "include/korvane/x509v3.h"
 #include "runtime/runtime.h"
 

@@ -17,6 +17,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
+#include "include/internal/x509v3_ext_callbacks.h"
 #include "include/korvane/x509v3.h"
 
 namespace {

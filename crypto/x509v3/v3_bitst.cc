@@ -5,6 +5,7 @@
 #include "crypto/x509v3/ext_methods.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/err.h"
+#include "include/internal/x509v3_ext_callbacks.h"
 #include "include/korvane/x509v3.h"
 
 namespace {

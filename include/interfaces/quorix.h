@@ -1903,8 +1903,8 @@ struct QuorixIFace {
   EVP_PKEY *(*ENGINE_load_private_key)(struct QuorixIFace *Self, ENGINE *e, const char *key_id, UI_METHOD *ui_method, void *callback_data); /* 1764 */
   EVP_PKEY *(*ENGINE_load_public_key)(struct QuorixIFace *Self, ENGINE *e, const char *key_id, UI_METHOD *ui_method, void *callback_data); /* 1765 */
   int (*ENGINE_load_ssl_client_cert)(struct QuorixIFace *Self, ENGINE *e, SSL *s, KORVANE_STACK_OF(X509_NAME) *ca_dn, X509 **pcert, EVP_PKEY **ppkey, KORVANE_STACK_OF(X509) **pother, UI_METHOD *ui_method, void *callback_data); /* 1766 */
-  int (*PKCS5_v2_PBKDF2_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 1767 */
-  int (*PKCS5_v2_PBKDF2_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 1768 */
+  int (*SSL_get_rpoll_descriptor)(struct QuorixIFace *Self, SSL *s, BIO_POLL_DESCRIPTOR *desc); /* 1767 */
+  int (*SSL_get_wpoll_descriptor)(struct QuorixIFace *Self, SSL *s, BIO_POLL_DESCRIPTOR *desc); /* 1768 */
   char *(*EVP_get_pw_prompt)(struct QuorixIFace *Self); /* 1769 */
   void (*EVP_set_pw_prompt)(struct QuorixIFace *Self, const char *prompt); /* 1770 */
   const EC_METHOD *(*EC_GFp_mont_method)(struct QuorixIFace *Self); /* 1771 */
@@ -2000,7 +2000,7 @@ struct QuorixIFace {
   int (*EC_POINT_set_compressed_coordinates)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1861 */
   int (*EC_POINT_set_compressed_coordinates_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1862 */
   const EC_POINT *(*EC_GROUP_get0_generator)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1863 */
-  const BIGNUM *(*EC_GROUP_get0_order)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1864 */
+  int (*SSL_set_blocking_mode)(struct QuorixIFace *Self, SSL *s, int blocking); /* 1864 */
   unsigned char *(*EC_GROUP_get0_seed)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1865 */
   int (*EC_GROUP_get_asn1_flag)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1866 */
   X509_ATTRIBUTE *(*X509_ATTRIBUTE_dup)(struct QuorixIFace *Self, const X509_ATTRIBUTE *a); /* 1867 */
@@ -2053,13 +2053,13 @@ struct QuorixIFace {
   const char *(*KRVN_HTTP_adapt_proxy)(struct QuorixIFace *Self, const char *proxy, const char *no_proxy, const char *server, int use_ssl); /* 1914 */
   int (*KRVN_HTTP_close)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, int ok); /* 1915 */
   BIO *(*KRVN_HTTP_exchange)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, char **redirection_url); /* 1916 */
-  BIO *(*KRVN_HTTP_get)(struct QuorixIFace *Self, const char *url, const char *proxy, const char *no_proxy, BIO *bio, BIO *rbio, KRVN_HTTP_bio_cb_t bio_update_fn, void *arg, int buf_size, const KORVANE_STACK_OF(CONF_VALUE) *headers, const char *expected_content_type, int expect_asn1, size_t max_resp_len, int timeout); /* 1917 */
+  int (*SSL_get_blocking_mode)(struct QuorixIFace *Self, SSL *s); /* 1917 */
   int (*KRVN_HTTP_is_alive)(struct QuorixIFace *Self, const KRVN_HTTP_REQ_CTX *rctx); /* 1918 */
   KRVN_HTTP_REQ_CTX *(*KRVN_HTTP_open)(struct QuorixIFace *Self, const char *server, const char *port, const char *proxy, const char *no_proxy, int use_ssl, BIO *bio, BIO *rbio, KRVN_HTTP_bio_cb_t bio_update_fn, void *arg, int buf_size, int overall_timeout); /* 1919 */
   int (*KRVN_HTTP_parse_url)(struct QuorixIFace *Self, const char *url, int *pssl, char **puser, char **phost, char **pport, int *pport_num, char **ppath, char **pquery, char **pfrag); /* 1920 */
   int (*KRVN_HTTP_proxy_connect)(struct QuorixIFace *Self, BIO *bio, const char *server, const char *port, const char *proxyuser, const char *proxypass, int timeout, BIO *bio_err, const char *prog); /* 1921 */
   int (*KRVN_HTTP_set1_request)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const char *path, const KORVANE_STACK_OF(CONF_VALUE) *headers, const char *content_type, BIO *req, const char *expected_content_type, int expect_asn1, size_t max_resp_len, int timeout, int keep_alive); /* 1922 */
-  BIO *(*KRVN_HTTP_transfer)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX **prctx, const char *server, const char *port, const char *path, int use_ssl, const char *proxy, const char *no_proxy, BIO *bio, BIO *rbio, KRVN_HTTP_bio_cb_t bio_update_fn, void *arg, int buf_size, const KORVANE_STACK_OF(CONF_VALUE) *headers, const char *content_type, BIO *req, const char *expected_content_type, int expect_asn1, size_t max_resp_len, int timeout, int keep_alive); /* 1923 */
+  int (*SSL_set1_initial_peer_addr)(struct QuorixIFace *Self, SSL *s, const BIO_ADDR *peer_addr); /* 1923 */
   int (*KRVN_parse_url)(struct QuorixIFace *Self, const char *url, char **pscheme, char **puser, char **phost, char **pport, int *pport_num, char **ppath, char **pquery, char **pfrag); /* 1924 */
   const EC_METHOD *(*EC_GF2m_simple_method)(struct QuorixIFace *Self); /* 1925 */
   int (*EC_GROUP_get_curve_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b, BN_CTX *ctx); /* 1926 */
@@ -3704,7 +3704,7 @@ struct QuorixIFace {
   unsigned long (*ASN1_PCTX_get_nm_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3565 */
   char *(*i2s_ASN1_OCTET_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_OCTET_STRING *oct); /* 3566 */
   char *(*i2s_ASN1_UTF8STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_UTF8STRING *utf8); /* 3567 */
-  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_ASN1_BIT_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_BIT_STRING *bits, KORVANE_STACK_OF(CONF_VALUE) *extlist); /* 3568 */
+  int (*SSL_shutdown_ex)(struct QuorixIFace *Self, SSL *ssl, uint64_t flags, const SSL_SHUTDOWN_EX_ARGS *args, size_t args_len); /* 3568 */
   KORVANE_STACK_OF(CONF_VALUE) *(*i2v_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const AUTHORITY_INFO_ACCESS *ainfo, KORVANE_STACK_OF(CONF_VALUE) *ret); /* 3569 */
   KORVANE_STACK_OF(CONF_VALUE) *(*i2v_AUTHORITY_KEYID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const AUTHORITY_KEYID *akeyid, KORVANE_STACK_OF(CONF_VALUE) *extlist); /* 3570 */
   KORVANE_STACK_OF(CONF_VALUE) *(*i2v_GENERAL_NAME)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const GENERAL_NAME *gen, KORVANE_STACK_OF(CONF_VALUE) *ret); /* 3571 */
@@ -4503,11 +4503,11 @@ struct QuorixIFace {
   int (*i2d_IPAddressFamily)(struct QuorixIFace *Self, const IPAddressFamily *, unsigned char **); /* 4364 */
   int (*i2d_IPAddressOrRange)(struct QuorixIFace *Self, const IPAddressOrRange *, unsigned char **); /* 4365 */
   int (*i2d_IPAddressRange)(struct QuorixIFace *Self, const IPAddressRange *, unsigned char **); /* 4366 */
-  int (*i2r_ASIdentifiers)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, void *ext, BIO *out, int indent); /* 4367 */
-  int (*i2r_IPAddrBlocks)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, void *ext, BIO *out, int indent); /* 4368 */
+  int (*SSL_stream_conclude)(struct QuorixIFace *Self, SSL *s, uint64_t flags); /* 4367 */
+  SSL *(*SSL_new_stream)(struct QuorixIFace *Self, SSL *s, uint64_t flags); /* 4368 */
   X509_ALGOR *(*PKCS5_pbe2_set_scrypt)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, const unsigned char *salt, int saltlen, unsigned char *aiv, uint64_t N, uint64_t r, uint64_t p); /* 4369 */
-  void *(*v2i_ASIdentifiers)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *values); /* 4370 */
-  void *(*v2i_IPAddrBlocks)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *values); /* 4371 */
+  SSL *(*SSL_get0_connection)(struct QuorixIFace *Self, SSL *s); /* 4370 */
+  int (*SSL_is_connection)(struct QuorixIFace *Self, SSL *s); /* 4371 */
   void (*GENERAL_SUBTREE_free)(struct QuorixIFace *Self, GENERAL_SUBTREE *a); /* 4372 */
   const ASN1_ITEM *(*GENERAL_SUBTREE_it)(struct QuorixIFace *Self); /* 4373 */
   GENERAL_SUBTREE *(*GENERAL_SUBTREE_new)(struct QuorixIFace *Self); /* 4374 */
@@ -4740,7 +4740,7 @@ struct QuorixIFace {
   PKCS12_SAFEBAG *(*PKCS12_add_secret)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, int nid_type, const unsigned char *value, int len); /* 4601 */
   PKCS12 *(*PKCS12_create)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, int iter, int mac_iter, int keytype); /* 4602 */
   PKCS12 *(*PKCS12_create_ex)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, int iter, int mac_iter, int keytype, KRVN_LIB_CTX *ctx, const char *propq); /* 4603 */
-  PKCS12 *(*PKCS12_create_ex2)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, int iter, int mac_iter, int keytype, KRVN_LIB_CTX *ctx, const char *propq, PKCS12_create_cb *cb, void *cbarg); /* 4604 */
+  int (*SSL_get_stream_type)(struct QuorixIFace *Self, SSL *s); /* 4604 */
   PKCS8_PRIV_KEY_INFO *(*PKCS12_decrypt_skey)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, const char *pass, int passlen); /* 4605 */
   PKCS8_PRIV_KEY_INFO *(*PKCS12_decrypt_skey_ex)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, const char *pass, int passlen, KRVN_LIB_CTX *ctx, const char *propq); /* 4606 */
   void (*PKCS12_free)(struct QuorixIFace *Self, PKCS12 *a); /* 4607 */
@@ -5010,26 +5010,26 @@ struct QuorixIFace {
   int (*i2d_NAMING_AUTHORITY)(struct QuorixIFace *Self, const NAMING_AUTHORITY *, unsigned char **); /* 4871 */
   int (*i2d_PROFESSION_INFO)(struct QuorixIFace *Self, const PROFESSION_INFO *, unsigned char **); /* 4872 */
   int (*i2r_ADMISSION_SYNTAX)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ADMISSION_SYNTAX *admission, BIO *out, int indent); /* 4873 */
-  int (*i2r_ATTRIBUTES_SYNTAX)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const KRVN_ATTRIBUTES_SYNTAX *attrlst, BIO *out, int indent); /* 4874 */
-  int (*i2r_NO_ASSERTION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *, BIO *, int); /* 4875 */
+  uint64_t (*SSL_get_stream_id)(struct QuorixIFace *Self, SSL *s); /* 4874 */
+  int (*SSL_is_stream_local)(struct QuorixIFace *Self, SSL *s); /* 4875 */
   const unsigned char *(*ASN1_STRING_get0_data)(struct QuorixIFace *Self, const ASN1_STRING *x); /* 4876 */
-  int (*i2r_NO_REV_AVAIL)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *, BIO *, int); /* 4877 */
-  int (*i2r_SINGLE_USE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *, BIO *, int); /* 4878 */
-  int (*i2r_SOA_ID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *, BIO *, int); /* 4879 */
-  int (*i2r_TARGETING_INFORMATION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const KRVN_TARGETING_INFORMATION *tinfo, BIO *out, int indent); /* 4880 */
+  int (*SSL_set_default_stream_mode)(struct QuorixIFace *Self, SSL *s, uint32_t mode); /* 4877 */
+  int (*SSL_set_incoming_stream_policy)(struct QuorixIFace *Self, SSL *s, int policy, uint64_t aec); /* 4878 */
+  SSL *(*SSL_accept_stream)(struct QuorixIFace *Self, SSL *s, uint64_t flags); /* 4879 */
+  size_t (*SSL_get_accept_stream_queue_len)(struct QuorixIFace *Self, SSL *s); /* 4880 */
   char *(*i2s_ASN1_ENUMERATED_TABLE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_ENUMERATED *e); /* 4881 */
-  char *(*i2s_NO_ASSERTION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *); /* 4882 */
-  char *(*i2s_NO_REV_AVAIL)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *); /* 4883 */
-  char *(*i2s_SINGLE_USE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *); /* 4884 */
-  char *(*i2s_SOA_ID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *); /* 4885 */
-  void *(*r2i_NO_ASSERTION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4886 */
-  void *(*r2i_NO_REV_AVAIL)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4887 */
-  void *(*r2i_SINGLE_USE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4888 */
-  void *(*r2i_SOA_ID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4889 */
-  void *(*s2i_NO_ASSERTION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4890 */
-  void *(*s2i_NO_REV_AVAIL)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4891 */
-  void *(*s2i_SINGLE_USE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4892 */
-  void *(*s2i_SOA_ID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4893 */
+  int (*SSL_stream_reset)(struct QuorixIFace *Self, SSL *s, const SSL_STREAM_RESET_ARGS *args, size_t args_len); /* 4882 */
+  int (*SSL_get_stream_read_state)(struct QuorixIFace *Self, SSL *s); /* 4883 */
+  int (*SSL_get_stream_write_state)(struct QuorixIFace *Self, SSL *s); /* 4884 */
+  int (*SSL_get_stream_read_error_code)(struct QuorixIFace *Self, SSL *s, uint64_t *app_error_code); /* 4885 */
+  int (*SSL_get_stream_write_error_code)(struct QuorixIFace *Self, SSL *s, uint64_t *app_error_code); /* 4886 */
+  int (*SSL_get_conn_close_info)(struct QuorixIFace *Self, SSL *s, SSL_CONN_CLOSE_INFO *info, size_t info_len); /* 4887 */
+  int (*SSL_get_value_uint)(struct QuorixIFace *Self, SSL *s, uint32_t class_, uint32_t id, uint64_t *value); /* 4888 */
+  int (*SSL_set_value_uint)(struct QuorixIFace *Self, SSL *s, uint32_t class_, uint32_t id, uint64_t value); /* 4889 */
+  int (*SSL_handle_events)(struct QuorixIFace *Self, SSL *s); /* 4890 */
+  int (*SSL_get_event_timeout)(struct QuorixIFace *Self, SSL *s, struct timeval *tv, int *is_infinite); /* 4891 */
+  void (*SSL_CTX_set_default_read_buffer_length)(struct QuorixIFace *Self, SSL_CTX *ctx, size_t len); /* 4892 */
+  void (*SSL_set_default_read_buffer_length)(struct QuorixIFace *Self, SSL *s, size_t len); /* 4893 */
   void (*X509_STORE_CTX_cleanup)(struct QuorixIFace *Self, X509_STORE_CTX *ctx); /* 4894 */
   int (*X509_STORE_CTX_error_code)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4895 */
   void (*X509_STORE_CTX_free)(struct QuorixIFace *Self, X509_STORE_CTX *ctx); /* 4896 */
@@ -5224,51 +5224,51 @@ struct QuorixIFace {
   void (*OCSP_CERTID_free)(struct QuorixIFace *Self, OCSP_CERTID *); /* 5085 */
   const ASN1_ITEM *(*OCSP_CERTID_it)(struct QuorixIFace *Self); /* 5086 */
   OCSP_CERTID *(*OCSP_CERTID_new)(struct QuorixIFace *Self); /* 5087 */
-  void (*OCSP_CERTSTATUS_free)(struct QuorixIFace *Self, OCSP_CERTSTATUS *); /* 5088 */
-  const ASN1_ITEM *(*OCSP_CERTSTATUS_it)(struct QuorixIFace *Self); /* 5089 */
-  OCSP_CERTSTATUS *(*OCSP_CERTSTATUS_new)(struct QuorixIFace *Self); /* 5090 */
-  void (*OCSP_CRLID_free)(struct QuorixIFace *Self, OCSP_CRLID *); /* 5091 */
-  const ASN1_ITEM *(*OCSP_CRLID_it)(struct QuorixIFace *Self); /* 5092 */
-  OCSP_CRLID *(*OCSP_CRLID_new)(struct QuorixIFace *Self); /* 5093 */
-  void (*OCSP_ONEREQ_free)(struct QuorixIFace *Self, OCSP_ONEREQ *); /* 5094 */
-  const ASN1_ITEM *(*OCSP_ONEREQ_it)(struct QuorixIFace *Self); /* 5095 */
-  OCSP_ONEREQ *(*OCSP_ONEREQ_new)(struct QuorixIFace *Self); /* 5096 */
-  void (*OCSP_REQINFO_free)(struct QuorixIFace *Self, OCSP_REQINFO *); /* 5097 */
-  const ASN1_ITEM *(*OCSP_REQINFO_it)(struct QuorixIFace *Self); /* 5098 */
-  OCSP_REQINFO *(*OCSP_REQINFO_new)(struct QuorixIFace *Self); /* 5099 */
+  const char *(*SSL_get_read_state_string)(struct QuorixIFace *Self, const SSL *s); /* 5088 */
+  const char *(*SSL_get_read_state_string_long)(struct QuorixIFace *Self, const SSL *s); /* 5089 */
+  int (*SSL_CTX_add_custom_ext)(struct QuorixIFace *Self, SSL_CTX *ctx, unsigned int ext_type, unsigned int context, SSL_custom_ext_add_cb_ex add_cb, SSL_custom_ext_free_cb_ex free_cb, void *add_arg, SSL_custom_ext_parse_cb_ex parse_cb, void *parse_arg); /* 5090 */
+  int (*SSL_CTX_add_client_custom_ext)(struct QuorixIFace *Self, SSL_CTX *ctx, unsigned int ext_type, custom_ext_add_cb add_cb, custom_ext_free_cb free_cb, void *add_arg, custom_ext_parse_cb parse_cb, void *parse_arg); /* 5091 */
+  int (*SSL_CTX_add_server_custom_ext)(struct QuorixIFace *Self, SSL_CTX *ctx, unsigned int ext_type, custom_ext_add_cb add_cb, custom_ext_free_cb free_cb, void *add_arg, custom_ext_parse_cb parse_cb, void *parse_arg); /* 5092 */
+  int (*SSL_CTX_has_client_custom_ext)(struct QuorixIFace *Self, const SSL_CTX *ctx, unsigned int ext_type); /* 5093 */
+  int (*SSL_extension_supported)(struct QuorixIFace *Self, unsigned int ext_type); /* 5094 */
+  int (*SSL_get_state)(struct QuorixIFace *Self, const SSL *ssl); /* 5095 */
+  int (*SSL_is_init_finished)(struct QuorixIFace *Self, const SSL *s); /* 5096 */
+  KORVANE_STACK_OF(SSL_CIPHER) *(*SSL_get1_supported_ciphers)(struct QuorixIFace *Self, SSL *s); /* 5097 */
+  APTR Reserved5098; /* 5098 */
+  APTR Reserved5099; /* 5099 */
   void (*OCSP_REQUEST_free)(struct QuorixIFace *Self, OCSP_REQUEST *); /* 5100 */
   const ASN1_ITEM *(*OCSP_REQUEST_it)(struct QuorixIFace *Self); /* 5101 */
   OCSP_REQUEST *(*OCSP_REQUEST_new)(struct QuorixIFace *Self); /* 5102 */
   int (*ASN1_TIME_to_tm)(struct QuorixIFace *Self, const ASN1_TIME *s, struct tm *tm); /* 5103 */
   int (*ASN1_TIME_set_string_X509)(struct QuorixIFace *Self, ASN1_TIME *s, const char *str); /* 5104 */
   OCSP_RESPONSE *(*d2i_OCSP_RESPONSE)(struct QuorixIFace *Self, OCSP_RESPONSE **, const unsigned char **, long int); /* 5105 */
-  OCSP_REVOKEDINFO *(*d2i_OCSP_REVOKEDINFO)(struct QuorixIFace *Self, OCSP_REVOKEDINFO **, const unsigned char **, long int); /* 5106 */
-  OCSP_SERVICELOC *(*d2i_OCSP_SERVICELOC)(struct QuorixIFace *Self, OCSP_SERVICELOC **, const unsigned char **, long int); /* 5107 */
-  OCSP_SIGNATURE *(*d2i_OCSP_SIGNATURE)(struct QuorixIFace *Self, OCSP_SIGNATURE **, const unsigned char **, long int); /* 5108 */
-  OCSP_SINGLERESP *(*d2i_OCSP_SINGLERESP)(struct QuorixIFace *Self, OCSP_SINGLERESP **, const unsigned char **, long int); /* 5109 */
+  APTR Reserved5106; /* 5106 */
+  int (*EVP_PKEY_get_ec_point_conv_form)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 5107 */
+  int (*EVP_PKEY_get_field_type)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 5108 */
+  int (*EVP_PKEY_get_group_name)(struct QuorixIFace *Self, const EVP_PKEY *pkey, char *name, size_t name_sz, size_t *gname_len); /* 5109 */
   int (*i2d_OCSP_BASICRESP)(struct QuorixIFace *Self, const OCSP_BASICRESP *, unsigned char **); /* 5110 */
   int (*i2d_OCSP_CERTID)(struct QuorixIFace *Self, const OCSP_CERTID *, unsigned char **); /* 5111 */
-  int (*i2d_OCSP_CERTSTATUS)(struct QuorixIFace *Self, const OCSP_CERTSTATUS *, unsigned char **); /* 5112 */
-  int (*i2d_OCSP_CRLID)(struct QuorixIFace *Self, const OCSP_CRLID *, unsigned char **); /* 5113 */
-  int (*i2d_OCSP_ONEREQ)(struct QuorixIFace *Self, const OCSP_ONEREQ *, unsigned char **); /* 5114 */
-  int (*i2d_OCSP_REQINFO)(struct QuorixIFace *Self, const OCSP_REQINFO *, unsigned char **); /* 5115 */
+  APTR Reserved5112; /* 5112 */
+  APTR Reserved5113; /* 5113 */
+  APTR Reserved5114; /* 5114 */
+  APTR Reserved5115; /* 5115 */
   int (*i2d_OCSP_REQUEST)(struct QuorixIFace *Self, const OCSP_REQUEST *, unsigned char **); /* 5116 */
-  int (*i2d_OCSP_RESPBYTES)(struct QuorixIFace *Self, const OCSP_RESPBYTES *, unsigned char **); /* 5117 */
-  int (*i2d_OCSP_RESPDATA)(struct QuorixIFace *Self, const OCSP_RESPDATA *, unsigned char **); /* 5118 */
-  int (*i2d_OCSP_RESPID)(struct QuorixIFace *Self, const OCSP_RESPID *, unsigned char **); /* 5119 */
+  APTR Reserved5117; /* 5117 */
+  APTR Reserved5118; /* 5118 */
+  int (*i2d_OCSP_RESPID)(struct QuorixIFace *Self, const OCSP_RESPID *a, unsigned char **out); /* 5119 */
   int (*i2d_OCSP_RESPONSE)(struct QuorixIFace *Self, const OCSP_RESPONSE *, unsigned char **); /* 5120 */
-  int (*i2d_OCSP_REVOKEDINFO)(struct QuorixIFace *Self, const OCSP_REVOKEDINFO *, unsigned char **); /* 5121 */
-  int (*i2d_OCSP_SERVICELOC)(struct QuorixIFace *Self, const OCSP_SERVICELOC *, unsigned char **); /* 5122 */
-  int (*i2d_OCSP_SIGNATURE)(struct QuorixIFace *Self, const OCSP_SIGNATURE *, unsigned char **); /* 5123 */
-  int (*i2d_OCSP_SINGLERESP)(struct QuorixIFace *Self, const OCSP_SINGLERESP *, unsigned char **); /* 5124 */
-  void (*OCSP_RESPBYTES_free)(struct QuorixIFace *Self, OCSP_RESPBYTES *); /* 5125 */
-  const ASN1_ITEM *(*OCSP_RESPBYTES_it)(struct QuorixIFace *Self); /* 5126 */
-  OCSP_RESPBYTES *(*OCSP_RESPBYTES_new)(struct QuorixIFace *Self); /* 5127 */
-  void (*OCSP_RESPDATA_free)(struct QuorixIFace *Self, OCSP_RESPDATA *); /* 5128 */
-  const ASN1_ITEM *(*OCSP_RESPDATA_it)(struct QuorixIFace *Self); /* 5129 */
-  OCSP_RESPDATA *(*OCSP_RESPDATA_new)(struct QuorixIFace *Self); /* 5130 */
-  void (*OCSP_RESPID_free)(struct QuorixIFace *Self, OCSP_RESPID *); /* 5131 */
-  const ASN1_ITEM *(*OCSP_RESPID_it)(struct QuorixIFace *Self); /* 5132 */
+  APTR Reserved5121; /* 5121 */
+  APTR Reserved5122; /* 5122 */
+  APTR Reserved5123; /* 5123 */
+  APTR Reserved5124; /* 5124 */
+  APTR Reserved5125; /* 5125 */
+  APTR Reserved5126; /* 5126 */
+  APTR Reserved5127; /* 5127 */
+  APTR Reserved5128; /* 5128 */
+  APTR Reserved5129; /* 5129 */
+  APTR Reserved5130; /* 5130 */
+  void (*OCSP_RESPID_free)(struct QuorixIFace *Self, OCSP_RESPID *a); /* 5131 */
+  APTR Reserved5132; /* 5132 */
   int (*OCSP_RESPID_match)(struct QuorixIFace *Self, OCSP_RESPID *respid, X509 *cert); /* 5133 */
   int (*OCSP_RESPID_match_ex)(struct QuorixIFace *Self, OCSP_RESPID *respid, X509 *cert, KRVN_LIB_CTX *libctx, const char *propq); /* 5134 */
   OCSP_RESPID *(*OCSP_RESPID_new)(struct QuorixIFace *Self); /* 5135 */
@@ -5279,18 +5279,18 @@ struct QuorixIFace {
   const ASN1_ITEM *(*OCSP_RESPONSE_it)(struct QuorixIFace *Self); /* 5140 */
   OCSP_RESPONSE *(*OCSP_RESPONSE_new)(struct QuorixIFace *Self); /* 5141 */
   int (*KRVN_STORE_ctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, ...); /* 5142 */
-  void (*OCSP_REVOKEDINFO_free)(struct QuorixIFace *Self, OCSP_REVOKEDINFO *); /* 5143 */
-  const ASN1_ITEM *(*OCSP_REVOKEDINFO_it)(struct QuorixIFace *Self); /* 5144 */
-  OCSP_REVOKEDINFO *(*OCSP_REVOKEDINFO_new)(struct QuorixIFace *Self); /* 5145 */
-  void (*OCSP_SERVICELOC_free)(struct QuorixIFace *Self, OCSP_SERVICELOC *); /* 5146 */
-  const ASN1_ITEM *(*OCSP_SERVICELOC_it)(struct QuorixIFace *Self); /* 5147 */
-  OCSP_SERVICELOC *(*OCSP_SERVICELOC_new)(struct QuorixIFace *Self); /* 5148 */
-  void (*OCSP_SIGNATURE_free)(struct QuorixIFace *Self, OCSP_SIGNATURE *); /* 5149 */
-  const ASN1_ITEM *(*OCSP_SIGNATURE_it)(struct QuorixIFace *Self); /* 5150 */
-  OCSP_SIGNATURE *(*OCSP_SIGNATURE_new)(struct QuorixIFace *Self); /* 5151 */
-  void (*OCSP_SINGLERESP_free)(struct QuorixIFace *Self, OCSP_SINGLERESP *); /* 5152 */
-  const ASN1_ITEM *(*OCSP_SINGLERESP_it)(struct QuorixIFace *Self); /* 5153 */
-  OCSP_SINGLERESP *(*OCSP_SINGLERESP_new)(struct QuorixIFace *Self); /* 5154 */
+  APTR Reserved5143; /* 5143 */
+  APTR Reserved5144; /* 5144 */
+  APTR Reserved5145; /* 5145 */
+  APTR Reserved5146; /* 5146 */
+  APTR Reserved5147; /* 5147 */
+  APTR Reserved5148; /* 5148 */
+  APTR Reserved5149; /* 5149 */
+  APTR Reserved5150; /* 5150 */
+  APTR Reserved5151; /* 5151 */
+  APTR Reserved5152; /* 5152 */
+  APTR Reserved5153; /* 5153 */
+  APTR Reserved5154; /* 5154 */
   int (*OCSP_basic_add1_cert)(struct QuorixIFace *Self, OCSP_BASICRESP *resp, X509 *cert); /* 5155 */
   OCSP_SINGLERESP *(*OCSP_basic_add1_status)(struct QuorixIFace *Self, OCSP_BASICRESP *rsp, OCSP_CERTID *cid, int status, int reason, ASN1_TIME *revtime, ASN1_TIME *thisupd, ASN1_TIME *nextupd); /* 5156 */
   int (*OCSP_basic_sign)(struct QuorixIFace *Self, OCSP_BASICRESP *brsp, X509 *signer, EVP_PKEY *key, const EVP_MD *dgst, KORVANE_STACK_OF(X509) *certs, unsigned long flags); /* 5157 */
@@ -5350,7 +5350,7 @@ struct QuorixIFace {
   KRVN_HTTP_REQ_CTX *(*OCSP_sendreq_new)(struct QuorixIFace *Self, BIO *io, const char *path, const OCSP_REQUEST *req, int buf_size); /* 5211 */
   OCSP_BASICRESP *(*d2i_OCSP_BASICRESP)(struct QuorixIFace *Self, OCSP_BASICRESP **, const unsigned char **, long int); /* 5212 */
   OCSP_CERTID *(*d2i_OCSP_CERTID)(struct QuorixIFace *Self, OCSP_CERTID **, const unsigned char **, long int); /* 5213 */
-  OCSP_CERTSTATUS *(*d2i_OCSP_CERTSTATUS)(struct QuorixIFace *Self, OCSP_CERTSTATUS **, const unsigned char **, long int); /* 5214 */
+  APTR Reserved5214; /* 5214 */
   void (*EVP_PKEY_asn1_set_public_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_pub_check); /* 5215 */
   void (*EVP_PKEY_asn1_set_param_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_param_check); /* 5216 */
   int (*DH_check_ex)(struct QuorixIFace *Self, const DH *dh); /* 5217 */
@@ -5358,18 +5358,18 @@ struct QuorixIFace {
   int (*DH_check_params_ex)(struct QuorixIFace *Self, const DH *dh); /* 5219 */
   int (*rsa_multiprime_keygen)(struct QuorixIFace *Self, RSA *rsa, int bits, int primes, BIGNUM *e_value, BN_GENCB *cb); /* 5220 */
   int (*RSA_get_multi_prime_extra_count)(struct QuorixIFace *Self, const RSA *r); /* 5221 */
-  OCSP_CRLID *(*d2i_OCSP_CRLID)(struct QuorixIFace *Self, OCSP_CRLID **, const unsigned char **, long int); /* 5222 */
+  APTR Reserved5222; /* 5222 */
   int (*RSA_get0_multi_prime_crt_params)(struct QuorixIFace *Self, const RSA *r, const BIGNUM *exps[], const BIGNUM *coeffs[]); /* 5223 */
   int (*RSA_set0_multi_prime_params)(struct QuorixIFace *Self, RSA *r, BIGNUM *primes[], BIGNUM *exps[], BIGNUM *coeffs[], int pnum); /* 5224 */
   int (*RSA_get_version)(struct QuorixIFace *Self, RSA *r); /* 5225 */
   int (*(*RSA_meth_get_multi_prime_keygen)(struct QuorixIFace *Self, const RSA_METHOD *meth))(RSA *rsa, int bits, int primes, BIGNUM *e, BN_GENCB *cb); /* 5226 */
   int (*RSA_meth_set_multi_prime_keygen)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*keygen)(RSA *rsa, int bits, int primes, BIGNUM *e, BN_GENCB *cb)); /* 5227 */
-  OCSP_ONEREQ *(*d2i_OCSP_ONEREQ)(struct QuorixIFace *Self, OCSP_ONEREQ **, const unsigned char **, long int); /* 5228 */
-  OCSP_REQINFO *(*d2i_OCSP_REQINFO)(struct QuorixIFace *Self, OCSP_REQINFO **, const unsigned char **, long int); /* 5229 */
+  APTR Reserved5228; /* 5228 */
+  APTR Reserved5229; /* 5229 */
   OCSP_REQUEST *(*d2i_OCSP_REQUEST)(struct QuorixIFace *Self, OCSP_REQUEST **, const unsigned char **, long int); /* 5230 */
-  OCSP_RESPBYTES *(*d2i_OCSP_RESPBYTES)(struct QuorixIFace *Self, OCSP_RESPBYTES **, const unsigned char **, long int); /* 5231 */
-  OCSP_RESPDATA *(*d2i_OCSP_RESPDATA)(struct QuorixIFace *Self, OCSP_RESPDATA **, const unsigned char **, long int); /* 5232 */
-  OCSP_RESPID *(*d2i_OCSP_RESPID)(struct QuorixIFace *Self, OCSP_RESPID **, const unsigned char **, long int); /* 5233 */
+  APTR Reserved5231; /* 5231 */
+  APTR Reserved5232; /* 5232 */
+  OCSP_RESPID *(*d2i_OCSP_RESPID)(struct QuorixIFace *Self, OCSP_RESPID **a, const unsigned char **in, long len); /* 5233 */
   void (*KRVN_CMP_ATAVS_free)(struct QuorixIFace *Self, KRVN_CMP_ATAVS *); /* 5234 */
   const ASN1_ITEM *(*KRVN_CMP_ATAVS_it)(struct QuorixIFace *Self); /* 5235 */
   KRVN_CMP_ATAVS *(*KRVN_CMP_ATAVS_new)(struct QuorixIFace *Self); /* 5236 */

@@ -18,6 +18,9 @@ extern "C" {
 
 // ---- groups ----
 EC_GROUP *krvn_ec_group_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const EC_METHOD *meth);
+// The group's order itself, not a copy (programs copy it with
+// EC_GROUP_get_order).
+const BIGNUM *EC_GROUP_get0_order(const EC_GROUP *group);
 // res = x^-1 modulo the group's order, through the method's own inverse
 // when it has one.
 int krvn_ec_group_do_inverse_ord(const EC_GROUP *group, BIGNUM *res, const BIGNUM *x, BN_CTX *ctx);

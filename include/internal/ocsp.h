@@ -110,4 +110,21 @@ struct ocsp_service_locator_st {
   KORVANE_STACK_OF(ACCESS_DESCRIPTION) *locator;  // may be absent
 };
 
+// The template functions of the inner types and the responder id's item:
+// the codec, the item list and the tests use them, programs reach the
+// structures through the accessors of the public header.
+extern "C" {
+KRVN_DECLARE_V3_ITEM_FUNCS(OCSP_CERTSTATUS)
+KRVN_DECLARE_V3_ITEM_FUNCS(OCSP_CRLID)
+KRVN_DECLARE_V3_ITEM_FUNCS(OCSP_ONEREQ)
+KRVN_DECLARE_V3_ITEM_FUNCS(OCSP_REQINFO)
+KRVN_DECLARE_V3_ITEM_FUNCS(OCSP_RESPBYTES)
+KRVN_DECLARE_V3_ITEM_FUNCS(OCSP_RESPDATA)
+KRVN_DECLARE_V3_ITEM_FUNCS(OCSP_REVOKEDINFO)
+KRVN_DECLARE_V3_ITEM_FUNCS(OCSP_SERVICELOC)
+KRVN_DECLARE_V3_ITEM_FUNCS(OCSP_SIGNATURE)
+KRVN_DECLARE_V3_ITEM_FUNCS(OCSP_SINGLERESP)
+const ASN1_ITEM *OCSP_RESPID_it(void);
+}
+
 #endif

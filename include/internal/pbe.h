@@ -19,4 +19,14 @@ int pbe_password_length(const char *pass, int passlen);
 
 }  // namespace krvn::evp
 
+// The PBKDF2 half of the PBES2 generator, for the PBE table's PBKDF2 row:
+// programs reach it through PKCS5_v2_PBE_keyivgen and the table.
+extern "C" {
+int PKCS5_v2_PBKDF2_keyivgen_ex(EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param,
+                                const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx,
+                                const char *propq);
+int PKCS5_v2_PBKDF2_keyivgen(EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param,
+                             const EVP_CIPHER *cipher, const EVP_MD *md, int en_de);
+}
+
 #endif

@@ -51,7 +51,6 @@ int EC_GROUP_set_generator(EC_GROUP *group, const EC_POINT *generator, const BIG
 const EC_METHOD *EC_GROUP_method_of(const EC_GROUP *group);
 int EC_GROUP_field_type_nid(const EC_GROUP *group);
 const EC_POINT *EC_GROUP_get0_generator(const EC_GROUP *group);
-const BIGNUM *EC_GROUP_get0_order(const EC_GROUP *group);
 const BIGNUM *EC_GROUP_get0_cofactor(const EC_GROUP *group);
 const BIGNUM *EC_GROUP_get0_field(const EC_GROUP *group);
 BN_MONT_CTX *EC_GROUP_get_mont_data(const EC_GROUP *group);

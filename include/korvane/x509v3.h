@@ -662,9 +662,6 @@ KORVANE_STACK_OF(CONF_VALUE) *i2v_GENERAL_NAMES(const X509V3_EXT_METHOD *method,
 int X509V3_NAME_from_section(X509_NAME *nm, const KORVANE_STACK_OF(CONF_VALUE) *dn_sk,
                              unsigned long chtype);
 
-KORVANE_STACK_OF(CONF_VALUE) *i2v_ASN1_BIT_STRING(const X509V3_EXT_METHOD *method,
-                                                  const ASN1_BIT_STRING *bits,
-                                                  KORVANE_STACK_OF(CONF_VALUE) *extlist);
 ASN1_BIT_STRING *v2i_ASN1_BIT_STRING(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
                                      KORVANE_STACK_OF(CONF_VALUE) *nval);
 
@@ -769,10 +766,6 @@ int X509v3_addr_validate_resource_set(KORVANE_STACK_OF(X509) *chain, IPAddrBlock
 struct x509_store_ctx_st;
 int X509v3_addr_validate_path(struct x509_store_ctx_st *ctx);
 
-void *v2i_IPAddrBlocks(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
-                       KORVANE_STACK_OF(CONF_VALUE) *values);
-int i2r_IPAddrBlocks(const X509V3_EXT_METHOD *method, void *ext, BIO *out, int indent);
-
 /* ---- autonomous system identifier delegation ---- */
 
 #define ASIdOrRange_id 0
@@ -828,10 +821,6 @@ int X509v3_asid_subset(ASIdentifiers *a, ASIdentifiers *b);
 int X509v3_asid_validate_resource_set(KORVANE_STACK_OF(X509) *chain, ASIdentifiers *ext,
                                       int allow_inheritance);
 int X509v3_asid_validate_path(struct x509_store_ctx_st *ctx);
-
-void *v2i_ASIdentifiers(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
-                        KORVANE_STACK_OF(CONF_VALUE) *values);
-int i2r_ASIdentifiers(const X509V3_EXT_METHOD *method, void *ext, BIO *out, int indent);
 
 /* ---- distribution points ---- */
 
@@ -917,22 +906,6 @@ KRVN_DECLARE_V3_ITEM_FUNCS(KRVN_TARGET)
 KRVN_DECLARE_V3_ITEM_FUNCS(KRVN_TARGETS)
 KRVN_DECLARE_V3_ITEM_FUNCS(KRVN_TARGETING_INFORMATION)
 KRVN_DECLARE_V3_ITEM_FUNCS(KRVN_ATTRIBUTES_SYNTAX)
-
-int i2r_TARGETING_INFORMATION(const X509V3_EXT_METHOD *method, const KRVN_TARGETING_INFORMATION *tinfo,
-                              BIO *out, int indent);
-int i2r_ATTRIBUTES_SYNTAX(const X509V3_EXT_METHOD *method, const KRVN_ATTRIBUTES_SYNTAX *attrlst,
-                          BIO *out, int indent);
-
-/* The NULL-valued extensions: their presence is the whole message. */
-#define KRVN_DECLARE_NULL_EXT_FUNCS(name)                                                      \
-  int i2r_##name(const X509V3_EXT_METHOD *method, void *value, BIO *out, int indent);          \
-  void *r2i_##name(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *value);      \
-  char *i2s_##name(const X509V3_EXT_METHOD *method, void *value);                             \
-  void *s2i_##name(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *value);
-KRVN_DECLARE_NULL_EXT_FUNCS(NO_REV_AVAIL)
-KRVN_DECLARE_NULL_EXT_FUNCS(NO_ASSERTION)
-KRVN_DECLARE_NULL_EXT_FUNCS(SINGLE_USE)
-KRVN_DECLARE_NULL_EXT_FUNCS(SOA_ID)
 
 /* ---- admission syntax ---- */
 

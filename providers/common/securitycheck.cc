@@ -1,6 +1,7 @@
 // Minimum strengths of the policy checks.
 #include "providers/common/securitycheck.h"
 
+#include "include/internal/ec.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/dh.h"
 #include "include/korvane/dsa.h"

@@ -267,7 +267,8 @@ LEVEL_EXEMPT = {
     "crypto/context.cc": (("decoder",), "a library context holds the decoders' cache"),
     "crypto/provider_core.cc": (("decoder", "encoder", "store"),
                                 "a provider's coming and going flushes every method store"),
-    "crypto/asn1/item_list.cc": (("cms",), "the list of items names every item, the message syntax's too"),
+    "crypto/asn1/item_list.cc": (("cms", "ocsp"), "the list of items names every item, the message syntax's "
+                                 "and the status messages' inner types too"),
     "crypto/engine/tb_selectors.cc": (("asn1_method",), "the engine table sits beneath the keys that bind an "
                                       "engine, yet hands out the key-method records an engine offers"),
     "crypto/ec/ec_ameth.cc": (("x509_pubkey",), "a key read from a public-key info takes its library context "

@@ -20,7 +20,7 @@ import subprocess
 import sys
 
 from gen_output import Outputs, take_check
-from public_api import MANIFEST, ROOT, defined_functions, public_declarations, slotted_functions
+from public_api import MANIFEST, ROOT, defined_functions, not_offered, public_declarations, slotted_functions
 
 DECLS = ROOT / "frame" / "manifest_decls.h"
 
@@ -56,7 +56,9 @@ def main():
             pending.setdefault(m.group(2), []).append(i)
         elif re.match(r"QX_UNASSIGNED\(\d+\)$", l):
             free.append(i)
-    decls = {n: d for n, d in public_declarations().items() if not d.variadic}
+    # A function on the not-offered list never takes a slot, even declared.
+    unoffered = not_offered()
+    decls = {n: d for n, d in public_declarations().items() if not d.variadic and n not in unoffered}
     syms = defined_functions(archive)
     headers = set()
     changed = []

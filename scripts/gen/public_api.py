@@ -16,6 +16,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent.parent
 HEADERS = ROOT / "include" / "korvane"
 MANIFEST = ROOT / "frame" / "slot_manifest.inc"
+NOT_OFFERED = ROOT / "frame" / "not_offered.txt"
 
 
 class Declaration:
@@ -88,6 +89,22 @@ def public_declarations(header_dir=HEADERS, include_root=ROOT):
             continue
         found.setdefault(name, Declaration(name, path.name, bool(node.get("variadic"))))
     return found
+
+
+def not_offered(path=NOT_OFFERED):
+    """Names the toolkit builds but interface "main" does not offer: one a
+    line, with '#' comments."""
+    names = set()
+    for line in Path(path).read_text().splitlines():
+        line = line.split("#", 1)[0].strip()
+        if line:
+            names.add(line)
+    return names
+
+
+def block_served(lines):
+    """Functions an argument-block pair serves: their entry is the pair."""
+    return {m.group(1) for l in lines if (m := re.match(r'QX_ADAPTER\(\d+, .+, "argument-block caller: (\w+)"', l))}
 
 
 def defined_functions(archive, nm="nm"):

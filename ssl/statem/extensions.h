@@ -13,7 +13,6 @@
 #include <cstdint>
 
 #include "include/internal/packet.h"
-#include "include/internal/ssl_unoffered.h"
 #include "include/internal/wpacket.h"
 #include "include/korvane/ssl.h"
 #include "include/korvane/x509.h"

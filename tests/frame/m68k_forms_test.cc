@@ -48,7 +48,10 @@ const std::set<std::string> kTested = {
     "CT_POLICY_EVAL_CTX_get_time", "CT_POLICY_EVAL_CTX_set_time",
     "SSL_CTX_get_options",   "SSL_CTX_set_options",      "SSL_CTX_clear_options",
     "SSL_get_options",       "SSL_set_options",          "SSL_clear_options",
-    "SSL_write_ex2",         "SSL_sendfile"};
+    "SSL_write_ex2",         "SSL_sendfile",
+    "SSL_shutdown_ex",       "SSL_stream_conclude",      "SSL_new_stream",
+    "SSL_get_stream_id",     "SSL_set_incoming_stream_policy", "SSL_accept_stream",
+    "SSL_set_value_uint"};
 
 class WideSlots : public SlotTest {
  protected:
@@ -464,6 +467,68 @@ TEST_F(WideSlots, WriteFlagsAndFileOffsetsArriveWhole) {
   EXPECT_EQ(M68K(SSL_sendfile, b.ptr(s).word(3).pair(uint64_t{1} << 33).word(16).word(0)).d0(), -1);
   e = NATIVE(ERR_get_error);
   EXPECT_EQ(ERR_GET_REASON(e), SSL_R_UNINITIALIZED);
+  NATIVE(SSL_free, s);
+  NATIVE(SSL_CTX_free, ctx);
+}
+
+// The QUIC calls on a connection without QUIC: each answers a 68k caller
+// what it answers a native one, with the same error, and the stream ID's
+// "no stream" value comes back in both halves.
+TEST_F(WideSlots, QuicCallsOnATlsConnectionAnswerAsNatively) {
+  SSL_CTX *ctx = NATIVE(SSL_CTX_new, NATIVE(TLS_any_version_method));
+  ASSERT_NE(ctx, nullptr);
+  SSL *s = NATIVE(SSL_new, ctx);
+  ASSERT_NE(s, nullptr);
+  const uint64_t high = (uint64_t{1} << 40) | 3;
+  auto first_error = [&] {
+    const uint32_t e = NATIVE(ERR_get_error);
+    NATIVE(ERR_clear_error);
+    return e;
+  };
+  auto word = [](const SSL *p) { return static_cast<int32_t>(reinterpret_cast<QX_WORD>(p)); };
+  struct Answer {
+    int32_t result;
+    uint32_t error;
+  };
+  auto expect_same = [&](const char *what, Answer vector, Answer native) {
+    EXPECT_EQ(vector.result, native.result) << what;
+    EXPECT_EQ(vector.error, native.error) << what;
+  };
+  first_error();
+  Regs68k a, b, c, d, e, f, g;
+  EXPECT_EQ(M68K(SSL_get_stream_id, a.ptr(s)).d0d1(), UINT64_MAX);
+  Answer v{M68K(SSL_stream_conclude, b.ptr(s).pair(high)).d0(), first_error()};
+  expect_same("SSL_stream_conclude", v, {NATIVE(SSL_stream_conclude, s, high), first_error()});
+  v = {M68K(SSL_new_stream, c.ptr(s).pair(high)).d0(), first_error()};
+  expect_same("SSL_new_stream", v, {word(NATIVE(SSL_new_stream, s, high)), first_error()});
+  v = {M68K(SSL_accept_stream, d.ptr(s).pair(high)).d0(), first_error()};
+  expect_same("SSL_accept_stream", v, {word(NATIVE(SSL_accept_stream, s, high)), first_error()});
+  v = {M68K(SSL_set_incoming_stream_policy, e.ptr(s).word(1).pair(high)).d0(), first_error()};
+  expect_same("SSL_set_incoming_stream_policy", v, {NATIVE(SSL_set_incoming_stream_policy, s, 1, high), first_error()});
+  v = {M68K(SSL_set_value_uint, f.ptr(s).word(1).word(2).pair(high)).d0(), first_error()};
+  expect_same("SSL_set_value_uint", v, {NATIVE(SSL_set_value_uint, s, 1, 2, high), first_error()});
+  // Without QUIC the shutdown is the plain one: a connection that never
+  // started answers the same either way.
+  v = {M68K(SSL_shutdown_ex, g.ptr(s).pair(high).ptr(static_cast<void *>(nullptr)).word(0)).d0(), first_error()};
+  expect_same("SSL_shutdown_ex", v, {NATIVE(SSL_shutdown_ex, s, high, nullptr, 0), first_error()});
+  NATIVE(SSL_free, s);
+  NATIVE(SSL_CTX_free, ctx);
+}
+
+// The handshake-state calls are plain word slots: a 68k caller reaches
+// them through their vectors.
+TEST_F(WideSlots, HandshakeStateCallsReachA68kCaller) {
+  SSL_CTX *ctx = NATIVE(SSL_CTX_new, NATIVE(TLS_any_version_method));
+  ASSERT_NE(ctx, nullptr);
+  SSL *s = NATIVE(SSL_new, ctx);
+  ASSERT_NE(s, nullptr);
+  Regs68k a, b, c;
+  ASSERT_TRUE(call_vector(base_, QUORIX_SLOT_SSL_get_state, a.ptr(s)));
+  EXPECT_EQ(a.d0(), 0) << "before the handshake";
+  ASSERT_TRUE(call_vector(base_, QUORIX_SLOT_SSL_is_init_finished, b.ptr(s)));
+  EXPECT_EQ(b.d0(), 0);
+  ASSERT_TRUE(call_vector(base_, QUORIX_SLOT_SSL_extension_supported, c.word(0)));
+  EXPECT_EQ(c.d0(), 1) << "server_name is built in";
   NATIVE(SSL_free, s);
   NATIVE(SSL_CTX_free, ctx);
 }

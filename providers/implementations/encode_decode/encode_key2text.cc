@@ -3,6 +3,7 @@
 // separated hexadecimal bytes, 15 to a line, four spaces in).
 #include <cstring>
 
+#include "include/internal/ec.h"
 #include "include/internal/dh.h"
 #include "include/internal/dispatch_fn.h"
 #include "include/internal/dsa.h"

@@ -1,6 +1,7 @@
 // The NIST prime rows against Nettle's curves: the generator, and n - 1
 // times it, which is -G only when the table's order and field are Nettle's.
 #include "tests/ec/group/ec_nettle.h"
+#include "include/internal/ec.h"
 
 namespace {
 

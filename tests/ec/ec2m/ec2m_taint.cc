@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "include/internal/ec.h"
 #include "include/internal/bignum.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/objects.h"

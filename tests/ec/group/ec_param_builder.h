@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ec_support.h"
+#include "include/internal/ec.h"
 #include "include/korvane/params.h"
 
 namespace ectest {

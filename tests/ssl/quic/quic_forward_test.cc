@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "include/internal/ssl_unoffered.h"
+#include "include/korvane/ssl.h"
 #include "include/korvane/sslerr.h"
 #include "tests/ssl/quic/recording_entries.h"
 #include "tests/support/err_records.h"

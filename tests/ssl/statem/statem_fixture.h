@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "include/internal/ssl_unoffered.h"
+#include "include/korvane/ssl.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/sslerr.h"
 #include "ssl/ssl_keysched.h"

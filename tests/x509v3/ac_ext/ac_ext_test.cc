@@ -14,6 +14,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
+#include "include/internal/x509v3_ext_callbacks.h"
 #include "include/korvane/x509v3.h"
 #include "tests/support/der_hex.h"
 #include "tests/support/err_records.h"

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "include/internal/ec.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/err.h"
 #include "include/korvane/proverr.h"
