@@ -97,9 +97,9 @@ int close_sub(WPACKET *pkt, WPACKET_SUB *sub, bool doclose) {
     if (start == nullptr) return 1;
     unsigned char *field = start + sub->packet_len;
     if ((sub->flags & WPACKET_FLAGS_QUIC_VLINT) != 0) {
-      size_t need = krvn_quic_vlint_encode_len(packlen);
+      size_t need = krvn_quic_varint_encode_len(packlen);
       if (need == 0 || need > sub->lenbytes) return 0;
-      krvn_quic_vlint_encode_n(field, packlen, sub->lenbytes);
+      krvn_quic_varint_encode_n(field, packlen, sub->lenbytes);
       return 1;
     }
     return put_value(field, packlen, sub->lenbytes) ? 1 : 0;
@@ -310,7 +310,7 @@ unsigned char *wpacket_get_curr(WPACKET *pkt) {
 int wpacket_is_null_buf(WPACKET *pkt) { return has_sink(pkt) ? 0 : 1; }
 
 int wpacket_start_quic_sub_packet_bound(WPACKET *pkt, uint64_t max_len) {
-  size_t enclen = krvn_quic_vlint_encode_len(max_len);
+  size_t enclen = krvn_quic_varint_encode_len(max_len);
   if (enclen == 0) return 0;
   if (!wpacket_start_sub_packet_len(pkt, enclen)) return 0;
   pkt->subs->flags |= WPACKET_FLAGS_QUIC_VLINT;
@@ -326,9 +326,9 @@ int wpacket_quic_sub_allocate_bytes(WPACKET *pkt, size_t len, unsigned char **al
 }
 
 int wpacket_quic_write_vlint(WPACKET *pkt, uint64_t v) {
-  size_t enclen = krvn_quic_vlint_encode_len(v);
+  size_t enclen = krvn_quic_varint_encode_len(v);
   unsigned char *out = nullptr;
   if (enclen == 0 || !wpacket_allocate_bytes(pkt, enclen, &out)) return 0;
-  if (out != nullptr) krvn_quic_vlint_encode_n(out, v, enclen);
+  if (out != nullptr) krvn_quic_varint_encode_n(out, v, enclen);
   return 1;
 }

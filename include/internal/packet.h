@@ -177,10 +177,10 @@ inline int packet_as_length_prefixed_2(PACKET *pkt, PACKET *subpkt) {
 // ---- QUIC variable-length integers ----
 
 inline int packet_peek_quic_vlint(const PACKET *pkt, uint64_t *data) {
-  return krvn_quic_vlint_decode(pkt->curr, pkt->remaining, data) != 0;
+  return krvn_quic_varint_decode(pkt->curr, pkt->remaining, data) != 0;
 }
 inline int packet_get_quic_vlint(PACKET *pkt, uint64_t *data) {
-  size_t len = krvn_quic_vlint_decode(pkt->curr, pkt->remaining, data);
+  size_t len = krvn_quic_varint_decode(pkt->curr, pkt->remaining, data);
   return len != 0 && packet_forward(pkt, len);
 }
 inline int packet_skip_quic_vlint(PACKET *pkt) {

@@ -18,21 +18,21 @@ TEST(QuicVlint, Rfc9000Samples) {
     auto enc = qtest::unhex(c["Encoded"]);
     uint64_t value = std::stoull(c["Value"]);
     uint64_t v = 0;
-    EXPECT_EQ(krvn_quic_vlint_decode(enc.data(), enc.size(), &v), enc.size());
+    EXPECT_EQ(krvn_quic_varint_decode(enc.data(), enc.size(), &v), enc.size());
     EXPECT_EQ(v, value);
-    EXPECT_EQ(krvn_quic_vlint_decode_unchecked(enc.data()), value);
+    EXPECT_EQ(krvn_quic_varint_decode_unchecked(enc.data()), value);
     PACKET p;
     ASSERT_TRUE(packet_buf_init(&p, enc.data(), enc.size()));
     ASSERT_TRUE(packet_get_quic_vlint(&p, &v));
     EXPECT_EQ(v, value);
 
     unsigned char out[8] = {};
-    krvn_quic_vlint_encode_n(out, value, enc.size());
+    krvn_quic_varint_encode_n(out, value, enc.size());
     EXPECT_EQ(qtest::hex(out, enc.size()), c["Encoded"]);
     if (c["Minimal"] == "yes") {
-      EXPECT_EQ(krvn_quic_vlint_encode_len(value), enc.size());
+      EXPECT_EQ(krvn_quic_varint_encode_len(value), enc.size());
       unsigned char shortest[8] = {};
-      krvn_quic_vlint_encode(shortest, value);
+      krvn_quic_varint_encode(shortest, value);
       EXPECT_EQ(qtest::hex(shortest, enc.size()), c["Encoded"]);
     }
   }
@@ -44,23 +44,23 @@ TEST(QuicVlint, EdgesOfEachSize) {
     size_t len;
   } cases[] = {{0, 1},          {63, 1},          {64, 2},
                {16383, 2},      {16384, 4},       {1073741823, 4},
-               {1073741824, 8}, {KRVN_QUIC_VLINT_MAX, 8}, {KRVN_QUIC_VLINT_MAX + 1, 0}};
+               {1073741824, 8}, {KRVN_QUIC_VARINT_MAX, 8}, {KRVN_QUIC_VARINT_MAX + 1, 0}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(krvn_quic_vlint_encode_len(c.value), c.len);
+    EXPECT_EQ(krvn_quic_varint_encode_len(c.value), c.len);
     if (c.len == 0) continue;
     unsigned char out[8];
-    krvn_quic_vlint_encode(out, c.value);
-    EXPECT_EQ(krvn_quic_vlint_decode_len(out[0]), c.len);
+    krvn_quic_varint_encode(out, c.value);
+    EXPECT_EQ(krvn_quic_varint_decode_len(out[0]), c.len);
     uint64_t v = 0;
-    EXPECT_EQ(krvn_quic_vlint_decode(out, c.len, &v), c.len);
+    EXPECT_EQ(krvn_quic_varint_decode(out, c.len, &v), c.len);
     EXPECT_EQ(v, c.value);
-    EXPECT_EQ(krvn_quic_vlint_decode(out, c.len - 1, &v), 0u);
+    EXPECT_EQ(krvn_quic_varint_decode(out, c.len - 1, &v), 0u);
     // Any size at least the minimal one carries the value.
     for (size_t n : {size_t{1}, size_t{2}, size_t{4}, size_t{8}}) {
       if (n < c.len) continue;
-      krvn_quic_vlint_encode_n(out, c.value, n);
-      EXPECT_EQ(krvn_quic_vlint_decode_unchecked(out), c.value) << n;
+      krvn_quic_varint_encode_n(out, c.value, n);
+      EXPECT_EQ(krvn_quic_varint_decode_unchecked(out), c.value) << n;
     }
   }
 }
