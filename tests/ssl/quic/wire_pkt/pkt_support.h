@@ -32,8 +32,7 @@ inline QUIC_CONN_ID cid(const Bytes &b) {
 
 inline std::string hex_of(const QUIC_CONN_ID &c) { return c.id_len == 0 ? "none" : hex(c.id, c.id_len); }
 
-inline QUIC_PKT_HDR header(unsigned int type, unsigned int pn_len, const Bytes &dcid, const Bytes &scid,
-                           uint32_t len) {
+inline QUIC_PKT_HDR header(unsigned int type, unsigned int pn_len, const Bytes &dcid, const Bytes &scid, uint32_t len) {
   QUIC_PKT_HDR h{};
   h.set_type(type);
   h.set_fixed(1);

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "include/korvane/err.h"
-#include "tests/support/err_records.h"
 #include "tests/ssl/quic/wire_pkt/pkt_support.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

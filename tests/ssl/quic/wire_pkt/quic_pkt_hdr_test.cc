@@ -222,9 +222,12 @@ TEST(QuicPktHdrEncode, RefusedHeaders) {
     const QUIC_PKT_HDR *hdr;
     size_t short_conn_id_len;
   } rows[] = {
-      {"partial", &partial, 0},           {"type 0", &no_type, 0},
-      {"type 7", &type7, 0},              {"packet number of 5 bytes", &pn5, 0},
-      {"packet number of 0 bytes", &pn0, 4}, {"source ID of 21 bytes", &long_cid, 0},
+      {"partial", &partial, 0},
+      {"type 0", &no_type, 0},
+      {"type 7", &type7, 0},
+      {"packet number of 5 bytes", &pn5, 0},
+      {"packet number of 0 bytes", &pn0, 4},
+      {"source ID of 21 bytes", &long_cid, 0},
       {"Version Negotiation of version 1", &vn_version, 0},
       {"1-RTT ID length other than the short-header length", &one_rtt, 5},
   };
