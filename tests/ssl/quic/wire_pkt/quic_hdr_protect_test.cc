@@ -185,6 +185,29 @@ TEST(QuicRetryIntegrity, AnyFlippedBitFails) {
   }
 }
 
+// A server's Retry: the tag computed over the header it encoded and the
+// token, checked by the client; an empty token leaves only the prefix.
+TEST(QuicRetryIntegrity, ServerTagIsAcceptedByTheClient) {
+  const QUIC_CONN_ID odcid = qtest::pkt::cid({0xaa, 0xbb, 0xcc});
+  for (size_t token_len : {size_t{0}, size_t{1}, size_t{40}}) {
+    QUIC_PKT_HDR h =
+        qtest::pkt::header(KRVN_QUIC_PKT_TYPE_RETRY, 0, {1, 2}, {3, 4, 5, 6}, static_cast<uint32_t>(token_len + 16));
+    Bytes pkt(64 + token_len);
+    WPACKET w;
+    ASSERT_TRUE(wpacket_init_static_len(&w, pkt.data(), pkt.size(), 0));
+    ASSERT_EQ(krvn_quic_wire_encode_pkt_hdr(&w, 0, &h, nullptr), 1);
+    size_t hdr_len = 0;
+    ASSERT_TRUE(wpacket_get_total_written(&w, &hdr_len));
+    wpacket_cleanup(&w);
+    pkt.resize(hdr_len + token_len + 16);
+    for (size_t i = 0; i < token_len; ++i) pkt[hdr_len + i] = static_cast<unsigned char>(i);
+    h.data = pkt.data() + hdr_len;
+    ASSERT_EQ(krvn_quic_calculate_retry_integrity_tag(nullptr, nullptr, &h, &odcid, pkt.data() + hdr_len + token_len),
+              1);
+    EXPECT_EQ(accepted(pkt, odcid), 1) << "token of " << token_len;
+  }
+}
+
 TEST(QuicRetryIntegrity, Preconditions) {
   const Retry rt = rfc_retry();
   QUIC_PKT_HDR h{};
