@@ -33,8 +33,13 @@ bool same(const QUIC_PKT_HDR &a, const QUIC_PKT_HDR &b) {
 
 // Writes a fully decoded header with its payload again; it must measure
 // what it takes, read back the same, and survive protection and removal.
+// A packet with a Length field may be short when it is coalesced, as the
+// datagram's first packet carries the 21-byte minimum; the rewrite is
+// followed by as many bytes of a next packet.
 void check_rewrite(QUIC_HDR_PROTECTOR *hpr, size_t scil, const QUIC_PKT_HDR &h) {
-  Bytes buf(128 + h.token_len + h.len);
+  const bool has_length = has_pn(h) && h.type() != KRVN_QUIC_PKT_TYPE_1RTT;
+  const size_t next = has_length ? 21 : 0;
+  Bytes buf(128 + h.token_len + h.len + next);
   WPACKET w;
   QUIC_PKT_HDR_PTRS wp;
   if (!wpacket_init_static_len(&w, buf.data(), buf.size(), 0)) std::abort();
@@ -52,17 +57,17 @@ void check_rewrite(QUIC_HDR_PROTECTOR *hpr, size_t scil, const QUIC_PKT_HDR &h) 
   PACKET p;
   QUIC_PKT_HDR back;
   QUIC_PKT_HDR_PTRS rp;
-  if (!packet_buf_init(&p, buf.data(), n) || !krvn_quic_wire_decode_pkt_hdr(&p, scil, has_pn(h), 0, &back, &rp) ||
-      packet_remaining(&p) != 0)
+  if (!packet_buf_init(&p, buf.data(), n + next) ||
+      !krvn_quic_wire_decode_pkt_hdr(&p, scil, has_pn(h), 0, &back, &rp) || packet_remaining(&p) != next)
     std::abort();
   if (!has_pn(h)) {
     if (!same(h, back)) std::abort();
     return;
   }
-  if (rp.raw_pn != wp.raw_pn || rp.raw_sample_len != wp.raw_sample_len) std::abort();
+  if (rp.raw_pn != wp.raw_pn || rp.raw_sample_len != wp.raw_sample_len + next) std::abort();
   if (protectable && !krvn_quic_hdr_protector_decrypt_fields(hpr, &rp)) std::abort();
   if (std::memcmp(buf.data(), clear.data(), n) != 0) std::abort();
-  if (!packet_buf_init(&p, buf.data(), n) || !krvn_quic_wire_decode_pkt_hdr(&p, scil, 0, 0, &back, nullptr) ||
+  if (!packet_buf_init(&p, buf.data(), n + next) || !krvn_quic_wire_decode_pkt_hdr(&p, scil, 0, 0, &back, nullptr) ||
       !same(h, back))
     std::abort();
 }
