@@ -187,6 +187,21 @@ TEST_F(Verify, AFreshContextAllowsFiveMinutesOfDrift) {
   }
 }
 
+// A task whose clock cannot be read gets no context, rather than one that
+// takes every timestamp for a future one; registered again, it gets one.
+TEST_F(Verify, NoContextWithoutAClock) {
+  ASSERT_EQ(frame_task_cleanup(nullptr), 0);
+  ERR_clear_error();
+  EXPECT_EQ(CT_POLICY_EVAL_CTX_new(), nullptr);
+  EXPECT_EQ(ERR_GET_LIB(ERR_peek_last_error()), ERR_LIB_SYS);
+  ERR_clear_error();
+  ASSERT_EQ(frame_task_init(nullptr, nullptr), 0);
+  PolicyPtr fresh(CT_POLICY_EVAL_CTX_new());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_GT(CT_POLICY_EVAL_CTX_get_time(fresh.get()), UINT64_C(1700000000000));
+  EXPECT_EQ(ERR_peek_error(), 0u);
+}
+
 TEST_F(Verify, TimestampsThatCannotBeCheckedGetTheirStatus) {
   const Bytes raw = {0x01, 0x02, 0x03};
   const unsigned char *p = raw.data();
