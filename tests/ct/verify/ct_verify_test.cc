@@ -212,6 +212,20 @@ TEST_F(Verify, TimestampsThatCannotBeCheckedGetTheirStatus) {
   const Bytes other_id = qtest::unhex(find("logs.txt", "go-ec2")["LogId"]);
   ASSERT_EQ(SCT_set1_log_id(unknown_log.get(), other_id.data(), other_id.size()), 1);
 
+  // The store finds a log by the bytes its id begins with, so an id cut
+  // short still finds it; the signature check then wants the whole id.
+  const Bytes id = qtest::unhex(find("logs.txt", "go-ec")["LogId"]);
+  ASSERT_EQ(id.size(), 32u);
+  const CTLOG *go_ec = CTLOG_STORE_get0_log_by_id(store_.get(), id.data(), id.size());
+  ASSERT_NE(go_ec, nullptr);
+  EXPECT_EQ(CTLOG_STORE_get0_log_by_id(store_.get(), id.data(), 31), go_ec);
+  Bytes longer = id;
+  longer.push_back(0);
+  EXPECT_EQ(CTLOG_STORE_get0_log_by_id(store_.get(), longer.data(), longer.size()), nullptr);
+  // A version 1 setter takes only 32 bytes, so the record is cut directly.
+  SctPtr cut_id = signed_sct("go-ec");
+  cut_id->log_id_len = 31;
+
   SctPtr no_entry = signed_sct("go-ec");
   no_entry->entry_type = CT_LOG_ENTRY_TYPE_NOT_SET;
 
@@ -226,6 +240,7 @@ TEST_F(Verify, TimestampsThatCannotBeCheckedGetTheirStatus) {
   } cases[] = {
       {"later version", later.get(), SCT_VALIDATION_STATUS_UNKNOWN_VERSION, 0},
       {"log not in the store", unknown_log.get(), SCT_VALIDATION_STATUS_UNKNOWN_LOG, 0},
+      {"log id of 31 bytes", cut_id.get(), SCT_VALIDATION_STATUS_INVALID, CT_R_SCT_LOG_ID_MISMATCH},
       {"entry type not set", no_entry.get(), SCT_VALIDATION_STATUS_INVALID, CT_R_SCT_NOT_SET},
       {"precertificate, no issuer", precert_without_issuer.get(), SCT_VALIDATION_STATUS_UNVERIFIED, 0},
   };
