@@ -16,6 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 VECTORS = os.path.join(HERE, "..", "..", "vectors", "ocsp")
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import builtin_hash  # noqa: E402
+import ed25519_signer  # noqa: E402
 import http_peer  # noqa: E402
 import ecdsa  # noqa: E402
 from asn1crypto import core, keys, ocsp, x509  # noqa: E402
@@ -27,17 +28,11 @@ def load(name):
 # Each signer: its certificate, its signature algorithm and how it signs.
 p256 = ecdsa.SigningKey.from_secret_exponent(keys.ECPrivateKey.load(load("responder_key.der"))["private_key"].native,
                                             curve=ecdsa.NIST256p, hashfunc=builtin_hash.constructor("sha256"))
-ed25519 = ecdsa.SigningKey.from_string(keys.PrivateKeyInfo.load(load("responder_ed_key.der"))["private_key"].parsed.native,
-                                       curve=ecdsa.Ed25519)
-# RFC 8032, section 7.1, test 1: python3-ecdsa's Ed25519 is held to it before use.
-assert ecdsa.SigningKey.from_string(bytes.fromhex(
-    "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60"), curve=ecdsa.Ed25519).sign(b"").hex() == (
-    "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24"
-    "655141438e7a100b")
+ed25519 = ed25519_signer.signer(keys.PrivateKeyInfo.load(load("responder_ed_key.der"))["private_key"].parsed.native)
 SIGNERS = {
     "/ok": (x509.Certificate.load(load("responder_cert.der")), "sha256_ecdsa",
             lambda data: p256.sign_deterministic(data, sigencode=ecdsa.util.sigencode_der)),
-    "/ok-ed25519": (x509.Certificate.load(load("responder_ed_cert.der")), "ed25519", ed25519.sign),
+    "/ok-ed25519": (x509.Certificate.load(load("responder_ed_cert.der")), "ed25519", ed25519),
 }
 
 
@@ -51,7 +46,7 @@ def signed_response(request, path="/ok"):
         "responses": [{"cert_id": r["req_cert"], "cert_status": ocsp.CertStatus(name="good", value=core.Null()),
                        "this_update": now} for r in request["tbs_request"]["request_list"]]})
     basic = ocsp.BasicOCSPResponse({"tbs_response_data": data, "signature_algorithm": {"algorithm": algorithm},
-                                    "signature": bytes(sign(data.dump())), "certs": [responder]})
+                                    "signature": sign(data.dump()), "certs": [responder]})
     return ocsp.OCSPResponse({"response_status": "successful", "response_bytes": {
         "response_type": "basic_ocsp_response", "response": basic}}).dump()
 
