@@ -46,6 +46,16 @@ int i2d_as_void(const void *x, unsigned char **out) {
 
 ASN1_VALUE *as_value(CMS_ContentInfo *ci) { return reinterpret_cast<ASN1_VALUE *>(ci); }
 
+// Every signer has signed: the message was finished before it is written.
+bool signed_already(const CMS_SignedData *sd) {
+  const int n = sk_CMS_SignerInfo_num(sd->signerInfos);
+  for (int i = 0; i < n; ++i) {
+    const CMS_SignerInfo *si = sk_CMS_SignerInfo_value(sd->signerInfos, i);
+    if (si->signature == nullptr || si->signature->length <= 0) return false;
+  }
+  return n > 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -95,6 +105,9 @@ int SMIME_write_CMS(BIO *bio, CMS_ContentInfo *cms, BIO *data, int flags) {
   if (ctype_nid == kNidSigned) {
     if (cms->d.signedData == nullptr) return 0;
     mdalgs = cms->d.signedData->digestAlgorithms;
+    // A finished message already holds its signatures: the content is
+    // copied beside them rather than signed a second time.
+    if (signed_already(cms->d.signedData)) flags |= SMIME_REUSE_DIGEST;
   }
   return SMIME_write_ASN1_ex(bio, as_value(cms), data, flags, ctype_nid, econt_nid, mdalgs, CMS_ContentInfo_it(),
                              cms->ctx.libctx, cms->ctx.propq);

@@ -2,6 +2,8 @@
 // signed data and handing out its content, finishing a message given its
 // content as a stream, data and digested-data messages, and encrypting
 // for recipients or under a key and opening what was encrypted.
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "crypto/cms/cms_local.h"
@@ -9,6 +11,7 @@
 #include "include/internal/owned.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
+#include "include/korvane/buffer.h"
 #include "include/korvane/cms.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
@@ -58,12 +61,36 @@ BIO *output_target(BIO *out, unsigned int flags, const char *func, bool *made) {
   return target;
 }
 
-int cms_copy_content(BIO *out, BIO *chain, unsigned int flags) {
+// Writes all of held to target; a short write fails.
+bool write_held(BIO *target, const BUF_MEM *held) {
+  for (uint32_t done = 0; done < held->length;) {
+    const uint32_t left = held->length - done;
+    const int n = static_cast<int>(left < static_cast<uint32_t>(kCopyBufferSize) ? left : kCopyBufferSize);
+    if (BIO_write(target, held->data + done, n) != n) return false;
+    done += static_cast<uint32_t>(n);
+  }
+  return true;
+}
+
+// With hold, the content is kept here until the end of the data and written
+// out only once the cipher at the chain's head reports success: an
+// authenticated cipher learns whether its tag holds only there, and what it
+// decrypted before is not to reach the caller when it does not.
+int cms_copy_content(BIO *out, BIO *chain, unsigned int flags, bool hold = false) {
   bool made = false;
   BIO *target = output_target(out, flags, "cms_copy_content", &made);
   if (target == nullptr) return 0;
   BioOwner owned(made ? target : nullptr);
+  krvn::Owned<BUF_MEM, BUF_MEM_free> held(hold ? BUF_MEM_new() : nullptr);
+  KRVN_RAISE_FOR_RETURN_IF(hold && !held, "cms_copy_content", ERR_LIB_CMS, ERR_R_BUF_LIB, 0);
   unsigned char buf[kCopyBufferSize];
+  struct Wipe {
+    unsigned char *p;
+    bool on;
+    ~Wipe() {
+      if (on) KORVANE_cleanse(p, kCopyBufferSize);
+    }
+  } wipe{buf, hold};
   for (;;) {
     const int n = BIO_read(chain, buf, sizeof buf);
     if (n <= 0) {
@@ -72,8 +99,16 @@ int cms_copy_content(BIO *out, BIO *chain, unsigned int flags) {
       if (n < 0) return 0;
       break;
     }
-    if (BIO_write(target, buf, n) != n) return 0;
+    if (held) {
+      const uint32_t at = held->length;
+      KRVN_RAISE_FOR_RETURN_IF(BUF_MEM_grow_clean(held.get(), at + static_cast<uint32_t>(n)) != at + static_cast<uint32_t>(n),
+                               "cms_copy_content", ERR_LIB_CMS, ERR_R_BUF_LIB, 0);
+      std::memcpy(held->data + at, buf, static_cast<size_t>(n));
+    } else if (BIO_write(target, buf, n) != n) {
+      return 0;
+    }
   }
+  if (held && !write_held(target, held.get())) return 0;
   KRVN_RAISE_FOR_RETURN_IF((flags & CMS_TEXT) != 0 && SMIME_text(target, out) == 0, "cms_copy_content", ERR_LIB_CMS,
                            CMS_R_SMIME_TEXT_ERROR, 0);
   return 1;
@@ -215,11 +250,12 @@ int finish_through_chain(CMS_ContentInfo *ci, BIO *data, BIO *dcont, unsigned in
   return ok;
 }
 
-// The content read out through the message's chain to out.
+// The content read out through the message's chain to out; authenticated
+// content only once its tag has verified.
 int copy_out(CMS_ContentInfo *ci, BIO *dcont, BIO *out, unsigned int flags) {
   BIO *chain = CMS_dataInit(ci, dcont);
   if (chain == nullptr) return 0;
-  const int ok = cms_copy_content(out, chain, flags);
+  const int ok = cms_copy_content(out, chain, flags, OBJ_obj2nid(CMS_get0_type(ci)) == kNidAuthEnveloped);
   release_chain(chain, dcont);
   return ok;
 }

@@ -366,11 +366,14 @@ int verify_signature_popo(const KRVN_CRMF_MSG *req, KRVN_LIB_CTX *libctx, const 
 
 // The cipher named by symmAlg, from the default context's providers or
 // else the built-in table; null with "unsupported cipher".
-const EVP_CIPHER *cipher_of(const X509_ALGOR *symm, krvn::Owned<EVP_CIPHER, EVP_CIPHER_free> *fetched) {
+const EVP_CIPHER *cipher_of(const X509_ALGOR *symm, KRVN_LIB_CTX *libctx, const char *propq,
+                            krvn::Owned<EVP_CIPHER, EVP_CIPHER_free> *fetched) {
   char name[kCipherNameLen];
   if (OBJ_obj2txt(name, sizeof(name), symm->algorithm, 0) <= 0) name[0] = '\0';
   ERR_set_mark();
-  fetched->reset(EVP_CIPHER_fetch(nullptr, name, nullptr));
+  // The caller's context, as for the key: a context of its own may be the
+  // only one whose providers hold the cipher.
+  fetched->reset(EVP_CIPHER_fetch(libctx, name, propq));
   const EVP_CIPHER *cipher = fetched->get() != nullptr ? fetched->get() : EVP_get_cipherbyname(name);
   if (cipher == nullptr) {
     ERR_clear_last_mark();
@@ -454,7 +457,7 @@ X509 *KRVN_CRMF_ENCRYPTEDVALUE_get1_encCert(const KRVN_CRMF_ENCRYPTEDVALUE *ecer
                            ecert->encValue == nullptr || pkey == nullptr,
                        ERR_LIB_CRMF, CRMF_R_NULL_ARGUMENT, nullptr);
   krvn::Owned<EVP_CIPHER, EVP_CIPHER_free> fetched;
-  const EVP_CIPHER *cipher = cipher_of(ecert->symmAlg, &fetched);
+  const EVP_CIPHER *cipher = cipher_of(ecert->symmAlg, libctx, propq, &fetched);
   if (cipher == nullptr) return nullptr;
   krvn::Owned<EVP_PKEY_CTX, EVP_PKEY_CTX_free> pctx(EVP_PKEY_CTX_new_from_pkey(libctx, pkey, propq));
   unsigned char *ek = nullptr;

@@ -29,7 +29,11 @@ extern "C" CT_POLICY_EVAL_CTX *CT_POLICY_EVAL_CTX_new_ex(KRVN_LIB_CTX *libctx, c
   if (!ctx) return nullptr;
   ctx->libctx = libctx;
   if (!ct_copy_optional(propq, &ctx->propq)) return nullptr;
+  // Without the clock every timestamp would be judged against 1970 and
+  // look issued in the future, so no context is made; the clock's own
+  // error says why.
   const KRVN_TIME now = krvn_time_now();
+  if (now == 0) return nullptr;
   const uint64_t later = now > UINT64_MAX - kClockDriftNs ? UINT64_MAX : now + kClockDriftNs;
   ctx->epoch_time_in_ms = later / kNsPerMs;
   return ctx.release();

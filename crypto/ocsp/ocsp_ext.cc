@@ -3,6 +3,7 @@
 // and the values of the status-specific extensions built from text.
 #include <cstring>
 
+#include "include/internal/err.h"
 #include "include/internal/ocsp.h"
 #include "include/internal/owned.h"
 #include "include/korvane/asn1.h"
@@ -55,7 +56,11 @@ KORVANE_STACK_OF(X509_EXTENSION) *&single_exts(OCSP_SINGLERESP *a) { return a->s
 
 // The nonce's value is the DER of an OCTET STRING of the nonce bytes, kept
 // as raw bytes by its extension method; random bytes when none are given.
+// Given bytes are taken at their given length only: the default length
+// belongs to random nonces, and applying it to a caller's buffer would read
+// past what the caller said it holds.
 int ocsp_add1_nonce(KORVANE_STACK_OF(X509_EXTENSION) **exts, const unsigned char *val, int len) {
+  KRVN_RAISE_RETURN_IF(val != nullptr && len <= 0, ERR_LIB_OCSP, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   if (len <= 0) len = kDefaultNonceLength;
   const int size = ASN1_object_size(0, len, V_ASN1_OCTET_STRING);
   if (size < 0) return 0;

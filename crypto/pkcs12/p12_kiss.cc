@@ -10,6 +10,7 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/evperr.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/pkcs12.h"
 #include "include/korvane/pkcs7.h"
@@ -18,8 +19,6 @@
 namespace p12 = krvn::pkcs12;
 
 namespace {
-
-constexpr int kReasonWrapped = 156;
 
 using p12::BagList;
 using p12::CertList;
@@ -140,7 +139,7 @@ int PKCS12_parse(PKCS12 *p12, const char *pass, EVP_PKEY **pkey, X509 **cert, KO
   bool ok = parse_safes(p12, w) != 0;
   if (!ok) {
     const uint32_t e = ERR_peek_last_error();
-    if (ERR_GET_LIB(e) != ERR_LIB_EVP && ERR_GET_REASON(e) != kReasonWrapped)
+    if (ERR_GET_LIB(e) != ERR_LIB_EVP && ERR_GET_REASON(e) != EVP_R_UNSUPPORTED_ALGORITHM)
       ERR_raise(ERR_LIB_PKCS12, PKCS12_R_PARSE_ERROR);
   }
   while (ok && sk_X509_num(ocerts.get()) > 0) {

@@ -395,7 +395,11 @@ int CMS_EncryptedData_decrypt(CMS_ContentInfo *cms, const unsigned char *key, si
 /* Opening: the key set first (a private key, a key-encryption key or a
  * password), then the content read out. A failed private-key recipient
  * is masked, unless CMS_DEBUG_DECRYPT, when a certificate names it or key
- * transport is tried without one: the content then fails instead. */
+ * transport is tried without one: the content then fails instead.
+ * Authenticated (auth-enveloped) content is held in memory until its tag
+ * verifies at the end of the data and only then written to out, so a failed
+ * tag writes nothing; memory grows with the content, which for this type is
+ * in memory already. */
 int CMS_decrypt(CMS_ContentInfo *cms, EVP_PKEY *pkey, X509 *cert, BIO *dcont, BIO *out, unsigned int flags);
 int CMS_decrypt_set1_pkey_and_peer(CMS_ContentInfo *cms, EVP_PKEY *pk, X509 *cert, X509 *peer);
 int CMS_decrypt_set1_pkey(CMS_ContentInfo *cms, EVP_PKEY *pk, X509 *cert);

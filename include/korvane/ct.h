@@ -143,7 +143,9 @@ void SCT_LIST_print(const KORVANE_STACK_OF(SCT) * sct_list, BIO *out, int indent
 /* ---- verification ---- */
 
 /* The evaluation time starts as now plus five minutes, the clock drift
- * tolerated between a log and this machine. */
+ * tolerated between a log and this machine. The clock is the calling
+ * task's, so the task must be registered; when it cannot be read no
+ * context is made (null, with the clock's error). */
 CT_POLICY_EVAL_CTX *CT_POLICY_EVAL_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq);
 CT_POLICY_EVAL_CTX *CT_POLICY_EVAL_CTX_new(void);
 void CT_POLICY_EVAL_CTX_free(CT_POLICY_EVAL_CTX *ctx);

@@ -63,6 +63,16 @@ class WideSlots : public SlotTest {
     EXPECT_TRUE(call_vector(base_, slot, regs)) << name << " has a vector";
     return regs;
   }
+  // The calling task's registration (slots 5 and 7), which what answers per
+  // task needs: the random method layer, the task's clock.
+  int register_task() {
+    using task_init_fn = int (*)(Interface *, const TagItem *);
+    return QUORIX_SLOT(main_, 5, task_init_fn)(main_, nullptr);
+  }
+  void end_task() {
+    using task_cleanup_fn = int (*)(Interface *);
+    QUORIX_SLOT(main_, 7, task_cleanup_fn)(main_);
+  }
 };
 
 #define M68K(name, regs) call68k(#name, QUORIX_SLOT_##name, regs)
@@ -269,10 +279,7 @@ int record_add(const void *, int num, double randomness) {
 }
 
 TEST_F(WideSlots, AnAddedEstimateOfRandomnessArrivesWhole) {
-  // The random method layer answers registered tasks (slots 5 and 7).
-  using task_init_fn = int (*)(Interface *, const TagItem *);
-  using task_cleanup_fn = int (*)(Interface *);
-  ASSERT_EQ(QUORIX_SLOT(main_, 5, task_init_fn)(main_, nullptr), 0);
+  ASSERT_EQ(register_task(), 0);
   static const RAND_METHOD kRecord = {nullptr, nullptr, nullptr, record_add, nullptr, nullptr};
   ASSERT_EQ(NATIVE(RAND_set_rand_method, &kRecord), 1);
   g_added = {};
@@ -285,7 +292,7 @@ TEST_F(WideSlots, AnAddedEstimateOfRandomnessArrivesWhole) {
   EXPECT_EQ(g_added.calls, 2);
   EXPECT_EQ(g_added.randomness, -2.5e10);
   EXPECT_EQ(NATIVE(RAND_set_rand_method, nullptr), 1);
-  QUORIX_SLOT(main_, 7, task_cleanup_fn)(main_);
+  end_task();
 }
 
 // scrypt's three 64-bit costs arrive whole: the identifier a 68k caller
@@ -419,7 +426,9 @@ TEST_F(WideSlots, TimestampsTravelAsRegisterPairs) {
   EXPECT_EQ(NATIVE(SCT_get_log_entry_type, from), CT_LOG_ENTRY_TYPE_X509);
   NATIVE(SCT_free, from);
 
+  ASSERT_EQ(register_task(), 0);
   CT_POLICY_EVAL_CTX *policy = NATIVE(CT_POLICY_EVAL_CTX_new);
+  end_task();
   ASSERT_NE(policy, nullptr);
   Regs68k pset, pget;
   M68K(CT_POLICY_EVAL_CTX_set_time, pset.ptr(policy).pair(when + 2));

@@ -14,6 +14,8 @@
 #include "include/korvane/err.h"
 #include "include/korvane/x509.h"
 #include "tests/cmp/client_fixture.h"
+#include "tests/support/failing_alloc.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 
@@ -593,6 +595,28 @@ TEST(CmpClientCertConfCb, WithoutTrustStoreAnApproximateChainIsBuilt) {
   Own<KORVANE_STACK_OF(X509), free_cert_list> chain(KRVN_CMP_CTX_get1_newChain(ctx.get()));
   ASSERT_EQ(sk_X509_num(chain.get()), 1) << "the RA; the CA behind it is not known";
   EXPECT_EQ(X509_compare_certs(sk_X509_value(chain.get(), 0), pki_cert("ra").get()), 0);
+}
+
+// When no chain can be built at all (here: the chain builder's memory runs
+// out), the certificates the server sent along stand in for it.
+TEST(CmpClientCertConfCb, WithoutAnyChainTheReceivedExtraCertsServe) {
+  qtest::FreshOpener opener;
+  ASSERT_EQ(qtest::failing::install("crypto/x509/"), 1);
+  Ctx ctx = new_client(true);
+  capture_log(ctx.get());
+  Cert ee = pki_cert("ee");
+  Own<KORVANE_STACK_OF(X509), free_cert_list> extra(sk_X509_new_null());
+  sk_X509_push(extra.get(), pki_cert("ra").release());
+  ASSERT_EQ(krvn_cmp_ctx_set1_extraCertsIn(ctx.get(), extra.get()), 1);
+  qtest::failing::after = 0;
+  EXPECT_EQ(KRVN_CMP_certConf_cb(ctx.get(), ee.get(), 0, nullptr), 0);
+  qtest::failing::after = -1;
+  EXPECT_TRUE(logged("could not build approximate chain for newly enrolled cert, resorting to received extraCerts",
+                     KRVN_CMP_LOG_WARNING));
+  Own<KORVANE_STACK_OF(X509), free_cert_list> chain(KRVN_CMP_CTX_get1_newChain(ctx.get()));
+  ASSERT_EQ(sk_X509_num(chain.get()), 1);
+  EXPECT_EQ(X509_compare_certs(sk_X509_value(chain.get(), 0), pki_cert("ra").get()), 0);
+  ERR_clear_error();
 }
 
 // ---- whole transactions against our server ----

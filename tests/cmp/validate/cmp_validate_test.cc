@@ -541,6 +541,8 @@ TEST(CmpValidate, TheIndependentRespondersMessagesValidateAsTheRulesSay) {
       {"rp", [](KRVN_CMP_CTX *c) { set_secret(c); }, "protect=pbm body=rp " + secret, false, 1, ""},
       {"pkiconf", [](KRVN_CMP_CTX *c) { set_secret(c); }, "protect=pbm body=pkiconf " + secret, false, 1, ""},
       {"signer in extraCerts", [](KRVN_CMP_CTX *c) { trust(c, {"ca"}); }, "signer=ra extra=ra", false, 1, "", "ra"},
+      {"Ed25519 signer in extraCerts", [](KRVN_CMP_CTX *c) { trust(c, {"ca"}); }, "signer=ed extra=ed", false, 1, "",
+       "ed"},
       {"signer in untrusted",
        [](KRVN_CMP_CTX *c) {
          trust(c, {"ca"});

@@ -3,6 +3,7 @@
 // the tag of AEAD content, and what hostile recipients and parameters get.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -54,12 +55,13 @@ CipherCtxPtr cbc_ctx(const EVP_CIPHER *cipher, const Bytes &key, const Bytes &iv
   return ctx;
 }
 
-// A message of kContent for one password recipient.
-CiPtr password_message(const EVP_CIPHER *content, const EVP_CIPHER *kek, bool auth, int iter = 0) {
+// A message of kContent, or of text, for one password recipient.
+CiPtr password_message(const EVP_CIPHER *content, const EVP_CIPHER *kek, bool auth, int iter = 0,
+                       const Bytes &text = kContent) {
   CiPtr ci(auth ? CMS_AuthEnvelopedData_create(content) : CMS_EnvelopedData_create(content));
   if (ci == nullptr) return nullptr;
   if (CMS_add0_recipient_password(ci.get(), iter, -1, -1, toolkit_copy(kPassword), -1, kek) == nullptr) return nullptr;
-  if (CMS_set_detached(ci.get(), 0) != 1 || !qtest::write_through(ci.get(), kContent)) return nullptr;
+  if (CMS_set_detached(ci.get(), 0) != 1 || !qtest::write_through(ci.get(), text)) return nullptr;
   return ci;
 }
 
@@ -704,5 +706,67 @@ TEST(CmsPeer, TheIndependentPeersMessagesOpenWithUs) {
   }
 }
 #endif
+
+// The one-call decryption writes authenticated content only once its tag
+// has verified: a tag, ciphertext or authenticated attribute changed leaves
+// the output empty, though the whole ciphertext decrypted before the check.
+TEST(CmsAuthEnveloped, NothingIsWrittenOnAFailedTag) {
+  CiPtr made = password_message(EVP_aes_128_gcm(), EVP_aes_128_cbc(), true, 1);
+  ASSERT_NE(made, nullptr);
+  // Content of several reads, the last byte changed: every piece read
+  // before the tag fails stays back too.
+  Bytes long_text(9000);
+  for (size_t i = 0; i < long_text.size(); ++i) long_text[i] = static_cast<unsigned char>('a' + i % 26);
+  CiPtr made_long = password_message(EVP_aes_128_gcm(), EVP_aes_128_cbc(), true, 1, long_text);
+  ASSERT_NE(made_long, nullptr);
+  struct Case {
+    std::string what;
+    Bytes der;
+    std::function<void(CMS_AuthEnvelopedData *)> spoil;
+    Bytes content;  // what an intact message gives; empty: the tag fails
+  };
+  std::vector<Case> cases = {
+      {"as made", der_of(made.get()), nullptr, kContent},
+      {"as made, 9000 bytes", der_of(made_long.get()), nullptr, long_text},
+      {"tag byte changed", der_of(made.get()), [](CMS_AuthEnvelopedData *a) { a->mac->data[0] ^= 0x01; }, {}},
+      {"ciphertext byte changed", der_of(made.get()),
+       [](CMS_AuthEnvelopedData *a) { a->authEncryptedContentInfo->encryptedContent->data[0] ^= 0x01; }, {}},
+      {"last of 9000 ciphertext bytes changed", der_of(made_long.get()),
+       [](CMS_AuthEnvelopedData *a) {
+         ASN1_OCTET_STRING *enc = a->authEncryptedContentInfo->encryptedContent;
+         enc->data[enc->length - 1] ^= 0x01;
+       },
+       {}},
+  };
+#ifdef QUORIX_SYSTEM_PYTHON3
+  // Our messages carry no authenticated attributes, so the peer makes one
+  // whose tag covers them; its signing time is changed.
+  qtest::TempFolder dir("cms_env_attrs");
+  const std::string content = (dir.path() / "content.txt").string(), msg = (dir.path() / "attrs.der").string();
+  write_file(content, kContent);
+  const qtest::Run r = qtest::run(peer("cms-make auth-password-attrs '" + std::string(kPassword) + "' " + content + " " + msg));
+  if (r.out.find("No module named") == std::string::npos) {
+    ASSERT_EQ(r.rc, 0) << r.out;
+    Bytes der = read_file(msg);
+    const Bytes time = qtest::text_bytes("260101000000Z");
+    auto at = std::search(der.begin(), der.end(), time.begin(), time.end());
+    ASSERT_NE(at, der.end());
+    at[5] = '2';
+    cases.push_back({"authenticated attribute changed", der, nullptr, {}});
+  }
+#endif
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    CiPtr ci = qtest::decode_ci(c.der);
+    ASSERT_NE(ci, nullptr);
+    if (c.spoil) c.spoil(ci->d.authEnvelopedData);
+    std::string pass(kPassword);
+    ASSERT_EQ(CMS_decrypt_set1_password(ci.get(), reinterpret_cast<unsigned char *>(pass.data()), -1), 1);
+    qtest::BioPtr out = qtest::new_mem();
+    const int rc = CMS_decrypt(ci.get(), nullptr, nullptr, nullptr, out.get(), CMS_BINARY);
+    EXPECT_EQ(rc, c.content.empty() ? 0 : 1);
+    EXPECT_EQ(qtest::mem_bytes(out.get()), c.content);
+  }
+}
 
 }  // namespace

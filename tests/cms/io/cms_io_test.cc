@@ -179,6 +179,32 @@ TEST(CmsIo, DetachedSmimeCarriesItsContent) {
 #endif
 }
 
+// A message finished before it is written keeps its signature: the writer
+// puts the content beside it instead of signing again.
+TEST(CmsIo, FinishedDetachedSmimeCarriesTheExistingSignature) {
+  for (const char *name : {"p256", "rsa"}) {
+    SCOPED_TRACE(name);
+    const Signer s = signer(name);
+    BioPtr in = mem_of(content());
+    CiPtr ci(CMS_sign(s.cert.get(), s.key.get(), nullptr, in.get(), CMS_DETACHED));
+    ASSERT_NE(ci, nullptr);
+    const Bytes der = qtest::message_der(ci.get());
+    BioPtr data = mem_of(content());
+    BioPtr out = new_mem();
+    ASSERT_EQ(SMIME_write_CMS(out.get(), ci.get(), data.get(), CMS_DETACHED), 1);
+    EXPECT_NE(text_of(out.get()).find("multipart/signed"), std::string::npos);
+    EXPECT_EQ(qtest::message_der(ci.get()), der);
+    BIO *bcont = nullptr;
+    CiPtr back(SMIME_read_CMS(out.get(), &bcont));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(bcont, nullptr);
+    BioPtr owned(bcont);
+    EXPECT_EQ(qtest::message_der(back.get()), der);
+    StorePtr store = qtest::store_of(s.cert.get());
+    EXPECT_EQ(CMS_verify(back.get(), nullptr, store.get(), bcont, nullptr, 0), 1);
+  }
+}
+
 TEST(CmsIo, ReadersKeepTheReusedContextAndLeaveNoErrors) {
   const Signer s = signer("p256");
   CiPtr ci = signed_message(s, 0);

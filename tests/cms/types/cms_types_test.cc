@@ -49,6 +49,25 @@ TEST(CmsTypes, IndependentEncodingsRoundTripThroughEveryItem) {
   }
 }
 
+std::string printed(const std::string &name) {
+  const Bytes b = qtest::read_vector("cms/print/" + name + ".txt");
+  return std::string(b.begin(), b.end());
+}
+
+// The text form of whole messages, against stored text: each field by its
+// template name, with the values the item printer gives them.
+TEST(CmsTypes, ContentInfoPrintsAsStored) {
+  for (const char *name : {"signed", "enveloped", "auth-enveloped"}) {
+    SCOPED_TRACE(name);
+    Value v = qtest::load_structure(name);
+    ASSERT_TRUE(v);
+    qtest::BioPtr out = qtest::new_mem();
+    EXPECT_EQ(CMS_ContentInfo_print_ctx(out.get(), v.as<CMS_ContentInfo>(), 0, nullptr), 1);
+    const Bytes text = qtest::mem_bytes(out.get());
+    EXPECT_EQ(std::string(text.begin(), text.end()), printed(name));
+  }
+}
+
 TEST(CmsTypes, StreamedFormsReadBackAsTheirDer) {
   int streamed = 0;
   for (const auto &c : qtest::cms_structures()) {

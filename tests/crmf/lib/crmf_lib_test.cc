@@ -14,7 +14,9 @@
 #include "include/korvane/crmf.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/lib_ctx.h"
 #include "include/korvane/objects.h"
+#include "include/korvane/provider.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509v3.h"
 #include "tests/crmf/crmf_fixture.h"
@@ -234,6 +236,36 @@ TEST(CrmfEncryptedValue, TheSymmetricKeyIsWiped) {
   }
   EXPECT_EQ(qtest::freed::leaks, 0) << "the certificate's key was left in freed memory";
   qtest::freed::secret.clear();
+}
+
+// The cipher comes from the caller's context too: here only it has a
+// provider with ciphers, the default context only the null provider.
+TEST(CrmfEncryptedValue, OpensInTheCallersContext) {
+  qtest::FreshOpener opener;
+  KRVN_PROVIDER *none = KRVN_PROVIDER_load(nullptr, "null");
+  ASSERT_NE(none, nullptr);
+  std::unique_ptr<KRVN_LIB_CTX, void (*)(KRVN_LIB_CTX *)> libctx(KRVN_LIB_CTX_new(), KRVN_LIB_CTX_free);
+  ASSERT_NE(libctx, nullptr);
+  KRVN_PROVIDER *dflt = KRVN_PROVIDER_load(libctx.get(), "default");
+  ASSERT_NE(dflt, nullptr);
+  const qtest::KatCase c = qtest::crmf::vectors("encval.txt")[0];
+  ASSERT_TRUE(c.has("Cert"));
+  qtest::crmf::Own<KRVN_CRMF_ENCRYPTEDVALUE, KRVN_CRMF_ENCRYPTEDVALUE_free> ev(
+      qtest::crmf::decoded(d2i_KRVN_CRMF_ENCRYPTEDVALUE, qtest::unhex(c["Value"])));
+  ASSERT_NE(ev, nullptr);
+  const Bytes der = qtest::crmf::fixture(c["Key"]);
+  const unsigned char *p = der.data();
+  qtest::crmf::Key key(d2i_AutoPrivateKey_ex(nullptr, &p, static_cast<long>(der.size()), libctx.get(), nullptr));
+  ASSERT_NE(key, nullptr);
+  qtest::crmf::Cert cert(KRVN_CRMF_ENCRYPTEDVALUE_get1_encCert(ev.get(), libctx.get(), nullptr, key.get()));
+  ASSERT_NE(cert, nullptr);
+  EXPECT_EQ(der_of(cert.get(), i2d_X509), qtest::unhex(c["Cert"]));
+  ERR_clear_error();
+  EXPECT_EQ(KRVN_CRMF_ENCRYPTEDVALUE_get1_encCert(ev.get(), nullptr, nullptr, key.get()), nullptr);
+  ERR_clear_error();
+  key.reset();
+  EXPECT_EQ(KRVN_PROVIDER_unload(dflt), 1);
+  EXPECT_EQ(KRVN_PROVIDER_unload(none), 1);
 }
 
 TEST(CrmfFields, CertReqIdReadsAsAnIntOrMinusOne) {

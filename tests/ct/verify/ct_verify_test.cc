@@ -187,6 +187,21 @@ TEST_F(Verify, AFreshContextAllowsFiveMinutesOfDrift) {
   }
 }
 
+// A task whose clock cannot be read gets no context, rather than one that
+// takes every timestamp for a future one; registered again, it gets one.
+TEST_F(Verify, NoContextWithoutAClock) {
+  ASSERT_EQ(frame_task_cleanup(nullptr), 0);
+  ERR_clear_error();
+  EXPECT_EQ(CT_POLICY_EVAL_CTX_new(), nullptr);
+  EXPECT_EQ(ERR_GET_LIB(ERR_peek_last_error()), ERR_LIB_SYS);
+  ERR_clear_error();
+  ASSERT_EQ(frame_task_init(nullptr, nullptr), 0);
+  PolicyPtr fresh(CT_POLICY_EVAL_CTX_new());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_GT(CT_POLICY_EVAL_CTX_get_time(fresh.get()), UINT64_C(1700000000000));
+  EXPECT_EQ(ERR_peek_error(), 0u);
+}
+
 TEST_F(Verify, TimestampsThatCannotBeCheckedGetTheirStatus) {
   const Bytes raw = {0x01, 0x02, 0x03};
   const unsigned char *p = raw.data();
@@ -196,6 +211,20 @@ TEST_F(Verify, TimestampsThatCannotBeCheckedGetTheirStatus) {
   SctPtr unknown_log = signed_sct("go-ec");
   const Bytes other_id = qtest::unhex(find("logs.txt", "go-ec2")["LogId"]);
   ASSERT_EQ(SCT_set1_log_id(unknown_log.get(), other_id.data(), other_id.size()), 1);
+
+  // The store finds a log by the bytes its id begins with, so an id cut
+  // short still finds it; the signature check then wants the whole id.
+  const Bytes id = qtest::unhex(find("logs.txt", "go-ec")["LogId"]);
+  ASSERT_EQ(id.size(), 32u);
+  const CTLOG *go_ec = CTLOG_STORE_get0_log_by_id(store_.get(), id.data(), id.size());
+  ASSERT_NE(go_ec, nullptr);
+  EXPECT_EQ(CTLOG_STORE_get0_log_by_id(store_.get(), id.data(), 31), go_ec);
+  Bytes longer = id;
+  longer.push_back(0);
+  EXPECT_EQ(CTLOG_STORE_get0_log_by_id(store_.get(), longer.data(), longer.size()), nullptr);
+  // A version 1 setter takes only 32 bytes, so the record is cut directly.
+  SctPtr cut_id = signed_sct("go-ec");
+  cut_id->log_id_len = 31;
 
   SctPtr no_entry = signed_sct("go-ec");
   no_entry->entry_type = CT_LOG_ENTRY_TYPE_NOT_SET;
@@ -211,6 +240,7 @@ TEST_F(Verify, TimestampsThatCannotBeCheckedGetTheirStatus) {
   } cases[] = {
       {"later version", later.get(), SCT_VALIDATION_STATUS_UNKNOWN_VERSION, 0},
       {"log not in the store", unknown_log.get(), SCT_VALIDATION_STATUS_UNKNOWN_LOG, 0},
+      {"log id of 31 bytes", cut_id.get(), SCT_VALIDATION_STATUS_INVALID, CT_R_SCT_LOG_ID_MISMATCH},
       {"entry type not set", no_entry.get(), SCT_VALIDATION_STATUS_INVALID, CT_R_SCT_NOT_SET},
       {"precertificate, no issuer", precert_without_issuer.get(), SCT_VALIDATION_STATUS_UNVERIFIED, 0},
   };

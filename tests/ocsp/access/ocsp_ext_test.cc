@@ -3,11 +3,13 @@
 // constructors make, against python3-asn1crypto's encodings.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "include/korvane/objects.h"
 #include "tests/ocsp/ocsp_fixture.h"
+#include "tests/support/err_records.h"
 #include "tests/ocsp/verify/ocsp_verify_fixture.h"
 
 namespace {
@@ -41,6 +43,42 @@ TEST(OcspNonce, RandomValueIsAnOctetStringReplacedOnTheSecondCall) {
   unsigned char given[3] = {1, 2, 3};
   ASSERT_EQ(OCSP_request_add1_nonce(req.get(), given, 3), 1);
   EXPECT_EQ(qtest::octets(request_nonce(req.get())), (Bytes{0x04, 0x03, 1, 2, 3}));
+}
+
+// A given value is taken at its given length, from a buffer of exactly that
+// size so that a read past it is caught; a given value without a positive
+// length is refused, and only a random nonce has a default length.
+TEST(OcspNonce, GivenValueAtItsLengthRandomOneAtTheDefault) {
+  struct Case {
+    bool given;
+    int len;
+    size_t nonce_len;  // 0: refused
+  };
+  const Case cases[] = {{true, -1, 0},   {true, 0, 0},    {true, 1, 1},    {true, 16, 16},  {true, 32, 32},
+                        {false, -1, 16}, {false, 0, 16},  {false, 1, 1},   {false, 16, 16}, {false, 32, 32}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.given ? "given" : "null") + " length " + std::to_string(c.len));
+    RequestPtr req(OCSP_REQUEST_new());
+    const size_t held = c.len > 0 ? static_cast<size_t>(c.len) : 1;
+    std::unique_ptr<unsigned char[]> buf(new unsigned char[held]);
+    for (size_t i = 0; i < held; ++i) buf[i] = static_cast<unsigned char>(0xa0 + i);
+    ERR_clear_error();
+    const int rc = OCSP_request_add1_nonce(req.get(), c.given ? buf.get() : nullptr, c.len);
+    if (c.nonce_len == 0) {
+      EXPECT_EQ(rc, 0);
+      EXPECT_EQ(qtest::one_error(), (qtest::OneError{ERR_LIB_OCSP, ERR_R_PASSED_INVALID_ARGUMENT, ""}));
+      EXPECT_EQ(OCSP_REQUEST_get_ext_count(req.get()), 0);
+      continue;
+    }
+    ASSERT_EQ(rc, 1);
+    const Bytes value = qtest::octets(request_nonce(req.get()));
+    ASSERT_EQ(value.size(), c.nonce_len + 2);
+    EXPECT_EQ(value[0], 0x04);
+    EXPECT_EQ(value[1], c.nonce_len);
+    if (c.given) {
+      EXPECT_EQ(Bytes(value.begin() + 2, value.end()), Bytes(buf.get(), buf.get() + held));
+    }
+  }
 }
 
 TEST(OcspNonce, CheckAndCopy) {

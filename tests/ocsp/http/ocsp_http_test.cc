@@ -1,6 +1,7 @@
 // OCSP_sendreq_bio against a responder written in Python on a loopback
 // port: it accepts only an HTTP/1.0 POST of an application/ocsp-request
-// that decodes, and answers with a response it signed with python3-ecdsa,
+// that decodes, and answers with a response it signed with python3-ecdsa
+// (P-256 or Ed25519),
 // which we decode and verify. Its failures (500, a truncated body, text,
 // DER of another type) give no response and the reasons of the client.
 #include <gtest/gtest.h>
@@ -46,12 +47,21 @@ class OcspHttp : public qtest::SocketTaskTest {
   qtest::CertPtr ca_ = qtest::load_ocsp_cert("ca");
   qtest::CertPtr leaf_ = qtest::load_ocsp_cert("leaf");
   qtest::CertPtr other_ = qtest::load_ocsp_cert("other");
-  qtest::CertPtr responder_ = qtest::load_ocsp_cert("responder");
+
+  void answer_verifies(const char *path, X509 *responder);
 };
 
 TEST_F(OcspHttp, ThePeersSignedAnswerDecodesAndVerifies) {
+  for (const char *path : {"/ok", "/ok-ed25519"}) {
+    SCOPED_TRACE(path);
+    answer_verifies(path, qtest::load_ocsp_cert(path == std::string("/ok") ? "responder" : "responder_ed").get());
+  }
+}
+
+// The peer's answer at path, signed by the delegated responder.
+void OcspHttp::answer_verifies(const char *path, X509 *responder) {
   qtest::RequestPtr req = request();
-  qtest::ResponsePtr rsp = send("/ok", req.get());
+  qtest::ResponsePtr rsp = send(path, req.get());
   ASSERT_NE(rsp, nullptr) << ERR_reason_error_string(ERR_peek_last_error());
   EXPECT_EQ(ASN1_ENUMERATED_get(rsp->responseStatus), OCSP_RESPONSE_STATUS_SUCCESSFUL);
   ASSERT_NE(rsp->responseBytes, nullptr);
@@ -60,7 +70,7 @@ TEST_F(OcspHttp, ThePeersSignedAnswerDecodesAndVerifies) {
   qtest::BasicPtr basic(d2i_OCSP_BASICRESP(nullptr, &p, static_cast<long>(inner.size())));
   ASSERT_NE(basic, nullptr);
   OCSP_RESPDATA *rd = &basic->tbsResponseData;
-  EXPECT_EQ(OCSP_RESPID_match(&rd->responderId, responder_.get()), 1);
+  EXPECT_EQ(OCSP_RESPID_match(&rd->responderId, responder), 1);
   // The peer answered exactly what it decoded from our request.
   ASSERT_EQ(sk_OCSP_SINGLERESP_num(rd->responses), 2);
   for (int i = 0; i < 2; i++) {
@@ -69,7 +79,7 @@ TEST_F(OcspHttp, ThePeersSignedAnswerDecodesAndVerifies) {
     EXPECT_EQ(single->certStatus->type, V_OCSP_CERTSTATUS_GOOD);
   }
   EXPECT_EQ(ASN1_item_verify(OCSP_RESPDATA_it(), &basic->signatureAlgorithm, basic->signature, rd,
-                             X509_get0_public_key(responder_.get())),
+                             X509_get0_public_key(responder)),
             1);
   EXPECT_EQ(ERR_peek_error(), 0u);
 }

@@ -1,10 +1,11 @@
 # An OCSP responder written in Python on a loopback port the system picks:
 # http.server for the transport, python3-asn1crypto for the messages and
-# python3-ecdsa for a P-256 signature by the delegated responder. It
-# prints its port and process number, then serves until it is stopped.
+# python3-ecdsa for a P-256 or Ed25519 signature by a delegated responder.
+# It prints its port and process number, then serves until it is stopped.
 # Every POST must be "POST ... HTTP/1.0" with an application/ocsp-request
 # body that decodes as a request (else 400). By path: /ok answers each
-# certificate asked about as good, signed; /error answers 500; /truncated
+# certificate asked about as good, signed by the P-256 responder; /ok-ed25519
+# the same signed by the Ed25519 responder; /error answers 500; /truncated
 # promises more bytes than it sends; /text answers text; /other answers a
 # DER value that is no OCSP response.
 import datetime
@@ -15,27 +16,37 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 VECTORS = os.path.join(HERE, "..", "..", "vectors", "ocsp")
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import builtin_hash  # noqa: E402
+import ed25519_signer  # noqa: E402
 import http_peer  # noqa: E402
 import ecdsa  # noqa: E402
 from asn1crypto import core, keys, ocsp, x509  # noqa: E402
 
-responder = x509.Certificate.load(open(os.path.join(VECTORS, "responder_cert.der"), "rb").read())
-secret = keys.ECPrivateKey.load(open(os.path.join(VECTORS, "responder_key.der"), "rb").read())
-signing_key = ecdsa.SigningKey.from_secret_exponent(secret["private_key"].native, curve=ecdsa.NIST256p,
-                                                    hashfunc=builtin_hash.constructor("sha256"))
-key_bits = responder["tbs_certificate"]["subject_public_key_info"]["public_key"].contents[1:]
+def load(name):
+    return open(os.path.join(VECTORS, name), "rb").read()
 
 
-def signed_response(request):
+# Each signer: its certificate, its signature algorithm and how it signs.
+p256 = ecdsa.SigningKey.from_secret_exponent(keys.ECPrivateKey.load(load("responder_key.der"))["private_key"].native,
+                                            curve=ecdsa.NIST256p, hashfunc=builtin_hash.constructor("sha256"))
+ed25519 = ed25519_signer.signer(keys.PrivateKeyInfo.load(load("responder_ed_key.der"))["private_key"].parsed.native)
+SIGNERS = {
+    "/ok": (x509.Certificate.load(load("responder_cert.der")), "sha256_ecdsa",
+            lambda data: p256.sign_deterministic(data, sigencode=ecdsa.util.sigencode_der)),
+    "/ok-ed25519": (x509.Certificate.load(load("responder_ed_cert.der")), "ed25519", ed25519),
+}
+
+
+def signed_response(request, path="/ok"):
+    responder, algorithm, sign = SIGNERS[path]
+    key_bits = responder["tbs_certificate"]["subject_public_key_info"]["public_key"].contents[1:]
     now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
     data = ocsp.ResponseData({
         "responder_id": ocsp.ResponderId(name="by_key", value=builtin_hash.new("sha1", key_bits).digest()),
         "produced_at": now,
         "responses": [{"cert_id": r["req_cert"], "cert_status": ocsp.CertStatus(name="good", value=core.Null()),
                        "this_update": now} for r in request["tbs_request"]["request_list"]]})
-    signature = signing_key.sign_deterministic(data.dump(), sigencode=ecdsa.util.sigencode_der)
-    basic = ocsp.BasicOCSPResponse({"tbs_response_data": data, "signature_algorithm": {"algorithm": "sha256_ecdsa"},
-                                    "signature": signature, "certs": [responder]})
+    basic = ocsp.BasicOCSPResponse({"tbs_response_data": data, "signature_algorithm": {"algorithm": algorithm},
+                                    "signature": sign(data.dump()), "certs": [responder]})
     return ocsp.OCSPResponse({"response_status": "successful", "response_bytes": {
         "response_type": "basic_ocsp_response", "response": basic}}).dump()
 
@@ -54,8 +65,8 @@ class Handler(http_peer.Handler):
         except ValueError:
             self.answer(400, b"")
             return
-        if self.path == "/ok":
-            self.answer(200, signed_response(request))
+        if self.path in SIGNERS:
+            self.answer(200, signed_response(request, self.path))
         elif self.path == "/error":
             self.answer(500, b"")
         elif self.path == "/truncated":

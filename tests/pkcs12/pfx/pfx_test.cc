@@ -4,15 +4,18 @@
 // and a failed change leaves the file as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "crypto/pkcs12/p12_local.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/evperr.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/pkcs12.h"
 #include "include/korvane/pkcs7.h"
@@ -175,6 +178,46 @@ TEST_F(Pkcs12Files, UnprotectedFilesAndTheEmptyPassword) {
     auto r = parse(p12.get(), "");
     EXPECT_TRUE(r->ok);
     EXPECT_TRUE(r->key && r->cert);
+  }
+}
+
+// A failed walk adds "parse error" after what failed, unless the envelope
+// said the algorithm is one it cannot run: that error is the answer.
+TEST_F(Pkcs12Files, ParseErrorUnlessTheAlgorithmIsUnknown) {
+  Pfx made(PKCS12_create("p", nullptr, key_.get(), cert_.get(), nullptr, 0, 0, 0, -1, 0));
+  ASSERT_TRUE(made);
+  unsigned char *out = nullptr;
+  const int n = i2d_PKCS12(made.get(), &out);
+  ASSERT_GT(n, 0);
+  std::vector<unsigned char> der(out, out + n);
+  KRVN_free(out);
+  // Without a MAC, the first safe's PBES2 (1.2.840.113549.1.5.13) becomes
+  // an arc no one knows.
+  std::vector<unsigned char> unknown = der;
+  const unsigned char pbes2[] = {0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x05, 0x0d};
+  auto at = std::search(unknown.begin(), unknown.end(), std::begin(pbes2), std::end(pbes2));
+  ASSERT_NE(at, unknown.end());
+  at[8] = 0x7f;
+  const struct {
+    const char *what;
+    const std::vector<unsigned char> &der;
+    const char *pass;
+    int lib, reason;  // of the last error
+  } cases[] = {
+      {"wrong password", der, "q", ERR_LIB_PKCS12, PKCS12_R_PARSE_ERROR},
+      {"unknown encryption", unknown, "p", ERR_LIB_EVP, EVP_R_UNKNOWN_PBE_ALGORITHM},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const unsigned char *p = c.der.data();
+    Pfx p12(d2i_PKCS12(nullptr, &p, static_cast<long>(c.der.size())));
+    ASSERT_TRUE(p12);
+    ERR_clear_error();
+    EXPECT_FALSE(parse(p12.get(), c.pass)->ok);
+    const uint32_t e = ERR_peek_last_error();
+    EXPECT_EQ(ERR_GET_LIB(e), c.lib);
+    EXPECT_EQ(ERR_GET_REASON(e), c.reason);
+    ERR_clear_error();
   }
 }
 

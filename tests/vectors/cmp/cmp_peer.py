@@ -4,7 +4,7 @@ the toolkit) with python3-pyasn1-modules (rfc4210) and writes the response
 the options ask for, built and protected here: a password-based MAC
 computed over tests/support/builtin_hash.py (SHA-256 one-way function,
 HMAC-SHA1, 500 rounds), a signature by RSA PKCS #1 v1.5 by modular power or
-P-256 with python3-ecdsa (the signer of tests/vectors/crmf/make_popo.py),
+P-256 or Ed25519 with python3-ecdsa (the signer of tests/vectors/crmf/make_popo.py),
 or none.
 
 usage: cmp_peer.py REQUEST RESPONSE [key=value ...]

@@ -4,7 +4,8 @@ request signatures made by the toolkit.
 
 make: writes popo.txt, requests (python3-pyasn1-modules, rfc4211) whose
 signature proof was made here (P-256 with python3-ecdsa, RSA PKCS #1 v1.5
-by modular power) or whose proof is broken on purpose, one block per case
+by modular power; the CMP peer also signs with Ed25519 through
+tests/support/ed25519_signer.py) or whose proof is broken on purpose, one block per case
 (Name, Key, Msgs, Accept, then Verified = 1 or Fails with the CRMF reason,
 0 when only the verifier's own errors follow); and encval.txt,
 EncryptedValues holding a certificate under AES-128-CBC with the key sent
@@ -32,11 +33,13 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "cmp"))
 sys.path.insert(0, os.path.join(HERE, "..", "pkcs7"))
 import builtin_hash  # noqa: E402
+import ed25519_signer  # noqa: E402
 import make_enveloped as env  # noqa: E402
 import make_messages as mm  # noqa: E402
 
 RSA_SHA256 = "1.2.840.113549.1.1.11"
 ECDSA_SHA256 = "1.2.840.10045.4.3.2"
+ED25519 = "1.3.101.112"
 RSA_ENCRYPTION = "1.2.840.113549.1.1.1"
 AES128_CBC = "2.16.840.1.101.3.4.1.2"
 SHA256_INFO = bytes.fromhex("3031300d060960864801650304020105000420")
@@ -77,6 +80,8 @@ def spki_der(name):
 def sign(name, data):
     """(signature algorithm, signature) over data with the named key."""
     kind, k = private_key(name)
+    if kind == "ed25519":
+        return ED25519, ed25519_signer.signer(k.native)(data)
     digest = builtin_hash.new("sha256", data).digest()
     if kind == "rsa":
         n, d = k["modulus"].native, k["private_exponent"].native

@@ -3,10 +3,10 @@
 # certtool, beside those of make_vectors.sh (which it leaves alone). Issued
 # by the CA: a delegated responder without the OCSPSigning usage (nosign),
 # one with OCSPSigning and the noCheck extension (nocheck), a second CA
-# (ca2), and an RSA-2048 delegated responder with OCSPSigning
-# (responder_rsa). Issued by ca2: its leaf (leaf2) and its delegated
-# responder with OCSPSigning (responder2). All but responder_rsa are on
-# P-256. Run in this folder.
+# (ca2), an RSA-2048 delegated responder with OCSPSigning (responder_rsa)
+# and an Ed25519 one (responder_ed). Issued by ca2: its leaf (leaf2) and
+# its delegated responder with OCSPSigning (responder2). All but
+# responder_rsa and responder_ed are on P-256. Run in this folder.
 set -e
 tmpl() {
   file="$1.tmpl"
@@ -21,6 +21,7 @@ tmpl ca2 "OCSP Second CA" 2 ca cert_signing_key crl_signing_key
 tmpl leaf2 "OCSP Second Leaf" 8193 signing_key
 tmpl responder2 "OCSP Second Responder" 8194 signing_key ocsp_signing_key
 tmpl responder_rsa "OCSP RSA Responder" 4102 signing_key ocsp_signing_key
+tmpl responder_ed "OCSP Ed25519 Responder" 4103 signing_key ocsp_signing_key
 # issue NAME ISSUER [KEY OPTIONS]
 issue() {
   if [ $# -gt 2 ]; then
@@ -39,4 +40,5 @@ issue ca2 ca
 issue leaf2 ca2
 issue responder2 ca2
 issue responder_rsa ca "--key-type rsa --bits 2048"
-rm -f nosign.tmpl nocheck.tmpl ca2.tmpl leaf2.tmpl responder2.tmpl responder_rsa.tmpl
+issue responder_ed ca "--key-type ed25519"
+rm -f nosign.tmpl nocheck.tmpl ca2.tmpl leaf2.tmpl responder2.tmpl responder_rsa.tmpl responder_ed.tmpl

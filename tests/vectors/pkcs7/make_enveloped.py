@@ -25,7 +25,11 @@ test cases before use:
   make_enveloped.py cms-make KIND SECRET CONTENT OUT
       KIND "encrypted" (AES-256-CBC under the key SECRET, hex),
       "password" (AES-256-CBC, one password recipient with an AES-128-CBC
-      wrap), "auth-password" (AES-128-GCM, the same recipient) or "kek"
+      wrap), "auth-password" (AES-128-GCM, the same recipient),
+      "auth-password-attrs" (the same with authenticated attributes, a
+      content type and the signing time 260101000000Z, authenticated as
+      RFC 5083 says: their DER under a SET OF tag is the cipher's
+      additional data) or "kek"
       (AES-256-CBC, one key-encryption-key recipient "peer kek" holding
       the content key under the RFC 3394 wrap with the key SECRET, hex)
   make_enveloped.py cms-decrypt SECRET MSG
@@ -427,8 +431,14 @@ def cms_make(kind, secret, content_path, out_path):
         ci = cms.ContentInfo({"content_type": "enveloped_data", "content": body})
     else:
         cek, nonce = os.urandom(16), os.urandom(12)
-        sealed, tag = gcm(cek, nonce, content, True)
-        body = cms.AuthEnvelopedData({
+        attrs = None
+        if kind == "auth-password-attrs":
+            attrs = cms.CMSAttributes([
+                {"type": "content_type", "values": ["data"]},
+                {"type": "signing_time", "values": [cms.Time({"utc_time": core.UTCTime.load(
+                    bytes.fromhex("170d") + b"260101000000Z")})]}])
+        sealed, tag = gcm(cek, nonce, content, True, attrs.dump() if attrs is not None else b"")
+        fields = {
             "version": "v0",
             "recipient_infos": [password_recipient(secret.encode(), cek)],
             "auth_encrypted_content_info": {
@@ -436,7 +446,10 @@ def cms_make(kind, secret, content_path, out_path):
                 "content_encryption_algorithm": {"algorithm": "aes128_gcm", "parameters": GcmParameters(
                     {"nonce": nonce, "icv_len": 16})},
                 "encrypted_content": sealed},
-            "mac": tag})
+            "mac": tag}
+        if attrs is not None:
+            fields["auth_attrs"] = attrs
+        body = cms.AuthEnvelopedData(fields)
         ci = cms.ContentInfo({"content_type": "authenticated_enveloped_data", "content": body})
     open(out_path, "wb").write(ci.dump())
 
@@ -469,7 +482,9 @@ def open_content(ci, cek):
     alg = eci["content_encryption_algorithm"]
     if kind == "authenticated_enveloped_data":
         params = GcmParameters.load(alg["parameters"].dump())
-        plain, tag = gcm(cek, params["nonce"].native, eci["encrypted_content"].native, False)
+        attrs = body["auth_attrs"]
+        aad = attrs.untag().dump(force=True) if attrs.native is not None else b""
+        plain, tag = gcm(cek, params["nonce"].native, eci["encrypted_content"].native, False, aad)
         if tag[:params["icv_len"].native] != body["mac"].native:
             return 1
         print(plain.hex())
