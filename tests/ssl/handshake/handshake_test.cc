@@ -141,9 +141,13 @@ TEST_F(Handshake, ResumedByTicketOrSessionId) {
       EXPECT_EQ(SSL_SESSION_has_ticket(sess.get()), tc.tickets ? 1 : 0);
       first.shut_down();
     }
+    // Each context counts a resumption as the connections tell it.
+    for (SSL_CTX *ctx : {x.client.get(), x.server.get()}) EXPECT_EQ(ctx_control(ctx, c::SESS_HIT, 0), 0);
     Pair again(x.client.get(), x.server.get(), sess.get());
     ASSERT_TRUE(again.handshake());
     check_negotiated(again, {version, tc.cipher, 1});
+    EXPECT_EQ(ctx_control(x.client.get(), c::SESS_HIT, 0), SSL_session_reused(again.client()));
+    EXPECT_EQ(ctx_control(x.server.get(), c::SESS_HIT, 0), SSL_session_reused(again.server()));
     EXPECT_TRUE(again.exchange());
   }
 }
