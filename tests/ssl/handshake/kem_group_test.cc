@@ -15,6 +15,7 @@
 #include "ssl/t1_groups.h"
 #include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/handshake/stepped_pair.h"
+#include "tests/ssl/tls_group_offer.h"
 
 namespace {
 
@@ -67,24 +68,11 @@ const KRVN_ALGORITHM *query(void *, int operation, int *no_cache) {
 
 int capabilities(void *, const char *capability, KRVN_CALLBACK *cb, void *arg) {
   if (strcmp(capability, "TLS-GROUP") != 0) return 1;
-  // The key manager's own name for its curve, which its key generation checks.
-  char name[] = "x25519-dhkem", internal[] = "x25519", alg[] = "X25519-DHKEM";
-  unsigned int id = kKemGroup, bits = 128, kem = 1;
-  int min_tls = 0x0304, max_tls = 0, min_dtls = -1, max_dtls = -1;
-  const KRVN_PARAM set[] = {
-      KRVN_PARAM_construct_utf8_string("tls-group-name", name, 0),
-      KRVN_PARAM_construct_utf8_string("tls-group-name-internal", internal, 0),
-      KRVN_PARAM_construct_uint("tls-group-id", &id),
-      KRVN_PARAM_construct_utf8_string("tls-group-alg", alg, 0),
-      KRVN_PARAM_construct_uint("tls-group-sec-bits", &bits),
-      KRVN_PARAM_construct_uint("tls-group-is-kem", &kem),
-      KRVN_PARAM_construct_int("tls-min-tls", &min_tls),
-      KRVN_PARAM_construct_int("tls-max-tls", &max_tls),
-      KRVN_PARAM_construct_int("tls-min-dtls", &min_dtls),
-      KRVN_PARAM_construct_int("tls-max-dtls", &max_dtls),
-      KRVN_PARAM_construct_end(),
-  };
-  return cb(set, arg);
+  // The key manager's own name for its curve, which its key generation
+  // checks; TLS 1.3 only.
+  qtest::TlsGroupOffer offer{"x25519-dhkem", "x25519", kAlgorithm, kKemGroup, 128, 0x0304, 0, -1, -1, 1, true};
+  const std::vector<KRVN_PARAM> set = offer.params();
+  return cb(set.data(), arg);
 }
 
 const KRVN_DISPATCH kDispatch[] = {
