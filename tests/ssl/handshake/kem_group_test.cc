@@ -16,6 +16,7 @@
 #include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/handshake/stepped_pair.h"
 #include "tests/ssl/tls_group_offer.h"
+#include "tests/support/lent_algorithms.h"
 
 namespace {
 
@@ -29,22 +30,6 @@ constexpr const char *kAlgorithm = "X25519-DHKEM";
 namespace kemtest {
 
 KRVN_PROVIDER *lender = nullptr;
-
-const KRVN_DISPATCH *lent(int operation, const char *name) {
-  int no_cache = 0;
-  for (const KRVN_ALGORITHM *a = KRVN_PROVIDER_query_operation(lender, operation, &no_cache); a && a->algorithm_names;
-       ++a)
-    if (strncmp(a->algorithm_names, name, strlen(name)) == 0 && a->algorithm_names[strlen(name)] == ':')
-      return a->implementation;
-  return nullptr;
-}
-
-template <int Id>
-void (*function_of(const KRVN_DISPATCH *table))(void) {
-  for (; table != nullptr && table->function_id != 0; ++table)
-    if (table->function_id == Id) return table->function;
-  return nullptr;
-}
 
 // The lender's KEM needs its operation named; TLS names none.
 KRVN_FUNC_kem_init_fn *lent_encapsulate_init = nullptr, *lent_decapsulate_init = nullptr;
@@ -83,23 +68,15 @@ const KRVN_DISPATCH kDispatch[] = {
 // The lender's rows copied, its two KEM inits wrapped; the provider's
 // context is the lender's, which its functions expect.
 int init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DISPATCH **out, void **provctx) {
-  const KRVN_DISPATCH *kem = lent(KRVN_OP_KEM, "X25519"), *keymgmt = lent(KRVN_OP_KEYMGMT, "X25519");
+  const KRVN_DISPATCH *kem = qtest::lent::table(lender, KRVN_OP_KEM, "X25519");
+  const KRVN_DISPATCH *keymgmt = qtest::lent::table(lender, KRVN_OP_KEYMGMT, "X25519");
   if (kem == nullptr || keymgmt == nullptr) return 0;
-  lent_encapsulate_init = reinterpret_cast<KRVN_FUNC_kem_init_fn *>(function_of<KRVN_FUNC_KEM_ENCAPSULATE_INIT>(kem));
-  lent_decapsulate_init = reinterpret_cast<KRVN_FUNC_kem_init_fn *>(function_of<KRVN_FUNC_KEM_DECAPSULATE_INIT>(kem));
-  kem_rows.clear();
-  for (const KRVN_DISPATCH *d = kem; d->function_id != 0; ++d) {
-    KRVN_DISPATCH row = *d;
-    if (d->function_id == KRVN_FUNC_KEM_ENCAPSULATE_INIT)
-      row.function = reinterpret_cast<void (*)(void)>(init_as_dhkem<&lent_encapsulate_init>);
-    if (d->function_id == KRVN_FUNC_KEM_DECAPSULATE_INIT)
-      row.function = reinterpret_cast<void (*)(void)>(init_as_dhkem<&lent_decapsulate_init>);
-    kem_rows.push_back(row);
-  }
-  kem_rows.push_back({0, nullptr});
-  keymgmt_rows.clear();
-  for (const KRVN_DISPATCH *d = keymgmt; d->function_id != 0; ++d) keymgmt_rows.push_back(*d);
-  keymgmt_rows.push_back({0, nullptr});
+  lent_encapsulate_init = qtest::lent::function<KRVN_FUNC_kem_init_fn>(kem, KRVN_FUNC_KEM_ENCAPSULATE_INIT);
+  lent_decapsulate_init = qtest::lent::function<KRVN_FUNC_kem_init_fn>(kem, KRVN_FUNC_KEM_DECAPSULATE_INIT);
+  kem_rows = qtest::lent::copy(
+      kem, {{KRVN_FUNC_KEM_ENCAPSULATE_INIT, reinterpret_cast<void (*)(void)>(init_as_dhkem<&lent_encapsulate_init>)},
+            {KRVN_FUNC_KEM_DECAPSULATE_INIT, reinterpret_cast<void (*)(void)>(init_as_dhkem<&lent_decapsulate_init>)}});
+  keymgmt_rows = qtest::lent::copy(keymgmt);
   kem_algs[0] = {kAlgorithm, "provider=kemtest", kem_rows.data(), nullptr};
   keymgmt_algs[0] = {kAlgorithm, "provider=kemtest", keymgmt_rows.data(), nullptr};
   kem_algs[1] = keymgmt_algs[1] = {nullptr, nullptr, nullptr, nullptr};
