@@ -2,7 +2,7 @@
 // (tests/vectors/ssl/clnt_kex/gnutls_flights.txt, record_gnutls_flights.py)
 // and read by our client's processing with the recorded randoms: the
 // certificate taken, the key exchange's group and peer key, its signature
-// over both randoms verified, the PSK hint kept.
+// over both randoms verified, the PSK hint kept, the SRP values taken.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,10 +38,12 @@ TEST(GnutlsFlights, EachKeyExchangeReadWithTheRecordedRandoms) {
                 KRVN_PROCESS_CONTINUE_READING)
           << last_reason();
     }
-    const bool signed_kex = k.has("ServerKeyExchange") && (cipher->algorithm_auth & SSL_aPSK) == 0;
+    const bool signed_kex = k.has("ServerKeyExchange") && (cipher->algorithm_auth & (SSL_aPSK | SSL_aSRP)) == 0;
     EXPECT_EQ(c->s3.tmp.peer_sigalg != nullptr, signed_kex) << "the signature over both randoms verified";
     const bool ephemeral = (cipher->algorithm_mkey & (SSL_kECDHE | SSL_kDHE)) != 0;
     EXPECT_EQ(c->s3.peer_tmp != nullptr, ephemeral);
+    const bool srp = (cipher->algorithm_mkey & SSL_kSRP) != 0;
+    EXPECT_EQ(c->srp_ctx.B != nullptr, srp) << "the server's SRP values taken";
     if (k.has("Group")) {
       EXPECT_EQ(c->session->kex_group, std::stoi(k["Group"]));
     }

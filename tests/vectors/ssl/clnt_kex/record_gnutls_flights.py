@@ -9,7 +9,9 @@ and what a client must find in them: the group, the PSK hint.
     record_gnutls_flights.py > gnutls_flights.txt
 
 Certificates and keys are those of this folder and of ../interop (PSK key
-file, SRP files); gnutls-serv runs without the machine's priority file."""
+file, SRP files); gnutls-serv runs without the machine's priority file.
+DHE-PSK and ECDHE-PSK are missing: gnutls-cli 3.7.9 ends on a segmentation
+fault for them without that file, and is refused with it."""
 import os
 import socket
 import subprocess
@@ -23,6 +25,9 @@ EC = ["--x509certfile", os.path.join(HERE, "ec_cert.pem"), "--x509keyfile", os.p
 PSK_SERVER = ["--pskpasswd", os.path.join(INTEROP, "psk.txt"), "--pskhint", "hint.test"]
 PSK_CLIENT = ["--pskusername", "client.psk", "--pskkey", "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"]
 DH = ["--dhparams", os.path.join(INTEROP, "dh2048.pem")]
+SRP_SERVER = ["--srppasswd", os.path.join(INTEROP, "cmp_srp_tpasswd"),
+              "--srppasswdconf", os.path.join(INTEROP, "cmp_srp_tpasswd.conf")]
+SRP_CLIENT = ["--srpusername", "alice", "--srppasswd", "alice-password"]
 BASE = "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:-CIPHER-ALL:-MAC-ALL:+AEAD:+AES-128-GCM:"
 
 # name, key exchange, server options, client options, group, hint
@@ -32,6 +37,8 @@ CASES = [
     ("DHE-RSA", "+DHE-RSA", RSA + DH, [], None, None),
     ("RSA", "+RSA", RSA, [], None, None),
     ("PSK with a hint", "+PSK", PSK_SERVER, PSK_CLIENT, None, "hint.test"),
+    ("SRP", "+SRP:+AES-128-CBC:+SHA1", SRP_SERVER, SRP_CLIENT, None, None),
+    ("SRP-RSA", "+SRP-RSA:+AES-128-CBC:+SHA1", RSA + SRP_SERVER, SRP_CLIENT, None, None),
 ]
 
 ENV = dict(os.environ, GNUTLS_SYSTEM_PRIORITY_FILE="/dev/null")
