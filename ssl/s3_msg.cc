@@ -57,6 +57,8 @@ int ssl3_send_alert(SSL_CONNECTION *s, int level, int desc) {
   if (s->version == SSL3_VERSION && desc == SSL_AD_PROTOCOL_VERSION) desc = SSL_AD_HANDSHAKE_FAILURE;
   if (desc < 0) return -1;
   if ((s->shutdown & SSL_SENT_SHUTDOWN) != 0 && desc != SSL_AD_CLOSE_NOTIFY) return -1;
+  // A session whose handshake we abandoned must not be taken up again.
+  if (level == SSL3_AL_FATAL && s->session != nullptr) SSL_CTX_remove_session(s->session_ctx, s->session);
   s->s3.alert_dispatch = 1;
   s->s3.send_alert[0] = static_cast<unsigned char>(level);
   s->s3.send_alert[1] = static_cast<unsigned char>(desc);

@@ -57,8 +57,9 @@ int do_config(SSL *s, SSL_CTX *ctx, const char *name, bool system) {
   if (name == nullptr && system) name = kSystemName;
   size_t idx = 0;
   if (name == nullptr || conf_ssl_name_find(name, &idx) == 0) {
-    // A system without a default configuration is no error.
-    if (system) return 1;
+    // A system without a default configuration is no error, unless the
+    // application asked to hear of everything its configuration lacks.
+    if (system) return diagnostics ? 0 : 1;
     ERR_raise_data(ERR_LIB_SSL, SSL_R_INVALID_CONFIGURATION_NAME, "name=%s", name != nullptr ? name : "");
     return 0;
   }

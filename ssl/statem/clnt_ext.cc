@@ -9,6 +9,7 @@
 
 #include "include/internal/err.h"
 #include "include/internal/packet.h"
+#include "include/internal/ssl_unoffered.h"
 #include "include/internal/wpacket.h"
 #include "include/korvane/crypto_str.h"
 #include "runtime/runtime.h"
@@ -556,14 +557,14 @@ EXT_RETURN tls_construct_ctos_sig_algs(SSL_CONNECTION *s, WPACKET *pkt, unsigned
 
 int use_ecc(SSL_CONNECTION *s, int min_version, int max_version) {
   if (s->version == SSL3_VERSION) return 0;
-  KORVANE_STACK_OF(SSL_CIPHER) *ciphers = SSL_get_ciphers(&s->ssl);
+  KORVANE_STACK_OF(SSL_CIPHER) *ciphers = SSL_get1_supported_ciphers(&s->ssl);
   bool ec_suite = false;
   for (int i = 0; i < sk_SSL_CIPHER_num(ciphers) && !ec_suite; i++) {
     const SSL_CIPHER *c = sk_SSL_CIPHER_value(ciphers, i);
-    if (ssl_cipher_disabled(s, c, SSL_SECOP_CIPHER_SUPPORTED, 0)) continue;
     ec_suite = (c->algorithm_mkey & (SSL_kECDHE | SSL_kECDHEPSK)) != 0 || (c->algorithm_auth & SSL_aECDSA) != 0 ||
                c->min_tls >= TLS1_3_VERSION;
   }
+  sk_SSL_CIPHER_free(ciphers);
   if (!ec_suite) return 0;
   const uint16_t *groups = nullptr;
   size_t num_groups = 0;

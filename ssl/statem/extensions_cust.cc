@@ -129,8 +129,9 @@ int custom_ext_parse(SSL_CONNECTION *s, unsigned int context, unsigned int ext_t
   if ((context & (EXT_CTX_CLIENT_HELLO | EXT_CTX_TLS1_3_CERTIFICATE_REQUEST)) != 0)
     meth->ext_flags |= EXT_FLAG_RECEIVED;
   if (meth->parse_cb == nullptr) return 1;
-  // The application owns the alert: one it did not set goes out as 0.
-  int al = 0;
+  // As with the add callback: a refusal that names no alert still ends the
+  // handshake with a fatal one, not a close_notify.
+  int al = SSL_AD_INTERNAL_ERROR;
   if (krvn_call(meth->parse_cb, s->user_ssl, meth->ext_type, context, ext_data, ext_size, x, chainidx, &al,
                 meth->parse_arg) <= 0) {
     KRVN_SSLFATAL(s, al, SSL_R_BAD_EXTENSION);

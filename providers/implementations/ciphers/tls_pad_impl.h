@@ -82,8 +82,11 @@ int copy_mac(Probe &probe, size_t *reclen, size_t origreclen, unsigned char *rec
     const size_t lo = rotate_offset & ~size_t{32};
     const size_t hi = rotate_offset | 32;
     probe.scratch(lo, hi);
-    const unsigned char a1 = rotated[lo];
-    const unsigned char a2 = rotated[hi];
+    // The one place a secret picks an address: which byte within the line,
+    // never which line. The taint runs cannot tell the two apart, so these
+    // two loads alone are let through; any other secret-indexed load fails.
+    const unsigned char a1 = rotated[krvn::ct::declassify(lo)];
+    const unsigned char a2 = rotated[krvn::ct::declassify(hi)];
     const auto in_low = static_cast<unsigned char>(eq<size_t>(lo, rotate_offset));
     const auto picked = select<unsigned char>(in_low, a1, a2);
     out[i] = select<unsigned char>(static_cast<unsigned char>(good), picked, randmac[i]);
@@ -117,8 +120,12 @@ int tls1_unpad(Probe &probe, size_t *reclen, size_t origreclen, unsigned char *r
     // Always the same number of bytes, whatever the padding length.
     const size_t to_check = len < kMaxPad ? len : kMaxPad;
     for (size_t i = 0; i < to_check; ++i) {
-      probe.record(len - 1 - i);
-      const size_t b = recdata[len - 1 - i];
+      // Public: the compiler may form it as the record's end less the
+      // padding length plus the padding length, which memcheck cannot see
+      // cancel.
+      const size_t at = krvn::ct::declassify(len - 1 - i);
+      probe.record(at);
+      const size_t b = recdata[at];
       const size_t m = ge<size_t>(pad, i) & 0xff;
       good &= ~(m & (pad ^ b));
     }

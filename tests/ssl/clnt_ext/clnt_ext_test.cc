@@ -49,6 +49,19 @@ void no_ec_suites(Client &c) {
   ASSERT_EQ(SSL_set_cipher_list(c.ssl(), "AES128-GCM-SHA256"), 1);
 }
 
+// A client of TLS 1.2 at most whose only EC suite needs a pre-shared key:
+// the suite is one it could offer only with a PSK callback.
+void only_ecdhe_psk(Client &c) {
+  c->max_proto_version = TLS1_2_VERSION;
+  c->s3.tmp.max_ver = TLS1_2_VERSION;
+  ASSERT_EQ(SSL_set_cipher_list(c.ssl(), "ECDHE-PSK-AES128-CBC-SHA256:AES128-GCM-SHA256"), 1);
+}
+unsigned int no_psk(SSL *, const char *, char *, unsigned int, unsigned char *, unsigned int) { return 0; }
+void ecdhe_psk_with_callback(Client &c) {
+  only_ecdhe_psk(c);
+  SSL_set_psk_client_callback(c.ssl(), no_psk);
+}
+
 // A responder named by its key hash and a nonce request extension, as
 // DER (RFC 6960 sections 4.2.1 and 4.4.1).
 const Bytes kResponderId = cat({{0xA2, 0x16, 0x04, 0x14}, Bytes(20, 0x5A)});
@@ -140,6 +153,10 @@ TEST(ClientExtensions, Constructors) {
        {}},
       {"supported_groups, TLS 1.2 without EC suites", tls_construct_ctos_supported_groups, no_ec_suites,
        EXTRET_NOT_SENT, {}},
+      {"point formats, TLS 1.2, an ECDHE-PSK suite without a PSK callback", tls_construct_ctos_ec_pt_formats,
+       only_ecdhe_psk, EXTRET_NOT_SENT, {}},
+      {"point formats, TLS 1.2, an ECDHE-PSK suite with a PSK callback", tls_construct_ctos_ec_pt_formats,
+       ecdhe_psk_with_callback, EXTRET_SENT, {0, 11, 0, 4, 3, 0, 1, 2}},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);

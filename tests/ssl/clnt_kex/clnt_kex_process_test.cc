@@ -106,13 +106,41 @@ TEST_F(Verification, ModeNoneKeepsTheResult) {
   EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
+// Our test certificate is self-signed and not trusted here: the peer is
+// told its CA is unknown.
 TEST_F(Verification, VerifyPeerMakesTheFailureFatal) {
   Client c(tlsv1_2_client_method(), TLS1_2_VERSION, kEcdheRsa);
   SSL_set_verify(c.ssl(), SSL_VERIFY_PEER, nullptr);
   EXPECT_EQ(read_and_verify(c, "rsa_cert.pem"), KRVN_WORK_ERROR);
-  EXPECT_EQ(c.alert(), ssl_x509err2alert(static_cast<int>(c->verify_result)));
+  EXPECT_EQ(c->verify_result, X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT);
+  EXPECT_EQ(c.alert(), SSL_AD_UNKNOWN_CA);
   EXPECT_EQ(last_reason(), SSL_R_CERTIFICATE_VERIFY_FAILED);
   EXPECT_EQ(c->session->peer, nullptr);
+}
+
+// Each verification error that has an alert of its own, and one that has
+// none, ends the handshake with that alert; the application's verification
+// stands in for the chain's so that each error can be had.
+int fail_with(X509_STORE_CTX *xs, void *arg) {
+  X509_STORE_CTX_set_error_code(xs, *static_cast<int *>(arg));
+  return 0;
+}
+
+TEST_F(Verification, EachErrorsAlert) {
+  auto rows = qtest::read_kat(QUORIX_VECTORS_DIR "/ssl/verify_alerts.txt");
+  rows.emplace_back("no alert of its own", std::map<std::string, std::string>{
+                                               {"Error", std::to_string(X509_V_ERR_UNHANDLED_CRITICAL_EXTENSION)}, {"Alert", "46"}});
+  for (const qtest::KatCase &r : rows) {
+    SCOPED_TRACE(r.where());
+    int err = std::stoi(r["Error"]);
+    Client c(tlsv1_2_client_method(), TLS1_2_VERSION, kEcdheRsa);
+    SSL_set_verify(c.ssl(), SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_cert_verify_callback(c.ctx(), fail_with, &err);
+    EXPECT_EQ(read_and_verify(c, "rsa_cert.pem"), KRVN_WORK_ERROR);
+    EXPECT_EQ(c->verify_result, err);
+    EXPECT_EQ(c.alert(), std::stoi(r["Alert"]));
+    EXPECT_EQ(last_reason(), SSL_R_CERTIFICATE_VERIFY_FAILED);
+  }
 }
 
 int ask_retry_once(X509_STORE_CTX *, void *arg) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "include/korvane/conf.h"
 #include "include/korvane/lib_ctx.h"
@@ -72,33 +74,43 @@ TEST_F(NamedConfig, SystemDefaultSetsUpEveryNewContext) {
   EXPECT_EQ(server->ext.supportedgroups[0], 23);  // P-256
 }
 
-TEST_F(NamedConfig, ABrokenSystemDefaultIsSilentUnlessDiagnosticsAreOn) {
-  const std::string lists = "system_default = sys\n[sys]\nNoSuchCommand = 1\nCipherString = AES128-SHA\n";
-  load(with_lists("", lists));
-  CtxPtr quiet(SSL_CTX_new(TLS_any_version_method()));
-  ASSERT_NE(quiet, nullptr);
-  EXPECT_EQ(qtest::conf::cipher_names(SSL_CTX_get_ciphers(quiet.get())), kAes128Only) << "the good line applied";
-  EXPECT_EQ(ERR_peek_error(), 0u);
+// A "system_default" with a bad command, and a configuration that names
+// none: both are taken silently, but with diagnostics on each fails the new
+// context, the bad command's own error first.
+TEST_F(NamedConfig, ABrokenOrMissingSystemDefaultIsSilentUnlessDiagnosticsAreOn) {
+  struct Row {
+    const char *name;
+    std::string lists;
+    bool good_line_applied;
+    std::vector<std::pair<int, std::string>> errors;  // reason and data, oldest first
+  };
+  const Row rows[] = {
+      {"a bad command", "system_default = sys\n[sys]\nNoSuchCommand = 1\nCipherString = AES128-SHA\n", true,
+       {{SSL_R_UNKNOWN_CMD_NAME, "cmd=NoSuchCommand"}, {SSL_R_ERROR_IN_SYSTEM_DEFAULT_CONFIG, ""}}},
+      {"no system_default", "server = srv\n[srv]\nCipherString = AES128-SHA\n", false,
+       {{SSL_R_ERROR_IN_SYSTEM_DEFAULT_CONFIG, ""}}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    load(with_lists("", r.lists));
+    CtxPtr quiet(SSL_CTX_new(TLS_any_version_method()));
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_EQ(qtest::conf::cipher_names(SSL_CTX_get_ciphers(quiet.get())) == kAes128Only, r.good_line_applied);
+    EXPECT_EQ(ERR_peek_error(), 0u);
+    CONF_modules_unload(1);
 
-  CONF_modules_unload(1);
-  load(with_lists("config_diagnostics = 1\n", lists));
-  EXPECT_EQ(SSL_CTX_new(TLS_any_version_method()), nullptr);
-  const auto errs = qtest::drain_errors();
-  ASSERT_EQ(errs.size(), 2u);
-  EXPECT_EQ(ERR_GET_REASON(errs[0].code), SSL_R_UNKNOWN_CMD_NAME);
-  EXPECT_EQ(errs[0].data, "cmd=NoSuchCommand");
-  EXPECT_EQ(ERR_GET_REASON(errs[1].code), SSL_R_ERROR_IN_SYSTEM_DEFAULT_CONFIG);
-  EXPECT_EQ(errs[1].func, "SSL_CTX_new_ex");
-}
-
-// Diagnostics report errors in a configuration; a system that defines no
-// default configuration has none to report.
-TEST_F(NamedConfig, NoSystemDefaultIsNoErrorEvenWithDiagnostics) {
-  load(with_lists("config_diagnostics = 1\n", "server = srv\n[srv]\nCipherString = AES128-SHA\n"));
-  CtxPtr ctx(SSL_CTX_new(TLS_any_version_method()));
-  ASSERT_NE(ctx, nullptr);
-  EXPECT_NE(qtest::conf::cipher_names(SSL_CTX_get_ciphers(ctx.get())), kAes128Only);
-  EXPECT_EQ(ERR_peek_error(), 0u);
+    load(with_lists("config_diagnostics = 1\n", r.lists));
+    EXPECT_EQ(SSL_CTX_new(TLS_any_version_method()), nullptr);
+    const auto errs = qtest::drain_errors();
+    ASSERT_EQ(errs.size(), r.errors.size());
+    for (size_t i = 0; i < errs.size(); ++i) {
+      EXPECT_EQ(ERR_GET_REASON(errs[i].code), r.errors[i].first);
+      EXPECT_EQ(errs[i].data, r.errors[i].second);
+    }
+    EXPECT_EQ(errs.back().func, "SSL_CTX_new_ex");
+    CONF_modules_unload(1);
+    KRVN_LIB_CTX_set_conf_diagnostics(nullptr, 0);
+  }
 }
 
 // Diagnostics are the target's library context's.

@@ -143,6 +143,15 @@ class DtlsPairTest : public qtest::RuntimeTest {
     return client_.done && server_.done;
   }
   static Flight pass(bool, Flight f) { return f; }
+  // The whole handshake over a clean link, the client's first datagram kept.
+  bool run_keeping_hello(Datagram &hello) {
+    const bool ok = run([&hello](bool to_server, Flight f) {
+      if (to_server && hello.empty() && !f.empty()) hello = f[0];
+      return f;
+    });
+    report_errors();
+    return ok;
+  }
   void report_errors() {
     const char *file = nullptr;
     int line = 0;
@@ -188,12 +197,7 @@ class DtlsPairTest : public qtest::RuntimeTest {
 // nothing.
 TEST_F(DtlsPairTest, HandshakeCompletesAndCarriesDataBothWays) {
   Datagram hello;
-  const bool ok = run([&hello](bool to_server, Flight f) {
-    if (to_server && hello.empty() && !f.empty()) hello = f[0];
-    return f;
-  });
-  report_errors();
-  ASSERT_TRUE(ok);
+  ASSERT_TRUE(run_keeping_hello(hello));
   EXPECT_EQ(SSL_version(client_.ssl), DTLS1_2_VERSION);
   ASSERT_EQ(epoch_of(hello), 0u);
   deliver(server_, {hello});
@@ -201,6 +205,42 @@ TEST_F(DtlsPairTest, HandshakeCompletesAndCarriesDataBothWays) {
   EXPECT_EQ(SSL_in_init(server_.ssl), 0);
   EXPECT_TRUE(sent(server_).empty());
   expect_echo();
+}
+
+// The cipher suites a DTLS ClientHello datagram offers: after the record
+// header (13 bytes), the handshake header (12), the version and random
+// (34), the session id and the cookie, each with a 1-byte length.
+std::vector<uint16_t> offered_suites(const Datagram &d) {
+  size_t at = 13 + 12 + 34;
+  for (int skip = 0; skip < 2; ++skip) at += at < d.size() ? 1 + d[at] : 0;
+  std::vector<uint16_t> out;
+  if (at + 2 > d.size()) return out;
+  const size_t len = size_t(d[at]) << 8 | d[at + 1];
+  for (size_t i = at + 2; i + 1 < at + 2 + len && i + 1 < d.size(); i += 2) out.push_back(uint16_t(d[i] << 8 | d[i + 1]));
+  return out;
+}
+
+bool is_tls13_suite(const SSL_CIPHER *c) { return SSL_CIPHER_get_protocol_id(c) >> 8 == 0x13; }
+
+// A DTLS context's cipher list, the default one and one set by the
+// application, starts with the TLS 1.3 suites like any context's; a DTLS
+// ClientHello never offers them, and the handshake goes on without them.
+TEST_F(DtlsPairTest, Tls13SuitesHeadTheListButNeverGoOnTheWire) {
+  SSL_CTX *fresh = SSL_CTX_new(DTLS_any_version_client_method());
+  ASSERT_NE(fresh, nullptr);
+  for (const KORVANE_STACK_OF(SSL_CIPHER) *list : {SSL_CTX_get_ciphers(fresh), SSL_get_ciphers(client_.ssl)}) {
+    ASSERT_GT(sk_SSL_CIPHER_num(list), 3);
+    for (int i = 0; i < sk_SSL_CIPHER_num(list); ++i)
+      EXPECT_EQ(is_tls13_suite(sk_SSL_CIPHER_value(list, i)), i < 3) << SSL_CIPHER_get_name(sk_SSL_CIPHER_value(list, i));
+  }
+  SSL_CTX_free(fresh);
+
+  Datagram hello;
+  ASSERT_TRUE(run_keeping_hello(hello));
+  // The one suite below TLS 1.3 alone: DTLS signals renegotiation by
+  // extension.
+  EXPECT_EQ(offered_suites(hello), (std::vector<uint16_t>{0x009C}));
+  EXPECT_STREQ(SSL_CIPHER_get_name(SSL_get_current_cipher(client_.ssl)), "AES128-GCM-SHA256");
 }
 
 // A lost, repeated or reordered datagram costs at most a retransmission.

@@ -153,10 +153,19 @@ TEST(CustomExchange, CallbackResultsInAClientHello) {
     EXPECT_EQ(skip.frees, 0) << "nothing to free for an extension left out";
     EXPECT_EQ(conn->cert->custext.meths[1].ext_flags, EXT_FLAG_SENT);
   }
-  // The peer's answer to 1001 is refused by its parse callback, which set
-  // no alert: the application owns the alert, and 0 goes out.
+  // The peer's answer to 1001 is refused by its parse callback, first with
+  // no alert set (a fatal close_notify would tell the peer nothing), then
+  // with the application's own.
   EXPECT_EQ(custom_ext_parse(conn.s(), EXT_CTX_TLS1_2_SERVER_HELLO, 1001, nullptr, 0, nullptr, 0), 0);
-  EXPECT_EQ(refusal(conn.s()), (Refusal{0, "bad extension"}));
+  EXPECT_EQ(refusal(conn.s()), (Refusal{SSL_AD_INTERNAL_ERROR, "bad extension"}));
+  bad_parse.alert = SSL_AD_DECODE_ERROR;
+  conn.reopen();
+  {
+    Writer w;
+    ASSERT_EQ(custom_ext_add(conn.s(), EXT_CTX_CLIENT_HELLO, w.pkt(), nullptr, 0, TLS1_3_VERSION), 1);
+  }
+  EXPECT_EQ(custom_ext_parse(conn.s(), EXT_CTX_TLS1_2_SERVER_HELLO, 1001, nullptr, 0, nullptr, 0), 0);
+  EXPECT_EQ(refusal(conn.s()), (Refusal{SSL_AD_DECODE_ERROR, "bad extension"}));
 
   Conn failing(false, "tls13");
   ASSERT_EQ(SSL_CTX_add_custom_ext(failing.ctx(), 1002, kHellos, add_cb, free_cb, &fails, nullptr, nullptr), 1);

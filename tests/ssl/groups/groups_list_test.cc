@@ -15,6 +15,7 @@
 #include "include/korvane/sslerr.h"
 #include "ssl/t1_groups.h"
 #include "tests/ssl/ssl_fixture.h"
+#include "tests/ssl/tls_group_offer.h"
 
 using qtest::take_reason;
 
@@ -72,23 +73,10 @@ int init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DISPATCH **
 // A well-formed group whose key type the offering provider does not serve
 // is left out; a malformed set fails the context.
 TEST(GroupList, ProviderSetsAreCheckedAndKeptOnlyWithTheirOwnKeys) {
-  char name[] = "own-p256", internal[] = "prime256v1", alg[] = "EC";
-  unsigned int id = 23, bits = 128;
-  int lo = 0x0301, hi = 0, dlo = 0xFEFF, dhi = 0;
+  qtest::TlsGroupOffer offer{"own-p256", "prime256v1", "EC", 23};
   auto set = [&](bool whole) {
-    std::vector<KRVN_PARAM> p = {
-        KRVN_PARAM_construct_utf8_string("tls-group-name", name, 0),
-        KRVN_PARAM_construct_utf8_string("tls-group-name-internal", internal, 0),
-        KRVN_PARAM_construct_uint("tls-group-id", &id),
-        KRVN_PARAM_construct_utf8_string("tls-group-alg", alg, 0),
-        KRVN_PARAM_construct_uint("tls-group-sec-bits", &bits),
-        KRVN_PARAM_construct_int("tls-min-tls", &lo),
-        KRVN_PARAM_construct_int("tls-max-tls", &hi),
-        KRVN_PARAM_construct_int("tls-min-dtls", &dlo),
-    };
-    if (whole) p.push_back(KRVN_PARAM_construct_int("tls-max-dtls", &dhi));
-    p.push_back(KRVN_PARAM_construct_end());
-    return p;
+    offer.max_dtls_given = whole;
+    return offer.params();
   };
   KRVN_LIB_CTX *libctx = KRVN_LIB_CTX_new();
   ASSERT_NE(libctx, nullptr);

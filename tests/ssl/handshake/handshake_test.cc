@@ -4,6 +4,8 @@
 // certificate, each followed by application data both ways.
 #include <cstring>
 
+#include "include/korvane/sslerr.h"
+
 #include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/handshake/stepped_pair.h"
 
@@ -139,9 +141,72 @@ TEST_F(Handshake, ResumedByTicketOrSessionId) {
       EXPECT_EQ(SSL_SESSION_has_ticket(sess.get()), tc.tickets ? 1 : 0);
       first.shut_down();
     }
+    // Each context counts a resumption as the connections tell it.
+    for (SSL_CTX *ctx : {x.client.get(), x.server.get()}) EXPECT_EQ(ctx_control(ctx, c::SESS_HIT, 0), 0);
     Pair again(x.client.get(), x.server.get(), sess.get());
     ASSERT_TRUE(again.handshake());
     check_negotiated(again, {version, tc.cipher, 1});
+    EXPECT_EQ(ctx_control(x.client.get(), c::SESS_HIT, 0), SSL_session_reused(again.client()));
+    EXPECT_EQ(ctx_control(x.server.get(), c::SESS_HIT, 0), SSL_session_reused(again.server()));
+    EXPECT_TRUE(again.exchange());
+  }
+}
+
+// A server whose resumed handshake fails with a fatal alert takes the
+// session out of its cache: the client's next offer of it, the same bytes,
+// gets a full handshake. The failure is the application's, its ALPN
+// callback refusing every protocol, after the session was found.
+struct RefuseAlpn {
+  bool refuse = false;
+};
+int refusing_alpn(SSL *, const unsigned char **, unsigned char *, const unsigned char *, unsigned int, void *arg) {
+  return static_cast<RefuseAlpn *>(arg)->refuse ? SSL_TLSEXT_ERR_ALERT_FATAL : SSL_TLSEXT_ERR_NOACK;
+}
+
+TEST_F(Handshake, FatalAlertEndsTheSessionsResumption) {
+  // A TLS 1.3 server's stateful ticket is single-use already: only a TLS 1.2
+  // session id stays cached after one resumption.
+  const ResumeCase tc = {"TLS 1.2 session id", TLS1_2_VERSION, false, "AES256-GCM-SHA384"};
+  static const unsigned char protos[] = "\x02h2";
+  {
+    Contexts x(kRsaCert, kRsaKey);
+    x.both(set_version, tc.version);
+    EXPECT_EQ(SSL_CTX_set_cipher_list(x.client.get(), tc.cipher), 1);
+    SSL_CTX_set_options(x.server.get(), SSL_OP_NO_TICKET);
+    RefuseAlpn alpn;
+    SSL_CTX_set_alpn_select_cb(x.server.get(), refusing_alpn, &alpn);
+    EXPECT_EQ(SSL_CTX_set_alpn_protos(x.client.get(), protos, sizeof protos - 1), 0);
+    SessPtr sess;
+    {
+      Pair first(x.client.get(), x.server.get());
+      ASSERT_TRUE(first.handshake());
+      sess.reset(first.client_session());
+      ASSERT_NE(sess, nullptr);
+      first.shut_down();
+    }
+    ASSERT_EQ(ctx_control(x.server.get(), c::SESS_NUMBER, 0), 1);
+
+    alpn.refuse = true;
+    {
+      Pair failed(x.client.get(), x.server.get(), sess.get());
+      AlertLog::watch(failed.server());
+      Outcome o;
+      run_until_stop(failed.client(), failed.server(), o);
+      EXPECT_EQ(o.server.reason, SSL_R_NO_APPLICATION_PROTOCOL);
+      EXPECT_EQ(AlertLog::of(failed.server()).sent, SSL_AD_NO_APPLICATION_PROTOCOL);
+      AlertLog::forget(failed.server());
+      // It had been found: the failure came after the resumption was taken.
+      EXPECT_EQ(SSL_session_reused(failed.server()), 1);
+      SessPtr cut(SSL_get1_session(failed.server()));
+      ASSERT_NE(cut, nullptr);
+      EXPECT_EQ(SSL_SESSION_is_resumable(cut.get()), 0);
+    }
+    EXPECT_EQ(ctx_control(x.server.get(), c::SESS_NUMBER, 0), 0);
+
+    alpn.refuse = false;
+    Pair again(x.client.get(), x.server.get(), sess.get());
+    ASSERT_TRUE(again.handshake());
+    check_negotiated(again, {"TLSv1.2", tc.cipher, 0});
     EXPECT_TRUE(again.exchange());
   }
 }

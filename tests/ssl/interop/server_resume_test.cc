@@ -1,8 +1,9 @@
 // gnutls-cli against our server across two connections and across a
 // retried hello: resumption by TLS 1.3 ticket, TLS 1.2 ticket and session
-// id from our cache, early data read with the early-data call, a
-// HelloRetryRequest for the group we prefer, and the stateless cookie
-// exchange; data both ways on the connection that counts.
+// id from our cache, early data read with the early-data call and refused
+// under another suite, a HelloRetryRequest for the group we prefer, and
+// the stateless cookie exchange; data both ways on the connection that
+// counts.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -73,6 +74,25 @@ struct EarlyFile {
   ~EarlyFile() { unlink(name.c_str()); }
 };
 
+// The early data of a resumed connection, read with the early-data call
+// until that is done with it.
+::testing::AssertionResult read_early_data(Served &s, Cli &cli, std::string *got) {
+  int r = SSL_READ_EARLY_DATA_ERROR;
+  for (int i = 0; i < 500 && r != SSL_READ_EARLY_DATA_FINISH; i++) {
+    char buf[256];
+    size_t n = 0;
+    r = SSL_read_early_data(s.ssl.get(), buf, sizeof buf, &n);
+    got->append(buf, n);
+    if (r == SSL_READ_EARLY_DATA_ERROR) {
+      if (SSL_get_error_kind(s.ssl.get(), 0) != SSL_ERROR_WANT_READ)
+        return ::testing::AssertionFailure() << drain_errors() << cli.output();
+      if (!s.wire->pump()) return ::testing::AssertionFailure() << "the peer closed: " << cli.output();
+    }
+  }
+  if (r != SSL_READ_EARLY_DATA_FINISH) return ::testing::AssertionFailure() << "the early data did not end";
+  return ::testing::AssertionSuccess();
+}
+
 // The resumed connection's first flight carries early data, which our
 // server reads before its handshake ends and accepts.
 TEST_F(ServerInterop, EarlyDataReadBeforeTheHandshakeEnds) {
@@ -86,23 +106,40 @@ TEST_F(ServerInterop, EarlyDataReadBeforeTheHandshakeEnds) {
   Served again(ctx.get(), cli);
   ASSERT_TRUE(again.connected()) << cli.output();
   std::string got;
-  int r = SSL_READ_EARLY_DATA_ERROR;
-  for (int i = 0; i < 500 && r != SSL_READ_EARLY_DATA_FINISH; i++) {
-    char buf[256];
-    size_t n = 0;
-    r = SSL_read_early_data(again.ssl.get(), buf, sizeof buf, &n);
-    got.append(buf, n);
-    if (r == SSL_READ_EARLY_DATA_ERROR) {
-      ASSERT_EQ(SSL_get_error_kind(again.ssl.get(), 0), SSL_ERROR_WANT_READ) << drain_errors() << cli.output();
-      ASSERT_TRUE(again.wire->pump()) << cli.output();
-    }
-  }
-  EXPECT_EQ(r, SSL_READ_EARLY_DATA_FINISH);
+  ASSERT_TRUE(read_early_data(again, cli, &got));
   EXPECT_EQ(got, early);
   ASSERT_TRUE(again.wire->handshake()) << cli.output();
   EXPECT_EQ(SSL_get_early_data_status(again.ssl.get()), SSL_EARLY_DATA_ACCEPTED);
   EXPECT_EQ(SSL_session_reused(again.ssl.get()), 1);
   EXPECT_TRUE(again.echo(cli, "after early data"));
+}
+
+// gnutls-cli keeps one priority string for both connections, so our
+// server changes the suite instead: the first connection takes the
+// client's first, AES-128-GCM; the second may only use ChaCha20-Poly1305,
+// of the same hash. The session resumes, but the early data protected
+// under the session's own suite is refused and skipped.
+TEST_F(ServerInterop, EarlyDataRefusedWhenTheResumedSuiteDiffers) {
+  const EarlyFile file("early words under the old suite\n");
+  CtxPtr ctx = server_ctx(kRsaCert, kRsaKey, TLS1_3_VERSION, TLS1_3_VERSION);
+  ASSERT_EQ(SSL_CTX_set_max_early_data(ctx.get(), 1024), 1);
+  Cli cli;
+  ASSERT_TRUE(cli.start(cli_args("NORMAL:-CIPHER-ALL:+AES-128-GCM:+CHACHA20-POLY1305",
+                                 "--resume --waitresumption --earlydata=" + file.name)));
+  ASSERT_TRUE(first_connection(cli, ctx.get()));
+  Served again(ctx.get(), cli);
+  ASSERT_TRUE(again.connected()) << cli.output();
+  ASSERT_EQ(SSL_set_ciphersuites(again.ssl.get(), "TLS_CHACHA20_POLY1305_SHA256"), 1);
+  std::string got;
+  ASSERT_TRUE(read_early_data(again, cli, &got));
+  EXPECT_EQ(got, "");
+  ASSERT_TRUE(again.wire->handshake()) << cli.output();
+  EXPECT_EQ(SSL_get_early_data_status(again.ssl.get()), SSL_EARLY_DATA_REJECTED);
+  EXPECT_EQ(SSL_session_reused(again.ssl.get()), 1);
+  EXPECT_STREQ(again.cipher(), "TLS_CHACHA20_POLY1305_SHA256");
+  EXPECT_TRUE(again.echo(cli, "after refused early data"));
+  // The tool says nothing of the refusal, nor sends the words again.
+  EXPECT_NE(cli.output().find("This is a resumed session"), std::string::npos) << cli.output();
 }
 
 // gnutls-cli offers one key share (X25519, its first group); we prefer

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/local_clock.h"
+#include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/io/io_method.h"
 
 namespace {
@@ -167,6 +169,31 @@ TEST(SslFilter, RenegotiationTimeout) {
   // Just set: no renegotiation is due yet.
   EXPECT_EQ(BIO_write(t.f, "z", 1), 1);
   EXPECT_EQ(script().renegotiate_calls, 0);
+}
+
+// The timeout counts whole seconds on the task's clock, stopped here: a
+// write after more than the timeout since the last renegotiation (or the
+// setting) asks for one, and the count starts again from that write.
+class SslFilterClock : public qtest::RuntimeTest {};
+
+TEST_F(SslFilterClock, RenegotiationAfterTheTimeout) {
+  constexpr ULONG kStart = 1000000;
+  qx_clock_freeze(kStart, 0);
+  Filter t;
+  EXPECT_EQ(BIO_ctrl(t.f, BIO_C_SET_SSL_RENEGOTIATE_TIMEOUT, 60, nullptr), 0);
+  const struct {
+    ULONG after;  // seconds since the setting
+    int renegotiations;
+  } steps[] = {{0, 0}, {60, 0}, {61, 1}, {61, 1}, {121, 1}, {122, 2}};
+  char sink[64];
+  for (const auto &step : steps) {
+    SCOPED_TRACE(step.after);
+    qx_clock_freeze(kStart + step.after, 500000);
+    EXPECT_EQ(BIO_write(t.f, "z", 1), 1);
+    EXPECT_EQ(BIO_ctrl(t.f, BIO_C_GET_SSL_NUM_RENEGOTIATES, 0, nullptr), step.renegotiations);
+    EXPECT_EQ(script().renegotiate_calls, step.renegotiations);
+    BIO_read(t.far(), sink, sizeof(sink));
+  }
 }
 
 TEST(SslFilter, Commands) {

@@ -57,6 +57,7 @@ struct LayerSetup {
   int mactype = 0;
   const EVP_MD *md = nullptr;
   std::vector<unsigned char> mackey;
+  COMP_METHOD *comp = nullptr;
   // Settings of the older versions' protection.
   int use_etm = 0;
   int stream_mac = 0;
@@ -93,7 +94,7 @@ class Layer {
     settings.push_back(KRVN_PARAM_construct_end());
     status = tls().new_record_layer(nullptr, nullptr, s.version, s.role, s.direction, s.level, 0, nullptr, 0,
                                     key.data(), key.size(), iv.data(), iv.size(), mackey.data(), mackey.size(),
-                                    s.ciph, s.taglen, s.mactype, s.md, nullptr, nullptr, s.prev, transport, s.next,
+                                    s.ciph, s.taglen, s.mactype, s.md, s.comp, nullptr, s.prev, transport, s.next,
                                     nullptr, nullptr, settings.data(), opts.data(), kFns, &cb, nullptr, &l);
     rl = l;
   }

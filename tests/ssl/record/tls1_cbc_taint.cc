@@ -20,26 +20,12 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
 // The case's record read whole; its return code, or 0 if the layer could
 // not be made.
 int read_case(const qtest::KatCase &c, const EVP_CIPHER *cbc) {
   qtest::rl::CaseInputs inputs{EVP_MD_fetch(nullptr, c["Digest"].c_str(), nullptr), BIO_new(BIO_s_mem())};
-  Bytes key = qtest::unhex(c["Key"]), iv = qtest::unhex(c["IV"]), mackey = qtest::unhex(c["MacKey"]);
-  const Bytes record = qtest::unhex(c["Record"]), seq = qtest::unhex(c["Sequence"]);
-  BIO_write(inputs.in, record.data(), static_cast<int>(record.size()));
-  qtest::public_bytes(mackey.data(), mackey.size());
-  VALGRIND_MAKE_MEM_UNDEFINED(mackey.data(), mackey.size());
-  KRVN_RECORD_LAYER *r = nullptr;
-  krvn_tls_record_method.new_record_layer(
-      nullptr, nullptr, std::stoi(c["Version"], nullptr, 16), KRVN_RECORD_ROLE_SERVER, KRVN_RECORD_DIRECTION_READ,
-      KRVN_RECORD_PROTECTION_LEVEL_APPLICATION, 0, nullptr, 0, key.data(), key.size(), iv.data(), iv.size(),
-      mackey.data(), mackey.size(), cbc, 0, EVP_PKEY_HMAC, inputs.md, nullptr, nullptr, nullptr, inputs.in, nullptr,
-      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &r);
-  qtest::public_bytes(mackey.data(), mackey.size());
-  if (r != nullptr)
-    for (size_t i = 0; i < seq.size(); ++i) r->sequence[i] = seq[i];
+  KRVN_RECORD_LAYER *r =
+      qtest::rl::tls_case_layer(c, cbc, inputs, [](unsigned char *p, size_t n) { VALGRIND_MAKE_MEM_UNDEFINED(p, n); });
   return qtest::rl::read_public(krvn_tls_record_method, r, c);
 }
 

@@ -9,9 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "include/korvane/comp.h"
+#include "include/korvane/core_dispatch.h"
+#include "include/korvane/core_names.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
+#include "include/korvane/lib_ctx.h"
+#include "include/korvane/provider.h"
 #include "tests/ssl/record/tls1_harness.h"
+#include "tests/support/lent_algorithms.h"
 
 namespace {
 
@@ -281,6 +287,76 @@ TEST_F(Tls1Setup, Ssl3KeepsAMacSecretOfAtMost64BytesAndNeedsADigest) {
       EXPECT_EQ(l.rl->funcs, &ssl_3_0_funcs);
     }
   }
+}
+
+// What a layer's making fails on after its contexts exist: a compression
+// method whose set-up fails, and a provider cipher that refuses the TLS
+// parameters (a test provider lending the default provider's AES-128-CBC
+// with a parameter setter that refuses the TLS version).
+int refusing_init(COMP_CTX *) { return 0; }
+COMP_METHOD refusing_compression = {1, "refusing", refusing_init, nullptr, nullptr, nullptr};
+
+namespace refusing {
+KRVN_PROVIDER *lender = nullptr;
+KRVN_FUNC_cipher_set_ctx_params_fn *lent_set_params = nullptr;
+int set_params(void *ctx, const KRVN_PARAM *params) {
+  if (KRVN_PARAM_locate_const(params, KRVN_CIPHER_PARAM_TLS_VERSION) != nullptr) return 0;
+  return lent_set_params(ctx, params);
+}
+std::vector<KRVN_DISPATCH> rows;
+KRVN_ALGORITHM algs[2];
+const KRVN_ALGORITHM *query(void *, int operation, int *no_cache) {
+  *no_cache = 0;
+  return operation == KRVN_OP_CIPHER ? algs : nullptr;
+}
+const KRVN_DISPATCH kDispatch[] = {{KRVN_FUNC_PROVIDER_QUERY_OPERATION, reinterpret_cast<void (*)(void)>(query)},
+                                   {0, nullptr}};
+int init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DISPATCH **out, void **provctx) {
+  const KRVN_DISPATCH *cbc = qtest::lent::table(lender, KRVN_OP_CIPHER, "AES-128-CBC");
+  if (cbc == nullptr) return 0;
+  lent_set_params = qtest::lent::function<KRVN_FUNC_cipher_set_ctx_params_fn>(cbc, KRVN_FUNC_CIPHER_SET_CTX_PARAMS);
+  rows = qtest::lent::copy(cbc, {{KRVN_FUNC_CIPHER_SET_CTX_PARAMS, reinterpret_cast<void (*)(void)>(set_params)}});
+  algs[0] = {"AES-128-CBC", "provider=refusing", rows.data(), nullptr};
+  algs[1] = {nullptr, nullptr, nullptr, nullptr};
+  *out = kDispatch;
+  *provctx = KRVN_PROVIDER_get0_provider_ctx(lender);
+  return 1;
+}
+}  // namespace refusing
+
+TEST_F(Tls1Setup, CompressionAndProviderParameterFailuresRefuseTheLayer) {
+  DigestOf sha1("SHA1");
+  {
+    CipherOf c("AES-128-CBC", Form::kFetched);
+    LayerSetup s = older(TLS1_2_VERSION, c.c, sha1.md, Bytes(16, 1), Bytes(16, 2), Bytes(20, 3),
+                         KRVN_RECORD_DIRECTION_READ);
+    s.options = 0;
+    s.comp = &refusing_compression;
+    Layer l(s);
+    EXPECT_EQ(l.status, KRVN_RECORD_RETURN_FATAL);
+    EXPECT_EQ(l.rl, nullptr);
+    EXPECT_EQ(reason_text(), "compression library error");
+  }
+  KRVN_LIB_CTX *libctx = KRVN_LIB_CTX_new();
+  ASSERT_NE(libctx, nullptr);
+  refusing::lender = KRVN_PROVIDER_load(libctx, "default");
+  ASSERT_NE(refusing::lender, nullptr);
+  ASSERT_EQ(KRVN_PROVIDER_add_builtin(libctx, "refusing", refusing::init), 1);
+  KRVN_PROVIDER *prov = KRVN_PROVIDER_load(libctx, "refusing");
+  ASSERT_NE(prov, nullptr);
+  EVP_CIPHER *cbc = EVP_CIPHER_fetch(libctx, "AES-128-CBC", "provider=refusing");
+  ASSERT_NE(cbc, nullptr);
+  for (int direction : {KRVN_RECORD_DIRECTION_READ, KRVN_RECORD_DIRECTION_WRITE}) {
+    SCOPED_TRACE(direction);
+    Layer l(older(TLS1_2_VERSION, cbc, sha1.md, Bytes(16, 1), Bytes(16, 2), Bytes(20, 3), direction));
+    EXPECT_EQ(l.status, KRVN_RECORD_RETURN_FATAL);
+    EXPECT_EQ(l.rl, nullptr);
+    EXPECT_EQ(reason_text(), "internal error");
+  }
+  EVP_CIPHER_free(cbc);
+  KRVN_PROVIDER_unload(prov);
+  KRVN_PROVIDER_unload(refusing::lender);
+  KRVN_LIB_CTX_free(libctx);
 }
 
 // A test cipher that XORs each byte with 0x5A, can pipeline, counts its

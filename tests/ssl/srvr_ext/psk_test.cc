@@ -2,7 +2,8 @@
 // buffer: external keys of the application, tickets from the cache with
 // single use and freshness for early data, the digest rule, the binder.
 // The binders are made with the framework's own binder routine, so these
-// cases wait for it.
+// cases wait for it; tests/ssl/handshake/rfc8448_resumed_test.cc holds a
+// binder made without it, from RFC 8448's values.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -4,7 +4,9 @@
 // small shared calls (verification-error alerts, compression, groups).
 #include <cstring>
 
+#include "include/korvane/x509_vfy.h"
 #include "ssl/d1_local.h"
+#include "tests/support/kat_file.h"
 #include "tests/ssl/statem_clnt/statem_test_support.h"
 
 namespace {
@@ -231,17 +233,12 @@ TEST(KeyUpdate, WrittenValueThenNonePending) {
 }
 
 TEST(VerificationErrorAlerts, WholeTableAndTheDefault) {
-  struct Row {
-    int err, alert;
-  };
-  // Error codes and alerts as the verification texts name them.
-  const Row rows[] = {
-      {50, 40}, {67, 42}, {94, 42}, {68, 42}, {22, 48}, {10, 45}, {9, 42},  {28, 42}, {23, 44}, {7, 51},
-      {27, 42}, {12, 45}, {11, 42}, {8, 51},  {65, 42}, {18, 48}, {66, 42}, {63, 42}, {14, 42}, {13, 42},
-      {15, 42}, {16, 42}, {62, 42}, {79, 48}, {69, 80}, {26, 43}, {64, 42}, {17, 80}, {25, 48}, {19, 48},
-      {70, 80}, {6, 42},  {4, 42},  {5, 42},  {3, 48},  {33, 48}, {2, 48},  {20, 48}, {21, 48}, {1, 80},
-  };
-  for (const Row &r : rows) EXPECT_EQ(ssl_x509err2alert(r.err), r.alert) << r.err;
+  const auto rows = qtest::read_kat(QUORIX_VECTORS_DIR "/ssl/verify_alerts.txt");
+  for (const qtest::KatCase &r : rows) {
+    const int err = std::stoi(r["Error"]);
+    EXPECT_STREQ(X509_verify_error_text(err), r["Text"].c_str()) << r.where();
+    EXPECT_EQ(ssl_x509err2alert(err), std::stoi(r["Alert"])) << r.where();
+  }
   for (int unlisted : {0, 24, 95, 99, -1}) EXPECT_EQ(ssl_x509err2alert(unlisted), 46) << unlisted;
 }
 

@@ -2,7 +2,13 @@
 """PVK files of the BLOBs in certtool_blobs.txt, written from the format
 alone: SHA-1 over salt and passphrase, RC4 (written out below) over the
 BLOB from its offset 8, with the full 16-byte key or the weak one."""
-import hashlib, re, struct
+import os
+import re
+import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import builtin_hash  # noqa: E402
 
 def rc4(key, data):
     s = list(range(256)); j = 0
@@ -15,7 +21,7 @@ def rc4(key, data):
     return bytes(out)
 
 def pvk(blob, keytype, salt, passphrase, weak):
-    key = hashlib.sha1(salt + passphrase).digest()[:16]
+    key = builtin_hash.new("sha1", salt + passphrase).digest()[:16]
     if weak: key = key[:5] + bytes(11)
     head = struct.pack('<6I', 0xB0B5F11E, 0, keytype, 1, len(salt), len(blob))
     return head + salt + blob[:8] + rc4(key, blob[8:])

@@ -7,8 +7,11 @@ usage: make_independent.py KEY.der > independent.txt
 """
 import base64
 import ctypes
-import hashlib
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import builtin_hash  # noqa: E402
 
 nettle = ctypes.CDLL("libnettle.so.8")
 
@@ -16,7 +19,7 @@ nettle = ctypes.CDLL("libnettle.so.8")
 def derive(passphrase, salt, n):
     out, d = b"", b""
     while len(out) < n:
-        d = hashlib.md5(d + passphrase + salt).digest()
+        d = builtin_hash.new("md5", d + passphrase + salt).digest()
         out += d
     return out[:n]
 

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Writes pbmac1.txt: PFX files whose integrity is a PBMAC1 MAC (PBKDF2
-keying an HMAC, RFC 9579), built here from the interpreter's own hashlib and
-hmac and a minimal DER writer, so the MAC values do not come from the code
-under test. Run: python3 make_pbmac1.py > pbmac1.txt"""
-import hashlib
-import hmac
+keying an HMAC, RFC 9579), built here from the interpreter's built-in digests
+(tests/support/builtin_hash.py) and a minimal DER writer, so the MAC values
+do not come from the code under test. Run: python3 make_pbmac1.py > pbmac1.txt"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import builtin_hash  # noqa: E402
 
 
 def tlv(tag, body):
@@ -53,14 +56,14 @@ AUTHSAFES = seq(seq(oid(DATA), tlv(0xA0, octets(seq()))))
 
 
 def pfx(password, mac_md, prf_md, iters, keylen, write_keylen=True, corrupt=False):
-    salt = hashlib.sha256(f"{mac_md}/{prf_md}/{keylen}".encode()).digest()[:16]
+    salt = builtin_hash.new("sha256", f"{mac_md}/{prf_md}/{keylen}".encode()).digest()[:16]
     params = [octets(salt), integer(iters)]
     if write_keylen:
         params.append(integer(keylen))
     if prf_md is not None:
         params.append(seq(oid(HMAC[prf_md]), NULL))
-    key = hashlib.pbkdf2_hmac(prf_md or "sha1", password, salt, iters, keylen)
-    mac = hmac.new(key, AUTHSAFES, mac_md).digest()
+    key = builtin_hash.pbkdf2_hmac(prf_md or "sha1", password, salt, iters, keylen)
+    mac = builtin_hash.hmac(mac_md, key, AUTHSAFES)
     if corrupt:
         mac = bytes([mac[0] ^ 1]) + mac[1:]
     alg = seq(oid(PBMAC1), seq(seq(oid(PBKDF2), seq(*params)), seq(oid(HMAC[mac_md]), NULL)))

@@ -2,8 +2,13 @@
 """Writes structures.txt: content-info records built by python3-asn1crypto,
 one block per case (Name, Type: the content type's object-table number,
 Der). Run in this folder."""
-import hashlib
+import os
+import sys
+
 from asn1crypto import cms, core
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import builtin_hash  # noqa: E402
 
 def block(name, nid, value):
     return f"Name = {name}\nType = {nid}\nDer = {value.dump(force=True).hex()}\n"
@@ -13,7 +18,7 @@ digested = cms.ContentInfo({"content_type": "digested_data", "content": cms.Dige
     "version": "v0",
     "digest_algorithm": {"algorithm": "sha256", "parameters": core.Null()},
     "encap_content_info": {"content_type": "data", "content": core.ParsableOctetString(b"hello")},
-    "digest": hashlib.sha256(b"hello").digest()})})
+    "digest": builtin_hash.new("sha256", b"hello").digest()})})
 encrypted = cms.ContentInfo({"content_type": "encrypted_data", "content": cms.EncryptedData({
     "version": "v0",
     "encrypted_content_info": {

@@ -6,11 +6,14 @@ of the DER (DerSha256). The names and
 canonical encodings of ../x509_name/names.txt come first; then two names
 written here byte by byte that differ in DER but share one canonical
 encoding (Same names the name whose canonical encoding equals this one's).
-Python's hashlib only.
+The digests are the interpreter's built-in ones (tests/support/builtin_hash.py).
 usage: /usr/bin/python3 make_hashes.py > name_hashes.txt"""
-import hashlib
+import os
 import sys
 from pathlib import Path
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import builtin_hash  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 
@@ -44,9 +47,9 @@ def emit(label, der, canonical, same=None):
     print()
     print("Name = " + label)
     print("Der = " + der.hex())
-    print("Hash = " + le32(hashlib.sha1(canonical).digest()))
-    print("OldHash = " + le32(hashlib.md5(der).digest()))
-    print("DerSha256 = " + hashlib.sha256(der).hexdigest())
+    print("Hash = " + le32(builtin_hash.new("sha1", canonical).digest()))
+    print("OldHash = " + le32(builtin_hash.new("md5", der).digest()))
+    print("DerSha256 = " + builtin_hash.new("sha256", der).hexdigest())
     if same:
         print("Same = " + same)
 

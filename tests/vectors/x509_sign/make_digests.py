@@ -3,13 +3,17 @@
 whole DER (Fingerprint), the SHA-1 of its public key's BIT STRING content
 (KeyDigest), and the digest chosen by its signature algorithm (SigDigest,
 named by SigDigestName; Fallback 1 when the algorithm names no digest of
-its own). Python's hashlib and asn1crypto only.
+its own). The interpreter's built-in digests
+(tests/support/builtin_hash.py) and asn1crypto only.
 usage: /usr/bin/python3 make_digests.py > digests.txt"""
-import hashlib
+import os
 import sys
 from pathlib import Path
 
 from asn1crypto import x509
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import builtin_hash  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 
@@ -44,9 +48,9 @@ def main():
         name, fallback = sig_digest(cert)
         print()
         print("File = " + f.name)
-        print("Fingerprint = " + hashlib.sha1(der).hexdigest())
-        print("KeyDigest = " + hashlib.sha1(key_bits).hexdigest())
-        h = hashlib.new(name, der)
+        print("Fingerprint = " + builtin_hash.new("sha1", der).hexdigest())
+        print("KeyDigest = " + builtin_hash.new("sha1", key_bits).hexdigest())
+        h = builtin_hash.new(name, der)
         print("SigDigestName = " + name.replace("_", "").upper())
         print("SigDigest = " + (h.hexdigest(XOF_BYTES) if name.startswith("shake") else h.hexdigest()))
         print("Fallback = %d" % fallback)

@@ -2,20 +2,21 @@
 """Lays out hashed/: each certificate or list named from the canonical hash
 of its subject (certificates) or issuer (lists), worked out from the DER
 alone: the canonical encoding of ../x509_name/make_names.py, its SHA-1 by
-the interpreter's own digest module, the first four bytes read as a
+the interpreter's built-in digest module (tests/support/builtin_hash.py), the first four bytes read as a
 little-endian number, printed as eight hex digits. Files:
   <Store CA>.0 ca_valid.pem, <Store CA>.r0 crl1.pem, <Store CA>.r1 crl2.pem
   <Other CA>.0 other_a.pem, <Other CA>.2 other_b.pem (no .1)
 and hashes.txt with the two hashes (crl3.pem is published by the test).
 usage: make_hashed.py (in this folder, after make_store.sh)"""
 import base64
-import hashlib
 import shutil
 import sys
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "x509_name"))
+sys.path.insert(0, str(HERE.parents[1] / "support"))
+import builtin_hash  # noqa: E402
 from make_names import canon, children, subject, tlv  # noqa: E402
 
 
@@ -35,7 +36,7 @@ def crl_issuer(crl):
 
 
 def name_hash(name):
-    d = hashlib.sha1(canon(name)).digest()
+    d = builtin_hash.new("sha1", canon(name)).digest()
     return "%08x" % int.from_bytes(d[:4], "little")
 
 

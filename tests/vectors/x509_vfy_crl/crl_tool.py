@@ -1,17 +1,20 @@
 #!/usr/bin/python3
 """Builds the CRLs of this folder and the odd extensions certtool cannot
 write, with asn1crypto for the structures and a plain RSA PKCS#1 v1.5
-signature over SHA-256 (hashlib and pow) with the certtool-made keys.
+signature over SHA-256 (tests/support/builtin_hash.py and pow) with the certtool-made keys.
 
 usage: crl_tool.py crldp-hex            (the cRLIssuer distribution point)
        crl_tool.py crls                 (every CRL of crls below)
 """
 import base64
-import hashlib
+import os
 import sys
 from datetime import datetime, timezone
 
 from asn1crypto import crl, keys, pem, x509, core
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import builtin_hash  # noqa: E402
 
 SHA256_PREFIX = bytes.fromhex("3031300d060960864801650304020105000420")
 
@@ -36,7 +39,7 @@ def rsa_sign(key, message):
     n = key["modulus"].native
     d = key["private_exponent"].native
     k = (n.bit_length() + 7) // 8
-    t = SHA256_PREFIX + hashlib.sha256(message).digest()
+    t = SHA256_PREFIX + builtin_hash.new("sha256", message).digest()
     em = b"\x00\x01" + b"\xff" * (k - len(t) - 3) + b"\x00" + t
     return pow(int.from_bytes(em, "big"), d, n).to_bytes(k, "big")
 

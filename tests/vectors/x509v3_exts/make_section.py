@@ -3,8 +3,13 @@
 build for leaf.der with the subject address ops@example.org, issued by
 ca.der, each as the DER of the whole Extension that python3-asn1crypto
 encodes from the structure the line describes (see README.md)."""
-import hashlib
+import os
+import sys
+
 from asn1crypto import core, x509
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import builtin_hash  # noqa: E402
 
 leaf = x509.Certificate.load(open('leaf.der', 'rb').read())
 ca = x509.Certificate.load(open('ca.der', 'rb').read())
@@ -26,7 +31,7 @@ exts = [
         gn('rfc822_name', 'ops@example.org'),
         gn('other_name', {'type_id': '1.3.6.1.4.1.311.20.2.3',
                           'value': core.UTF8String('ops@example.org', explicit=0)})])),
-    ('key_identifier', False, core.OctetString(hashlib.sha1(key_bits).digest())),
+    ('key_identifier', False, core.OctetString(builtin_hash.new("sha1", key_bits).digest())),
     ('authority_key_identifier', False, x509.AuthorityKeyIdentifier({'key_identifier': ca_skid})),
     ('authority_information_access', False, x509.AuthorityInfoAccessSyntax([
         {'access_method': 'ocsp', 'access_location': gn('uniform_resource_identifier', 'http://ocsp.example.org/')}])),

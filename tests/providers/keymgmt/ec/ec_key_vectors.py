@@ -3,9 +3,13 @@
 # keys computed by python3-ecdsa (an independent implementation), then the
 # same keys spoilt by hand. Run with the system interpreter, which has the
 # module: /usr/bin/python3 ec_key_vectors.py > key_validation.txt
-import hashlib
+import os
+import sys
 
 from ecdsa import NIST224p, NIST256p, NIST384p, NIST521p, SECP256k1, SigningKey
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import builtin_hash  # noqa: E402
 
 CURVES = [("P-224", NIST224p), ("P-256", NIST256p), ("P-384", NIST384p), ("P-521", NIST521p),
           ("secp256k1", SECP256k1)]
@@ -14,7 +18,7 @@ CURVES = [("P-224", NIST224p), ("P-256", NIST256p), ("P-384", NIST384p), ("P-521
 def priv_of(name, label):
     # Fixed scalars, so that the file is the same on every run.
     curve = dict(CURVES)[name]
-    digest = hashlib.sha512((name + label).encode()).digest() * 2
+    digest = builtin_hash.new("sha512", (name + label).encode()).digest() * 2
     return int.from_bytes(digest, "big") % (curve.order - 1) + 1
 
 

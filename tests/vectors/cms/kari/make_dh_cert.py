@@ -7,13 +7,16 @@ well-formed certificate).
 
 usage: make_dh_cert.py DSA_KEY_DER P256_KEY_DER  (writes dh_cert.der, dh_key.der)
 """
-import hashlib
+import os
 import secrets
 import sys
 from datetime import datetime, timezone
 
 from asn1crypto import core, keys, x509
 import ecdsa
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import builtin_hash  # noqa: E402
 
 
 def der_int(v):
@@ -45,7 +48,7 @@ pkcs8 = _wrap(0x30, der_int(0) + alg + _wrap(0x04, der_int(x)))
 open("dh_key.der", "wb").write(pkcs8)
 
 name = x509.Name.build({"common_name": "DH Recipient"})
-skid = hashlib.sha1(der_int(y)).digest()
+skid = builtin_hash.new("sha1", der_int(y)).digest()
 tbs = x509.TbsCertificate({
     "version": "v3",
     "serial_number": 8004,
@@ -61,7 +64,7 @@ tbs = x509.TbsCertificate({
     ],
 })
 sk = ecdsa.SigningKey.from_der(open(sys.argv[2], "rb").read())
-sig = sk.sign_deterministic(tbs.dump(), hashfunc=hashlib.sha256, sigencode=ecdsa.util.sigencode_der)
+sig = sk.sign_deterministic(tbs.dump(), hashfunc=builtin_hash.constructor("sha256"), sigencode=ecdsa.util.sigencode_der)
 cert = x509.Certificate({"tbs_certificate": tbs, "signature_algorithm": {"algorithm": "sha256_ecdsa"},
                          "signature_value": sig})
 open("dh_cert.der", "wb").write(cert.dump())

@@ -10,11 +10,13 @@ prints. Section 5 (HelloRetryRequest): the first ClientHello, the
 HelloRetryRequest, its cookie, and the transcript hash after the retry,
 SHA-256 over message_hash (254, length 32, SHA-256 of the first
 ClientHello) followed by the HelloRetryRequest, worked out here with the
-interpreter's hashlib."""
-import hashlib
+interpreter's built-in SHA-256 (tests/support/builtin_hash.py)."""
 import importlib.util
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import builtin_hash  # noqa: E402
 
 # The key-schedule generator beside this one reads the same trace files.
 _SPEC = importlib.util.spec_from_file_location(
@@ -43,9 +45,9 @@ def main(folder):
     s5 = t["HelloRetryRequest_Handshake"]
     ch1 = body_of_record(s5["Record_ClientHello_1"])
     hrr = body_of_record(s5["Record_HelloRetryRequest"])
-    digest = hashlib.sha256(bytes.fromhex(ch1)).digest()
+    digest = builtin_hash.new("sha256", bytes.fromhex(ch1)).digest()
     synthetic = bytes([254, 0, 0, len(digest)]) + digest
-    after = hashlib.sha256(synthetic + bytes.fromhex(hrr)).hexdigest()
+    after = builtin_hash.new("sha256", synthetic + bytes.fromhex(hrr)).hexdigest()
     print("# Made by make_rfc8448.py from the RFC 8448 traces; do not edit.")
     print()
     print("Name = section 3, simple 1-RTT")

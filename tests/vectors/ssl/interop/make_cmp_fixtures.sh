@@ -17,7 +17,9 @@ printf 'bob-password\n' | srptool -i 4 -u bob -p cmp_srp_tpasswd -v cmp_srp_tpas
 # verifier again, each a big-endian number in as many digits as its bytes
 # need, after checking v = g^x mod N with x = SHA1(s | SHA1(user ":" pw)).
 /usr/bin/python3 - alice:alice-password:2048 bob:bob-password:3072 <<'PY'
-import hashlib, sys
+import sys
+sys.path.insert(0, "../../../support")
+import builtin_hash
 A = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz./"
 def num(t):
     v = 0
@@ -41,7 +43,8 @@ for arg in sys.argv[1:]:
     assert N.bit_length() == int(bits)
     s, v = num(st), num(vt)
     sb = s.to_bytes((s.bit_length() + 7) // 8, "big")
-    x = int.from_bytes(hashlib.sha1(sb + hashlib.sha1((user + ":" + pw).encode()).digest()).digest(), "big")
+    inner = builtin_hash.new("sha1", (user + ":" + pw).encode()).digest()
+    x = int.from_bytes(builtin_hash.new("sha1", sb + inner).digest(), "big")
     assert pow(g, x, N) == v, "srptool's verifier of " + user
     out += "V\t%s\t%s\t%s\t%s\tmade by srptool\n" % (text(v, (v.bit_length() + 7) // 8), text(s, len(sb)), user, bits)
 open("cmp_srp_vbase.txt", "w").write(out)

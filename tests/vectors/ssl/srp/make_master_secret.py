@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Writes master_secret.txt: the TLS 1.2 master secret (the SHA-256 PRF of
-RFC 5246 section 8.1, written here over Python's hmac) of RFC 5054
+RFC 5246 section 8.1, written here over tests/support/builtin_hash.py) of RFC 5054
 appendix B's premaster secret S, with two fixed hello randoms."""
-import hashlib
-import hmac
+import os
+import sys
 import pathlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import builtin_hash  # noqa: E402
 
 here = pathlib.Path(__file__).resolve().parent
 appendix = (here / "../../srp/rfc5054_appendix_b.txt").read_text()
@@ -15,8 +18,8 @@ S = bytes.fromhex(S)
 def p_sha256(secret, seed, n):
     out, a = b"", seed
     while len(out) < n:
-        a = hmac.new(secret, a, hashlib.sha256).digest()
-        out += hmac.new(secret, a + seed, hashlib.sha256).digest()
+        a = builtin_hash.hmac("sha256", secret, a)
+        out += builtin_hash.hmac("sha256", secret, a + seed)
     return out[:n]
 
 
