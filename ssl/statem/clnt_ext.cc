@@ -9,9 +9,9 @@
 
 #include "include/internal/err.h"
 #include "include/internal/packet.h"
-#include "include/internal/ssl_unoffered.h"
 #include "include/internal/wpacket.h"
 #include "include/korvane/crypto_str.h"
+#include "include/korvane/ssl.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_local.h"
