@@ -129,11 +129,9 @@ struct ssl_hmac_st {
 };
 typedef struct ssl_hmac_st SSL_HMAC;
 
-// The certificate configuration of a context or a connection.
-constexpr uint32_t SSL_CERT_FLAG_TLS_STRICT = 0x1;
-constexpr uint32_t SSL_CERT_FLAG_SUITEB_128_LOS_ONLY = 0x10000;
-constexpr uint32_t SSL_CERT_FLAG_SUITEB_192_LOS = 0x20000;
-constexpr uint32_t SSL_CERT_FLAG_SUITEB_128_LOS = 0x30000;
+// The flags of a certificate configuration (SSL_CERT_FLAG_*) are the
+// public header's.
+
 // The built-in key types, in slot order; provider types follow them.
 enum : size_t {
   SSL_PKEY_RSA = 0,
