@@ -626,11 +626,7 @@ enum : int {
 
 // bits of shutdown: SSL_SENT_SHUTDOWN and SSL_RECEIVED_SHUTDOWN (public)
 
-// bits of mode: the time in the first four bytes of a hello random
-constexpr uint32_t SSL_MODE_SEND_CLIENTHELLO_TIME = 0x20;
-constexpr uint32_t SSL_MODE_SEND_SERVERHELLO_TIME = 0x40;
-// bits of mode: a client that falls back below its highest version says so
-constexpr uint32_t SSL_MODE_SEND_FALLBACK_SCSV = 0x80;
+// bits of mode: SSL_MODE_* (public)
 
 // hello_retry_request
 enum : int {

@@ -584,10 +584,21 @@ void SSL_CTX_set_not_resumable_session_callback(SSL_CTX *ctx, int (*cb)(SSL *ssl
 #define DTLSv1_get_timeout(s, arg) SSL_control((s), DTLS_CTRL_GET_TIMEOUT, 0, (void *)(arg))
 #define DTLSv1_handle_timeout(s) SSL_control((s), DTLS_CTRL_HANDLE_TIMEOUT, 0, NULL)
 
-/* The option bits not named with the settings above: protocol versions
- * switched off, the interoperability work-arounds (SSL_OP_ALL), an end of
- * stream without close_notify read as an end, and what this platform
- * accepts and does not act on (kernel TLS). */
+/* The mode bits not named with the settings above: a retried write may
+ * come from a buffer that moved, record buffers are freed while idle, the
+ * hello randoms begin with the time, and a client that falls back below
+ * its highest version says so. */
+#define SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER 0x00000002U
+#define SSL_MODE_RELEASE_BUFFERS 0x00000010U
+#define SSL_MODE_SEND_CLIENTHELLO_TIME 0x00000020U
+#define SSL_MODE_SEND_SERVERHELLO_TIME 0x00000040U
+#define SSL_MODE_SEND_FALLBACK_SCSV 0x00000080U
+
+/* The option bits not named with the settings above: plaintext wiped
+ * once read, protocol versions switched off, the interoperability
+ * work-arounds (SSL_OP_ALL), an end of stream without close_notify read as
+ * an end, and what this platform accepts and does not act on (kernel TLS). */
+#define SSL_OP_CLEANSE_PLAINTEXT ((uint64_t)1 << 1)
 #define SSL_OP_ENABLE_KTLS ((uint64_t)1 << 3)
 #define SSL_OP_IGNORE_UNEXPECTED_EOF ((uint64_t)1 << 7)
 #define SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS ((uint64_t)1 << 11)
