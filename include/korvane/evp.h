@@ -1100,7 +1100,9 @@ int EVP_PKEY_get_octet_string_param(const EVP_PKEY *pkey, const char *key_name, 
  * signature digest is EVP_PKEY_CTRL_MD above). Controls of the typed
  * setters: begin. */
 #define EVP_PKEY_CTRL_SET_MAC_KEY 6
+#define EVP_PKEY_CTRL_CIPHER 12
 #define EVP_PKEY_CTRL_GET_MD 13
+#define EVP_PKEY_CTRL_SET_DIGEST_SIZE 14
 #define EVP_PKEY_CTRL_TLS_MD 4096
 #define EVP_PKEY_CTRL_TLS_SECRET 4097
 #define EVP_PKEY_CTRL_TLS_SEED 4098
