@@ -60,6 +60,9 @@ start_serv() {
   printf 'Hello from gnutls-serv.\n' >"$W/reply"
   for attempt in 1 2 3 4 5 6 7 8; do
     next_port
+    # The last run's log goes first: the new peer's redirection empties it
+    # only once it runs, and the wait must not read the old one.
+    rm -f "$W/serv.log"
     "$SERV" --port "$port" --x509certfile "$CERTS/$1" --x509keyfile "$CERTS/$2" --httpdata "$W/reply" \
       --alpn http/1.1 --disable-client-cert >"$W/serv.log" 2>&1 &
     peer=$!
@@ -110,6 +113,7 @@ server_case() {
   shift
   for attempt in 1 2 3 4 5 6 7 8; do
     next_port
+    rm -f "$W/server.out"
     timeout 60 $EMULATOR "$program" "$port" "$CERTS/server_cert.pem" "$CERTS/server_key.pem" "$CERTS/ca_cert.pem" \
       >"$W/server.out" 2>"$W/server.err" &
     peer=$!
