@@ -346,9 +346,11 @@ void SSL_CTX_set_not_resumable_session_callback(SSL_CTX *ctx, int (*cb)(SSL *ssl
 #define SSL_CTRL_GET_CHAIN_CERT_STORE 138
 
 /* The commands as calls. Each answers as its command does (a long: 1 or
- * 0, a count, a number or the old value); the pointer forms store
- * borrowed objects unless the name says set1/add1 (a new reference) or
- * get1 (the caller's to free). */
+ * 0, a count, a number or the old value). Objects a getter stores through
+ * its pointer are borrowed, except the temporary keys, which come with a
+ * reference of their own; set0/add0 hand over the caller's reference,
+ * set1/add1 take one of their own. SSL_CTRL_CB_ casts a callback to the
+ * form the callback control calls carry. */
 #define SSL_CTRL_CB_(fn) ((void (*)(void))(fn))
 
 /* The server name a client sends (null: none), the host-name callback a
