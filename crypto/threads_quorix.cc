@@ -8,6 +8,7 @@
 #include "include/internal/rcu.h"
 #include "include/internal/threads.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/init.h"
 #include "runtime/runtime.h"
 
 KRVN_GLOBAL(static, void *, once_mutex, nullptr);
@@ -186,6 +187,14 @@ int krvn_get_fork_id(void) { return 0; }
 // ---- locks ----
 
 CRYPTO_RWLOCK *CRYPTO_THREAD_lock_new(void) { return rt_mutex_new(); }
+
+void krvn_lock_new_until_end(CRYPTO_RWLOCK **lock, void (*end)(void)) {
+  *lock = CRYPTO_THREAD_lock_new();
+  if (*lock != nullptr && KORVANE_atexit(end) == 0) {
+    CRYPTO_THREAD_lock_free(*lock);
+    *lock = nullptr;
+  }
+}
 int CRYPTO_THREAD_read_lock(CRYPTO_RWLOCK *lock) {
   rt_mutex_obtain(lock);
   return 1;

@@ -1,24 +1,22 @@
 /* A first program of one's own against quorix_v341.library: it opens the
- * library, registers its task, and calls the toolkit by name through
- * proto/quorix.h for a SHA-256 digest of a fetched algorithm, an
- * HMAC-SHA256, an AES-256-GCM seal and open, an RSA-2048 PSS signature, an
- * ECDSA P-256 signature, an HKDF-SHA256 derivation, an X25519 agreement
- * through key objects, and the verification of a certificate chain whose
- * intermediate comes in a typed stack of untrusted certificates. The inputs
- * are published test vectors and fixed certificates, so the values printed
- * are the same on every run and every machine; the signatures, which draw
- * fresh randomness (the RSA key is generated afresh, too), are shown by
- * verifying them, and by refusing them over another digest.
+ * library and registers its task (program_task.h), and calls the toolkit
+ * by name through proto/quorix.h for a SHA-256 digest of a fetched
+ * algorithm, an HMAC-SHA256, an AES-256-GCM seal and open, an RSA-2048
+ * PSS signature, an ECDSA P-256 signature, an HKDF-SHA256 derivation, an
+ * X25519 agreement through key objects, and the verification of a
+ * certificate chain whose intermediate comes in a typed stack of
+ * untrusted certificates. The inputs are published test vectors and fixed
+ * certificates, so the values printed are the same on every run and every
+ * machine; the signatures, which draw fresh randomness (the RSA key is
+ * generated afresh, too), are shown by verifying them, and by refusing
+ * them over another digest.
  *
  * usage: quorix_first_program */
+#include "program_task.h"
+
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
-
-#include "proto/exec.h"
-#include "proto/quorix.h"
-
-struct QuorixIFace *IQuorix;
 
 #define RSA_BITS 2048
 #define RSA_BYTES (RSA_BITS / 8)
@@ -353,50 +351,17 @@ static int chain(void) {
   return ok;
 }
 
-/* Everything the program does once its task is registered. */
-static int run(void) {
-  char line[256];
-  unsigned long err;
+/* Everything the program does once its task is registered; a call that
+ * fails leaves its reasons in the task's error queue, which run_task
+ * prints. */
+static int run(int argc, char **argv) {
+  (void)argc;
+  (void)argv;
   if (sha256_by_fetch() && hmac_sha256() && aes256_gcm() && rsa2048_pss() && ecdsa_p256() && hkdf_sha256() &&
       x25519() && chain())
     return 0;
-  /* A call that fails leaves its reasons in the task's error queue. */
-  while ((err = ERR_get_error()) != 0) {
-    ERR_error_string_n(err, line, sizeof line);
-    fprintf(stderr, "%s\n", line);
-  }
   fprintf(stderr, "a step failed\n");
   return 20;
 }
 
-int main(void) {
-  struct ExecIFace *IExec = qx_exec_iface();
-  struct Library *base = IExec->OpenLibrary(IExec, QUORIX_NAME, QUORIX_VERSION);
-  int32_t task_errno = 0;
-  struct TagItem tags[2];
-  int rc = 20;
-  if (base == NULL) {
-    fprintf(stderr, "cannot open %s (set QUORIX_LIBS to its folder)\n", QUORIX_NAME);
-    return 20;
-  }
-  IQuorix = (struct QuorixIFace *)IExec->GetInterface(IExec, base, "main", 1, NULL);
-  if (IQuorix == NULL) {
-    fprintf(stderr, "no interface \"main\"\n");
-  } else {
-    /* Each task that calls the toolkit registers first, with the word the
-     * toolkit's system calls leave their error codes in. */
-    tags[0].ti_Tag = QUORIX_ErrnoAddr;
-    tags[0].ti_Data = (QX_WORD)&task_errno;
-    tags[1].ti_Tag = TAG_END;
-    tags[1].ti_Data = 0;
-    if (frame_task_init(tags) != 0) {
-      fprintf(stderr, "per-task initialisation failed\n");
-    } else {
-      rc = run();
-      frame_task_cleanup();
-    }
-    IExec->DropInterface(IExec, (struct Interface *)IQuorix);
-  }
-  IExec->CloseLibrary(IExec, base);
-  return rc;
-}
+int main(int argc, char **argv) { return run_task(run, argc, argv, 0); }

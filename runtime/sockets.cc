@@ -53,6 +53,8 @@ void rt_socket_redirect_errno(task_record *record, int32_t *word) {
 
 namespace krvn::rt {
 
+bool has_socket_library() { return socket_iface() != nullptr; }
+
 int32_t socket(int32_t domain, int32_t type, int32_t protocol) {
   return forward<&SocketIFace::socket>(-1, domain, type, protocol);
 }

@@ -28,6 +28,9 @@ void rt_socket_redirect_errno(struct task_record *record, int32_t *word);
 // Named as the C runtime names them, inside the toolkit's own namespace so
 // they never stand in for the host's functions of the same names.
 namespace krvn::rt {
+// Whether the calling task named a socket library when it registered;
+// without one every call below fails and sets no error number.
+bool has_socket_library();
 int32_t socket(int32_t domain, int32_t type, int32_t protocol);
 int32_t bind(int32_t s, const struct bsd_sockaddr *address, bsd_socklen_t length);
 int32_t listen(int32_t s, int32_t backlog);

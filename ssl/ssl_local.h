@@ -128,11 +128,9 @@ struct ssl_hmac_st {
 };
 typedef struct ssl_hmac_st SSL_HMAC;
 
-// The certificate configuration of a context or a connection.
-constexpr uint32_t SSL_CERT_FLAG_TLS_STRICT = 0x1;
-constexpr uint32_t SSL_CERT_FLAG_SUITEB_128_LOS_ONLY = 0x10000;
-constexpr uint32_t SSL_CERT_FLAG_SUITEB_192_LOS = 0x20000;
-constexpr uint32_t SSL_CERT_FLAG_SUITEB_128_LOS = 0x30000;
+// The flags of a certificate configuration (SSL_CERT_FLAG_*) are the
+// public header's.
+
 // The built-in key types, in slot order; provider types follow them.
 enum : size_t {
   SSL_PKEY_RSA = 0,
@@ -627,11 +625,7 @@ enum : int {
 
 // bits of shutdown: SSL_SENT_SHUTDOWN and SSL_RECEIVED_SHUTDOWN (public)
 
-// bits of mode: the time in the first four bytes of a hello random
-constexpr uint32_t SSL_MODE_SEND_CLIENTHELLO_TIME = 0x20;
-constexpr uint32_t SSL_MODE_SEND_SERVERHELLO_TIME = 0x40;
-// bits of mode: a client that falls back below its highest version says so
-constexpr uint32_t SSL_MODE_SEND_FALLBACK_SCSV = 0x80;
+// bits of mode: SSL_MODE_* (public)
 
 // hello_retry_request
 enum : int {

@@ -6,6 +6,7 @@
 
 #include "include/internal/bio.h"
 #include "include/internal/bio_addr.h"
+#include "include/internal/bio_sock.h"
 #include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
@@ -171,7 +172,7 @@ int BIO_lookup_ex(const char *host, const char *service, int lookup_type, int fa
     he = krvn::rt::gethostbyname(host);
     if (he == nullptr) {
       // The resolver's own error number does not reach us.
-      ERR_raise_data(ERR_LIB_SYS, 1000, "calling gethostbyname()");
+      ERR_raise_data(ERR_LIB_SYS, 1000, "calling gethostbyname()%s", KRVN_NO_SOCKET_LIBRARY_NOTE());
       return 0;
     }
   } else {

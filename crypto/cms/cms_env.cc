@@ -20,9 +20,9 @@ using namespace krvn::cms;
 namespace {
 
 // The key method's control commands the recipients ask.
-constexpr int kCtrlCmsEnvelope = 7;
-constexpr int kCtrlCmsRiType = 8;
-constexpr int kCtrlCmsIsRiTypeSupported = 11;
+constexpr int kCtrlCmsEnvelope = ASN1_PKEY_CTRL_CMS_ENVELOPE;
+constexpr int kCtrlCmsRiType = ASN1_PKEY_CTRL_CMS_RI_TYPE;
+constexpr int kCtrlCmsIsRiTypeSupported = ASN1_PKEY_CTRL_CMS_IS_RI_TYPE_SUPPORTED;
 
 // What each recipient kind does: how it is set up for a certificate's key
 // (with the originator's key and certificate for key agreement), and how

@@ -33,7 +33,7 @@ constexpr int kNidSigningCert = 223;
 constexpr int kNidSigningCertV2 = 1086;
 
 // The key method's control for a signer's set-up.
-constexpr int kCtrlCmsSign = 5;
+constexpr int kCtrlCmsSign = ASN1_PKEY_CTRL_CMS_SIGN;
 constexpr int kCmdSign = 0;
 constexpr int kCmdVerify = 1;
 

@@ -23,8 +23,8 @@ namespace fa = krvn::ffc_ameth;
 
 // The key controls of the PKCS #3 record: the public value as the octets
 // of a TLS key share, set and fetched.
-constexpr int kCtrlSetEncodedPoint = 9;
-constexpr int kCtrlGetEncodedPoint = 10;
+constexpr int kCtrlSetEncodedPoint = ASN1_PKEY_CTRL_SET1_TLS_ENCPT;
+constexpr int kCtrlGetEncodedPoint = ASN1_PKEY_CTRL_GET1_TLS_ENCPT;
 
 template <int kKeyId>
 struct DhKind {

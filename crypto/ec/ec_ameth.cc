@@ -30,8 +30,8 @@ constexpr int kNidSha256 = 672;
 constexpr int kNidSm3 = 1143;
 
 // Key controls this record answers beyond the default digest.
-constexpr int kCtrlSetEncodedPoint = 9;
-constexpr int kCtrlGetEncodedPoint = 10;
+constexpr int kCtrlSetEncodedPoint = ASN1_PKEY_CTRL_SET1_TLS_ENCPT;
+constexpr int kCtrlGetEncodedPoint = ASN1_PKEY_CTRL_GET1_TLS_ENCPT;
 
 constexpr int kNotApplicable = -2;
 

@@ -19,13 +19,13 @@ constexpr uint32_t kDynamicVersion = 0x30000;
 constexpr uint32_t kDynamicOldest = 0x30000;
 
 enum : int {
-  kSoPath = ENGINE_CMD_BASE,
-  kNoVcheck,
-  kId,
-  kListAdd,
-  kDirLoad,
-  kDirAdd,
-  kLoad,
+  kSoPath = DYNAMIC_CMD_SO_PATH,
+  kNoVcheck = DYNAMIC_CMD_NO_VCHECK,
+  kId = DYNAMIC_CMD_ID,
+  kListAdd = DYNAMIC_CMD_LIST_ADD,
+  kDirLoad = DYNAMIC_CMD_DIR_LOAD,
+  kDirAdd = DYNAMIC_CMD_DIR_ADD,
+  kLoad = DYNAMIC_CMD_LOAD,
 };
 
 const ENGINE_CMD_DEFN dynamic_cmd_defns[] = {

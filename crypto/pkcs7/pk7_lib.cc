@@ -16,8 +16,8 @@ using namespace krvn::pkcs7;
 namespace {
 
 // Operations of a key type's own control for messages.
-constexpr int kCtrlPkcs7Sign = 1;
-constexpr int kCtrlPkcs7Encrypt = 2;
+constexpr int kCtrlPkcs7Sign = ASN1_PKEY_CTRL_PKCS7_SIGN;
+constexpr int kCtrlPkcs7Encrypt = ASN1_PKEY_CTRL_PKCS7_ENCRYPT;
 
 // The body of a new enveloped kind: encrypted content of type data.
 PKCS7_ENC_CONTENT *data_content(PKCS7_ENC_CONTENT *ec) {

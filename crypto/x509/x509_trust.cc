@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "include/internal/err.h"
+#include "include/internal/threads.h"
 #include "include/internal/x509_cert.h"
 #include "include/internal/x509_vfy.h"
 #include "include/korvane/crypto_str.h"
@@ -51,7 +52,15 @@ KRVN_GLOBAL(static, default_trust_fn, default_trust, default_by_aux_oid);
 KRVN_GLOBAL(static, CRYPTO_RWLOCK *, table_lock, nullptr);
 KRVN_GLOBAL(static, CRYPTO_ONCE, table_once, CRYPTO_ONCE_STATIC_INIT);
 
-void make_table_lock(void) { KRVN_G(table_lock) = CRYPTO_THREAD_lock_new(); }
+// The registered rows and their lock end with the toolkit, whether or not
+// the application cleaned the table up itself.
+void end_table(void) {
+  X509_TRUST_cleanup();
+  CRYPTO_THREAD_lock_free(KRVN_G(table_lock));
+  KRVN_G(table_lock) = nullptr;
+}
+
+void make_table_lock(void) { krvn_lock_new_until_end(&KRVN_G(table_lock), end_table); }
 
 CRYPTO_RWLOCK *table_lock_get() {
   if (CRYPTO_THREAD_run_once(&KRVN_G(table_once), make_table_lock) == 0) return nullptr;

@@ -4,9 +4,9 @@
 // while an application may be registering.
 #include <cstring>
 
+#include "include/internal/threads.h"
 #include "include/internal/x509_vfy.h"
 #include "include/korvane/crypto.h"
-#include "include/korvane/init.h"
 #include "include/korvane/x509_vfy.h"
 #include "runtime/runtime.h"
 
@@ -41,13 +41,7 @@ void end_table(void) {
   KRVN_G(table_lock) = nullptr;
 }
 
-void make_table_lock(void) {
-  KRVN_G(table_lock) = CRYPTO_THREAD_lock_new();
-  if (KRVN_G(table_lock) != nullptr && KORVANE_atexit(end_table) == 0) {
-    CRYPTO_THREAD_lock_free(KRVN_G(table_lock));
-    KRVN_G(table_lock) = nullptr;
-  }
-}
+void make_table_lock(void) { krvn_lock_new_until_end(&KRVN_G(table_lock), end_table); }
 
 class TableLock {
  public:

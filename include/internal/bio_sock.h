@@ -11,7 +11,12 @@
 // the task's current socket error number and the call named, as in
 // KRVN_SOCK_RAISE("connect()") or, with the call's arguments,
 // KRVN_SOCK_RAISE("connect(%s, %s)", host, service). The stream reason follows.
-#define KRVN_SOCK_RAISE(call, ...) ERR_raise_data(ERR_LIB_SYS, rt_get_errno(), "calling " call, ##__VA_ARGS__)
+// A task without a socket library gets no error number from a failed
+// call, so the text of the failure says what is missing instead.
+#define KRVN_NO_SOCKET_LIBRARY_NOTE() \
+  (krvn::rt::has_socket_library() ? "" : ": the task has no socket library (QUORIX_SocketBase)")
+#define KRVN_SOCK_RAISE(call, ...) \
+  ERR_raise_data(ERR_LIB_SYS, rt_get_errno(), "calling " call "%s", ##__VA_ARGS__, KRVN_NO_SOCKET_LIBRARY_NOTE())
 
 extern "C" {
 

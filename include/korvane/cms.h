@@ -244,6 +244,10 @@ CMS_ContentInfo *CMS_sign_ex(X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X5
                              unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq);
 CMS_ContentInfo *CMS_sign(X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data,
                           unsigned int flags);
+/* CMS_verify writes the content to out while it digests it, before the
+ * content digests are compared: a call that fails (0) may leave content
+ * that did not verify in out. Write to a memory BIO and use what it holds
+ * only after a result of 1 (as CMS_SignedData_verify does). */
 int CMS_verify(CMS_ContentInfo *cms, KORVANE_STACK_OF(X509) *certs, struct x509_store_st *store, BIO *dcont, BIO *out,
                unsigned int flags);
 /* A new memory BIO with the verified content of sd; the extra

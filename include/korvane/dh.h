@@ -147,14 +147,22 @@ int DH_KDF_X9_42(unsigned char *out, size_t outlen, const unsigned char *Z, size
 
 /* Numbered controls of DH and DHX key contexts, and the derivation's KDF
  * types. Controls of the DH setters: begin. */
+#define EVP_PKEY_CTRL_DH_PARAMGEN_PRIME_LEN 4097
+#define EVP_PKEY_CTRL_DH_PARAMGEN_GENERATOR 4098
 #define EVP_PKEY_CTRL_DH_RFC5114 4099
+#define EVP_PKEY_CTRL_DH_PARAMGEN_SUBPRIME_LEN 4100
 #define EVP_PKEY_CTRL_DH_PARAMGEN_TYPE 4101
 #define EVP_PKEY_CTRL_DH_KDF_TYPE 4102
 #define EVP_PKEY_CTRL_DH_KDF_MD 4103
 #define EVP_PKEY_CTRL_GET_DH_KDF_MD 4104
+#define EVP_PKEY_CTRL_DH_KDF_OUTLEN 4105
+#define EVP_PKEY_CTRL_GET_DH_KDF_OUTLEN 4106
+#define EVP_PKEY_CTRL_DH_KDF_UKM 4107
+#define EVP_PKEY_CTRL_GET_DH_KDF_UKM 4108
 #define EVP_PKEY_CTRL_DH_KDF_OID 4109
 #define EVP_PKEY_CTRL_GET_DH_KDF_OID 4110
 #define EVP_PKEY_CTRL_DH_NID 4111
+#define EVP_PKEY_CTRL_DH_PAD 4112
 #define EVP_PKEY_DH_KDF_NONE 1
 #define EVP_PKEY_DH_KDF_X9_42 2
 /* Controls of the DH setters: end. */

@@ -135,6 +135,8 @@ int DSA_meth_set_keygen(DSA_METHOD *dsam, int (*keygen)(DSA *));
 /* ---- key-context controls and setters ---- */
 
 /* Numbered controls of DSA key contexts. Controls of the DSA setters: begin. */
+#define EVP_PKEY_CTRL_DSA_PARAMGEN_BITS 4097
+#define EVP_PKEY_CTRL_DSA_PARAMGEN_Q_BITS 4098
 #define EVP_PKEY_CTRL_DSA_PARAMGEN_MD 4099
 /* Controls of the DSA setters: end. */
 

@@ -345,9 +345,14 @@ int ECDH_KDF_X9_62(unsigned char *out, size_t outlen, const unsigned char *Z, si
  * KDF types. Controls of the EC setters: begin. */
 #define EVP_PKEY_CTRL_EC_PARAMGEN_CURVE_NID 4097
 #define EVP_PKEY_CTRL_EC_PARAM_ENC 4098
+#define EVP_PKEY_CTRL_EC_ECDH_COFACTOR 4099
 #define EVP_PKEY_CTRL_EC_KDF_TYPE 4100
 #define EVP_PKEY_CTRL_EC_KDF_MD 4101
 #define EVP_PKEY_CTRL_GET_EC_KDF_MD 4102
+#define EVP_PKEY_CTRL_EC_KDF_OUTLEN 4103
+#define EVP_PKEY_CTRL_GET_EC_KDF_OUTLEN 4104
+#define EVP_PKEY_CTRL_EC_KDF_UKM 4105
+#define EVP_PKEY_CTRL_GET_EC_KDF_UKM 4106
 #define EVP_PKEY_ECDH_KDF_NONE 1
 #define EVP_PKEY_ECDH_KDF_X9_63 2
 /* Controls of the EC setters: end. */

@@ -61,6 +61,15 @@ typedef struct evp_pkey_asn1_method_st EVP_PKEY_ASN1_METHOD;
 #define ENGINE_CTRL_GET_CMD_FLAGS 18
 /* An engine's own commands are numbered from here. */
 #define ENGINE_CMD_BASE 200
+/* The commands of the engine "dynamic", which loads no engine here (there
+ * are no shared objects to load) but takes its settings. */
+#define DYNAMIC_CMD_SO_PATH ENGINE_CMD_BASE
+#define DYNAMIC_CMD_NO_VCHECK (ENGINE_CMD_BASE + 1)
+#define DYNAMIC_CMD_ID (ENGINE_CMD_BASE + 2)
+#define DYNAMIC_CMD_LIST_ADD (ENGINE_CMD_BASE + 3)
+#define DYNAMIC_CMD_DIR_LOAD (ENGINE_CMD_BASE + 4)
+#define DYNAMIC_CMD_DIR_ADD (ENGINE_CMD_BASE + 5)
+#define DYNAMIC_CMD_LOAD (ENGINE_CMD_BASE + 6)
 
 /* One control command; a table ends with number 0 or a null name and is
  * ordered by ascending number. */

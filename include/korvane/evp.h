@@ -747,8 +747,19 @@ int PKCS5_v2_scrypt_keyivgen(EVP_CIPHER_CTX *ctx, const char *pass, int passlen,
 #define ASN1_PKEY_DYNAMIC 0x2
 #define ASN1_PKEY_SIGPARAM_NULL 0x4
 
-/* The control a key method answers its default digest by. */
+/* The controls a key method's control function is asked: its part in
+ * PKCS #7 and CMS signing and enveloping (the argument 0 to sign or
+ * encrypt, 1 to verify or decrypt), its default digest, the encoded public
+ * key, and which kind of CMS recipient it is and takes. */
+#define ASN1_PKEY_CTRL_PKCS7_SIGN 0x1
+#define ASN1_PKEY_CTRL_PKCS7_ENCRYPT 0x2
 #define ASN1_PKEY_CTRL_DEFAULT_MD_NID 0x3
+#define ASN1_PKEY_CTRL_CMS_SIGN 0x5
+#define ASN1_PKEY_CTRL_CMS_ENVELOPE 0x7
+#define ASN1_PKEY_CTRL_CMS_RI_TYPE 0x8
+#define ASN1_PKEY_CTRL_SET1_TLS_ENCPT 0x9
+#define ASN1_PKEY_CTRL_GET1_TLS_ENCPT 0xa
+#define ASN1_PKEY_CTRL_CMS_IS_RI_TYPE_SUPPORTED 0xb
 
 typedef int EVP_PKEY_ASN1_PUB_DECODE_FN(EVP_PKEY *pk, const X509_PUBKEY *pub);
 typedef int EVP_PKEY_ASN1_PUB_ENCODE_FN(X509_PUBKEY *pub, const EVP_PKEY *pk);
@@ -1101,7 +1112,9 @@ int EVP_PKEY_get_field_type(const EVP_PKEY *pkey);
  * signature digest is EVP_PKEY_CTRL_MD above). Controls of the typed
  * setters: begin. */
 #define EVP_PKEY_CTRL_SET_MAC_KEY 6
+#define EVP_PKEY_CTRL_CIPHER 12
 #define EVP_PKEY_CTRL_GET_MD 13
+#define EVP_PKEY_CTRL_SET_DIGEST_SIZE 14
 #define EVP_PKEY_CTRL_TLS_MD 4096
 #define EVP_PKEY_CTRL_TLS_SECRET 4097
 #define EVP_PKEY_CTRL_TLS_SEED 4098

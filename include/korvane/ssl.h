@@ -235,6 +235,422 @@ void SSL_CTX_set_msg_callback(SSL_CTX *ctx, void (*cb)(int write_p, int version,
 void SSL_set_not_resumable_session_callback(SSL *s, int (*cb)(SSL *ssl, int is_forward_secure));
 void SSL_CTX_set_not_resumable_session_callback(SSL_CTX *ctx, int (*cb)(SSL *ssl, int is_forward_secure));
 
+/* The control commands by number, and the settings they carry as calls.
+ * A connection command goes to SSL_control, a context command to
+ * SSL_CTX_control, one that carries a function to SSL_callback_ctrl or
+ * SSL_CTX_callback_ctrl. Three numbers mean one thing on a connection
+ * or in a callback and another in a context: 76, 78 and 79. The DTLS
+ * commands (SSL_CTRL_SET_MTU, DTLS_CTRL_*) are with the DTLS calls. */
+#define SSL_CTRL_SET_TMP_DH 3
+#define SSL_CTRL_SET_TMP_ECDH 4
+#define SSL_CTRL_SET_TMP_DH_CB 6
+#define SSL_CTRL_GET_CLIENT_RENEGOTIATIONS 10
+#define SSL_CTRL_CLEAR_RENEGOTIATIONS 11
+#define SSL_CTRL_GET_TOTAL_RENEGOTIATIONS 12
+#define SSL_CTRL_GET_FLAGS 13
+#define SSL_CTRL_EXTRA_CHAIN_CERT 14
+#define SSL_CTRL_SET_MSG_CALLBACK 15
+#define SSL_CTRL_SET_MSG_CALLBACK_ARG 16
+#define SSL_CTRL_SESS_NUMBER 20
+#define SSL_CTRL_SESS_CONNECT 21
+#define SSL_CTRL_SESS_CONNECT_GOOD 22
+#define SSL_CTRL_SESS_CONNECT_RENEGOTIATE 23
+#define SSL_CTRL_SESS_ACCEPT 24
+#define SSL_CTRL_SESS_ACCEPT_GOOD 25
+#define SSL_CTRL_SESS_ACCEPT_RENEGOTIATE 26
+#define SSL_CTRL_SESS_HIT 27
+#define SSL_CTRL_SESS_CB_HIT 28
+#define SSL_CTRL_SESS_MISSES 29
+#define SSL_CTRL_SESS_TIMEOUTS 30
+#define SSL_CTRL_SESS_CACHE_FULL 31
+#define SSL_CTRL_MODE 33
+#define SSL_CTRL_GET_READ_AHEAD 40
+#define SSL_CTRL_SET_READ_AHEAD 41
+#define SSL_CTRL_SET_SESS_CACHE_SIZE 42
+#define SSL_CTRL_GET_SESS_CACHE_SIZE 43
+#define SSL_CTRL_SET_SESS_CACHE_MODE 44
+#define SSL_CTRL_GET_SESS_CACHE_MODE 45
+#define SSL_CTRL_GET_MAX_CERT_LIST 50
+#define SSL_CTRL_SET_MAX_CERT_LIST 51
+#define SSL_CTRL_SET_MAX_SEND_FRAGMENT 52
+#define SSL_CTRL_SET_TLSEXT_SERVERNAME_CB 53
+#define SSL_CTRL_SET_TLSEXT_SERVERNAME_ARG 54
+#define SSL_CTRL_SET_TLSEXT_HOSTNAME 55
+#define SSL_CTRL_SET_TLSEXT_DEBUG_CB 56
+#define SSL_CTRL_SET_TLSEXT_DEBUG_ARG 57
+#define SSL_CTRL_GET_TLSEXT_TICKET_KEYS 58
+#define SSL_CTRL_SET_TLSEXT_TICKET_KEYS 59
+#define SSL_CTRL_SET_TLSEXT_STATUS_REQ_CB 63
+#define SSL_CTRL_SET_TLSEXT_STATUS_REQ_CB_ARG 64
+#define SSL_CTRL_SET_TLSEXT_STATUS_REQ_TYPE 65
+#define SSL_CTRL_GET_TLSEXT_STATUS_REQ_EXTS 66
+#define SSL_CTRL_SET_TLSEXT_STATUS_REQ_EXTS 67
+#define SSL_CTRL_GET_TLSEXT_STATUS_REQ_IDS 68
+#define SSL_CTRL_SET_TLSEXT_STATUS_REQ_IDS 69
+#define SSL_CTRL_GET_TLSEXT_STATUS_REQ_OCSP_RESP 70
+#define SSL_CTRL_SET_TLSEXT_STATUS_REQ_OCSP_RESP 71
+#define SSL_CTRL_SET_TLSEXT_TICKET_KEY_CB 72
+#define SSL_CTRL_SET_SRP_USERNAME_CB 75
+#define SSL_CTRL_SET_SRP_VERIFY_PARAM_CB 76
+#define SSL_CTRL_GET_RI_SUPPORT 76
+#define SSL_CTRL_SET_SRP_GIVE_CLIENT_PWD_CB 77
+#define SSL_CTRL_SET_SRP_ARG 78
+#define SSL_CTRL_CLEAR_MODE 78
+#define SSL_CTRL_SET_TLS_EXT_SRP_USERNAME 79
+#define SSL_CTRL_SET_NOT_RESUMABLE_SESS_CB 79
+#define SSL_CTRL_SET_TLS_EXT_SRP_STRENGTH 80
+#define SSL_CTRL_SET_TLS_EXT_SRP_PASSWORD 81
+#define SSL_CTRL_GET_EXTRA_CHAIN_CERTS 82
+#define SSL_CTRL_CLEAR_EXTRA_CHAIN_CERTS 83
+#define SSL_CTRL_CHAIN 88
+#define SSL_CTRL_CHAIN_CERT 89
+#define SSL_CTRL_GET_GROUPS 90
+#define SSL_CTRL_SET_GROUPS 91
+#define SSL_CTRL_SET_GROUPS_LIST 92
+#define SSL_CTRL_GET_SHARED_GROUP 93
+#define SSL_CTRL_SET_SIGALGS 97
+#define SSL_CTRL_SET_SIGALGS_LIST 98
+#define SSL_CTRL_CERT_FLAGS 99
+#define SSL_CTRL_CLEAR_CERT_FLAGS 100
+#define SSL_CTRL_SET_CLIENT_SIGALGS 101
+#define SSL_CTRL_SET_CLIENT_SIGALGS_LIST 102
+#define SSL_CTRL_GET_CLIENT_CERT_TYPES 103
+#define SSL_CTRL_SET_CLIENT_CERT_TYPES 104
+#define SSL_CTRL_BUILD_CERT_CHAIN 105
+#define SSL_CTRL_SET_VERIFY_CERT_STORE 106
+#define SSL_CTRL_SET_CHAIN_CERT_STORE 107
+#define SSL_CTRL_GET_PEER_SIGNATURE_NID 108
+#define SSL_CTRL_GET_PEER_TMP_KEY 109
+#define SSL_CTRL_GET_RAW_CIPHERLIST 110
+#define SSL_CTRL_GET_EC_POINT_FORMATS 111
+#define SSL_CTRL_GET_CHAIN_CERTS 115
+#define SSL_CTRL_SELECT_CURRENT_CERT 116
+#define SSL_CTRL_SET_CURRENT_CERT 117
+#define SSL_CTRL_SET_DH_AUTO 118
+#define SSL_CTRL_GET_EXTMS_SUPPORT 122
+#define SSL_CTRL_SET_MIN_PROTO_VERSION 123
+#define SSL_CTRL_SET_MAX_PROTO_VERSION 124
+#define SSL_CTRL_SET_SPLIT_SEND_FRAGMENT 125
+#define SSL_CTRL_SET_MAX_PIPELINES 126
+#define SSL_CTRL_GET_TLSEXT_STATUS_REQ_TYPE 127
+#define SSL_CTRL_GET_TLSEXT_STATUS_REQ_CB 128
+#define SSL_CTRL_GET_TLSEXT_STATUS_REQ_CB_ARG 129
+#define SSL_CTRL_GET_MIN_PROTO_VERSION 130
+#define SSL_CTRL_GET_MAX_PROTO_VERSION 131
+#define SSL_CTRL_GET_SIGNATURE_NID 132
+#define SSL_CTRL_GET_TMP_KEY 133
+#define SSL_CTRL_GET_NEGOTIATED_GROUP 134
+#define SSL_CTRL_GET_IANA_GROUPS 135
+#define SSL_CTRL_SET_RETRY_VERIFY 136
+#define SSL_CTRL_GET_VERIFY_CERT_STORE 137
+#define SSL_CTRL_GET_CHAIN_CERT_STORE 138
+
+/* The commands as calls. Each answers as its command does (a long: 1 or
+ * 0, a count, a number or the old value). Objects a getter stores through
+ * its pointer are borrowed, except the temporary keys, which come with a
+ * reference of their own; set0/add0 hand over the caller's reference,
+ * set1/add1 take one of their own. SSL_CTRL_CB_ casts a callback to the
+ * form the callback control calls carry. */
+#define SSL_CTRL_CB_(fn) ((void (*)(void))(fn))
+
+/* The server name a client sends (null: none), the host-name callback a
+ * server asks (answering SSL_TLSEXT_ERR_*) and its argument. */
+#define SSL_set_tlsext_host_name(s, name) \
+  SSL_control((s), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, (void *)(name))
+#define SSL_CTX_set_tlsext_servername_callback(ctx, cb) \
+  SSL_CTX_callback_ctrl((ctx), SSL_CTRL_SET_TLSEXT_SERVERNAME_CB, SSL_CTRL_CB_(cb))
+#define SSL_CTX_set_tlsext_servername_arg(ctx, arg) \
+  SSL_CTX_control((ctx), SSL_CTRL_SET_TLSEXT_SERVERNAME_ARG, 0, (void *)(arg))
+#define SSL_set_tlsext_debug_callback(s, cb) SSL_callback_ctrl((s), SSL_CTRL_SET_TLSEXT_DEBUG_CB, SSL_CTRL_CB_(cb))
+#define SSL_set_tlsext_debug_arg(s, arg) SSL_control((s), SSL_CTRL_SET_TLSEXT_DEBUG_ARG, 0, (void *)(arg))
+
+/* Protocol version bounds (0: no bound; TLS1_2_VERSION and the rest). */
+#define SSL_CTX_set_min_proto_version(ctx, version) \
+  SSL_CTX_control((ctx), SSL_CTRL_SET_MIN_PROTO_VERSION, (version), NULL)
+#define SSL_CTX_set_max_proto_version(ctx, version) \
+  SSL_CTX_control((ctx), SSL_CTRL_SET_MAX_PROTO_VERSION, (version), NULL)
+#define SSL_CTX_get_min_proto_version(ctx) SSL_CTX_control((ctx), SSL_CTRL_GET_MIN_PROTO_VERSION, 0, NULL)
+#define SSL_CTX_get_max_proto_version(ctx) SSL_CTX_control((ctx), SSL_CTRL_GET_MAX_PROTO_VERSION, 0, NULL)
+#define SSL_set_min_proto_version(s, version) SSL_control((s), SSL_CTRL_SET_MIN_PROTO_VERSION, (version), NULL)
+#define SSL_set_max_proto_version(s, version) SSL_control((s), SSL_CTRL_SET_MAX_PROTO_VERSION, (version), NULL)
+#define SSL_get_min_proto_version(s) SSL_control((s), SSL_CTRL_GET_MIN_PROTO_VERSION, 0, NULL)
+#define SSL_get_max_proto_version(s) SSL_control((s), SSL_CTRL_GET_MAX_PROTO_VERSION, 0, NULL)
+
+/* Mode words (SSL_MODE_*): set and clear answer the new word. */
+#define SSL_CTX_set_mode(ctx, op) SSL_CTX_control((ctx), SSL_CTRL_MODE, (op), NULL)
+#define SSL_CTX_clear_mode(ctx, op) SSL_CTX_control((ctx), SSL_CTRL_CLEAR_MODE, (op), NULL)
+#define SSL_CTX_get_mode(ctx) SSL_CTX_control((ctx), SSL_CTRL_MODE, 0, NULL)
+#define SSL_set_mode(s, op) SSL_control((s), SSL_CTRL_MODE, (op), NULL)
+#define SSL_clear_mode(s, op) SSL_control((s), SSL_CTRL_CLEAR_MODE, (op), NULL)
+#define SSL_get_mode(s) SSL_control((s), SSL_CTRL_MODE, 0, NULL)
+#define SSL_CTX_get_read_ahead(ctx) SSL_CTX_control((ctx), SSL_CTRL_GET_READ_AHEAD, 0, NULL)
+#define SSL_CTX_set_read_ahead(ctx, m) SSL_CTX_control((ctx), SSL_CTRL_SET_READ_AHEAD, (m), NULL)
+
+/* Record sizes: the largest fragment sent (512 to 16384), the size
+ * writes are split at, the records handed to the cipher at once (1 to
+ * 32); the longest certificate list taken from the peer. */
+#define SSL_CTX_set_max_send_fragment(ctx, m) SSL_CTX_control((ctx), SSL_CTRL_SET_MAX_SEND_FRAGMENT, (m), NULL)
+#define SSL_set_max_send_fragment(s, m) SSL_control((s), SSL_CTRL_SET_MAX_SEND_FRAGMENT, (m), NULL)
+#define SSL_CTX_set_split_send_fragment(ctx, m) SSL_CTX_control((ctx), SSL_CTRL_SET_SPLIT_SEND_FRAGMENT, (m), NULL)
+#define SSL_set_split_send_fragment(s, m) SSL_control((s), SSL_CTRL_SET_SPLIT_SEND_FRAGMENT, (m), NULL)
+#define SSL_CTX_set_max_pipelines(ctx, m) SSL_CTX_control((ctx), SSL_CTRL_SET_MAX_PIPELINES, (m), NULL)
+#define SSL_set_max_pipelines(s, m) SSL_control((s), SSL_CTRL_SET_MAX_PIPELINES, (m), NULL)
+#define SSL_CTX_get_max_cert_list(ctx) SSL_CTX_control((ctx), SSL_CTRL_GET_MAX_CERT_LIST, 0, NULL)
+#define SSL_CTX_set_max_cert_list(ctx, m) SSL_CTX_control((ctx), SSL_CTRL_SET_MAX_CERT_LIST, (m), NULL)
+#define SSL_get_max_cert_list(s) SSL_control((s), SSL_CTRL_GET_MAX_CERT_LIST, 0, NULL)
+#define SSL_set_max_cert_list(s, m) SSL_control((s), SSL_CTRL_SET_MAX_CERT_LIST, (m), NULL)
+
+/* The session cache (SSL_SESS_CACHE_* modes): its size and mode, which
+ * the setters answer as they were, and its counters. */
+#define SSL_CTX_sess_set_cache_size(ctx, t) SSL_CTX_control((ctx), SSL_CTRL_SET_SESS_CACHE_SIZE, (t), NULL)
+#define SSL_CTX_sess_get_cache_size(ctx) SSL_CTX_control((ctx), SSL_CTRL_GET_SESS_CACHE_SIZE, 0, NULL)
+#define SSL_CTX_set_session_cache_mode(ctx, m) SSL_CTX_control((ctx), SSL_CTRL_SET_SESS_CACHE_MODE, (m), NULL)
+#define SSL_CTX_get_session_cache_mode(ctx) SSL_CTX_control((ctx), SSL_CTRL_GET_SESS_CACHE_MODE, 0, NULL)
+#define SSL_CTX_sess_number(ctx) SSL_CTX_control((ctx), SSL_CTRL_SESS_NUMBER, 0, NULL)
+#define SSL_CTX_sess_connect(ctx) SSL_CTX_control((ctx), SSL_CTRL_SESS_CONNECT, 0, NULL)
+#define SSL_CTX_sess_connect_good(ctx) SSL_CTX_control((ctx), SSL_CTRL_SESS_CONNECT_GOOD, 0, NULL)
+#define SSL_CTX_sess_connect_renegotiate(ctx) SSL_CTX_control((ctx), SSL_CTRL_SESS_CONNECT_RENEGOTIATE, 0, NULL)
+#define SSL_CTX_sess_accept(ctx) SSL_CTX_control((ctx), SSL_CTRL_SESS_ACCEPT, 0, NULL)
+#define SSL_CTX_sess_accept_good(ctx) SSL_CTX_control((ctx), SSL_CTRL_SESS_ACCEPT_GOOD, 0, NULL)
+#define SSL_CTX_sess_accept_renegotiate(ctx) SSL_CTX_control((ctx), SSL_CTRL_SESS_ACCEPT_RENEGOTIATE, 0, NULL)
+#define SSL_CTX_sess_hits(ctx) SSL_CTX_control((ctx), SSL_CTRL_SESS_HIT, 0, NULL)
+#define SSL_CTX_sess_cb_hits(ctx) SSL_CTX_control((ctx), SSL_CTRL_SESS_CB_HIT, 0, NULL)
+#define SSL_CTX_sess_misses(ctx) SSL_CTX_control((ctx), SSL_CTRL_SESS_MISSES, 0, NULL)
+#define SSL_CTX_sess_timeouts(ctx) SSL_CTX_control((ctx), SSL_CTRL_SESS_TIMEOUTS, 0, NULL)
+#define SSL_CTX_sess_cache_full(ctx) SSL_CTX_control((ctx), SSL_CTRL_SESS_CACHE_FULL, 0, NULL)
+
+/* Session tickets: the 80-byte key block (name, HMAC secret, cipher key;
+ * with a null block the length it needs) and the older key callback. */
+#define SSL_CTX_get_tlsext_ticket_keys(ctx, keys, keylen) \
+  SSL_CTX_control((ctx), SSL_CTRL_GET_TLSEXT_TICKET_KEYS, (keylen), (void *)(keys))
+#define SSL_CTX_set_tlsext_ticket_keys(ctx, keys, keylen) \
+  SSL_CTX_control((ctx), SSL_CTRL_SET_TLSEXT_TICKET_KEYS, (keylen), (void *)(keys))
+#define SSL_CTX_set_tlsext_ticket_key_cb(ctx, cb) \
+  SSL_CTX_callback_ctrl((ctx), SSL_CTRL_SET_TLSEXT_TICKET_KEY_CB, SSL_CTRL_CB_(cb))
+
+/* Certificate status (OCSP stapling, TLSEXT_STATUSTYPE_ocsp): a client
+ * asks for it by type, a server's callback staples the response it sets;
+ * the responder ids and request extensions are those of the ocsp header. */
+#define SSL_CTX_set_tlsext_status_type(ctx, type) \
+  SSL_CTX_control((ctx), SSL_CTRL_SET_TLSEXT_STATUS_REQ_TYPE, (type), NULL)
+#define SSL_CTX_get_tlsext_status_type(ctx) SSL_CTX_control((ctx), SSL_CTRL_GET_TLSEXT_STATUS_REQ_TYPE, 0, NULL)
+#define SSL_set_tlsext_status_type(s, type) SSL_control((s), SSL_CTRL_SET_TLSEXT_STATUS_REQ_TYPE, (type), NULL)
+#define SSL_get_tlsext_status_type(s) SSL_control((s), SSL_CTRL_GET_TLSEXT_STATUS_REQ_TYPE, 0, NULL)
+#define SSL_CTX_set_tlsext_status_cb(ctx, cb) \
+  SSL_CTX_callback_ctrl((ctx), SSL_CTRL_SET_TLSEXT_STATUS_REQ_CB, SSL_CTRL_CB_(cb))
+#define SSL_CTX_get_tlsext_status_cb(ctx, pcb) \
+  SSL_CTX_control((ctx), SSL_CTRL_GET_TLSEXT_STATUS_REQ_CB, 0, (void *)(pcb))
+#define SSL_CTX_set_tlsext_status_arg(ctx, arg) \
+  SSL_CTX_control((ctx), SSL_CTRL_SET_TLSEXT_STATUS_REQ_CB_ARG, 0, (void *)(arg))
+#define SSL_CTX_get_tlsext_status_arg(ctx, parg) \
+  SSL_CTX_control((ctx), SSL_CTRL_GET_TLSEXT_STATUS_REQ_CB_ARG, 0, (void *)(parg))
+#define SSL_get_tlsext_status_exts(s, pexts) SSL_control((s), SSL_CTRL_GET_TLSEXT_STATUS_REQ_EXTS, 0, (void *)(pexts))
+#define SSL_set_tlsext_status_exts(s, exts) SSL_control((s), SSL_CTRL_SET_TLSEXT_STATUS_REQ_EXTS, 0, (void *)(exts))
+#define SSL_get_tlsext_status_ids(s, pids) SSL_control((s), SSL_CTRL_GET_TLSEXT_STATUS_REQ_IDS, 0, (void *)(pids))
+#define SSL_set_tlsext_status_ids(s, ids) SSL_control((s), SSL_CTRL_SET_TLSEXT_STATUS_REQ_IDS, 0, (void *)(ids))
+/* The response received (a client) or to be sent (a server, which hands
+ * over a buffer of KRVN_malloc): its length, -1 when there is none. */
+#define SSL_get_tlsext_status_ocsp_resp(s, presp) \
+  SSL_control((s), SSL_CTRL_GET_TLSEXT_STATUS_REQ_OCSP_RESP, 0, (void *)(presp))
+#define SSL_set_tlsext_status_ocsp_resp(s, resp, len) \
+  SSL_control((s), SSL_CTRL_SET_TLSEXT_STATUS_REQ_OCSP_RESP, (len), (void *)(resp))
+
+/* Key-exchange groups: lists of object numbers or of names separated by
+ * ':' ("X25519:P-256"), the peer's list, the shared ones (n = -1: how
+ * many), the negotiated group and the peer's raw codes. */
+#define SSL_CTX_set1_groups(ctx, glist, glistlen) \
+  SSL_CTX_control((ctx), SSL_CTRL_SET_GROUPS, (glistlen), (void *)(glist))
+#define SSL_CTX_set1_groups_list(ctx, list) SSL_CTX_control((ctx), SSL_CTRL_SET_GROUPS_LIST, 0, (void *)(list))
+#define SSL_set1_groups(s, glist, glistlen) SSL_control((s), SSL_CTRL_SET_GROUPS, (glistlen), (void *)(glist))
+#define SSL_set1_groups_list(s, list) SSL_control((s), SSL_CTRL_SET_GROUPS_LIST, 0, (void *)(list))
+#define SSL_get1_groups(s, glist) SSL_control((s), SSL_CTRL_GET_GROUPS, 0, (void *)(glist))
+#define SSL_get_shared_group(s, n) SSL_control((s), SSL_CTRL_GET_SHARED_GROUP, (n), NULL)
+#define SSL_get_negotiated_group(s) SSL_control((s), SSL_CTRL_GET_NEGOTIATED_GROUP, 0, NULL)
+#define SSL_get0_iana_groups(s, plst) SSL_control((s), SSL_CTRL_GET_IANA_GROUPS, 0, (void *)(plst))
+
+/* Signature schemes, as pairs of object numbers (digest, key type) or a
+ * list of names ("ed25519:rsa_pss_rsae_sha256"); the client forms are
+ * those a server asks a client certificate to be signed with. */
+#define SSL_CTX_set1_sigalgs(ctx, slist, slistlen) \
+  SSL_CTX_control((ctx), SSL_CTRL_SET_SIGALGS, (slistlen), (void *)(slist))
+#define SSL_CTX_set1_sigalgs_list(ctx, s) SSL_CTX_control((ctx), SSL_CTRL_SET_SIGALGS_LIST, 0, (void *)(s))
+#define SSL_set1_sigalgs(s, slist, slistlen) SSL_control((s), SSL_CTRL_SET_SIGALGS, (slistlen), (void *)(slist))
+#define SSL_set1_sigalgs_list(s, str) SSL_control((s), SSL_CTRL_SET_SIGALGS_LIST, 0, (void *)(str))
+#define SSL_CTX_set1_client_sigalgs(ctx, slist, slistlen) \
+  SSL_CTX_control((ctx), SSL_CTRL_SET_CLIENT_SIGALGS, (slistlen), (void *)(slist))
+#define SSL_CTX_set1_client_sigalgs_list(ctx, s) \
+  SSL_CTX_control((ctx), SSL_CTRL_SET_CLIENT_SIGALGS_LIST, 0, (void *)(s))
+#define SSL_set1_client_sigalgs(s, slist, slistlen) \
+  SSL_control((s), SSL_CTRL_SET_CLIENT_SIGALGS, (slistlen), (void *)(slist))
+#define SSL_set1_client_sigalgs_list(s, str) SSL_control((s), SSL_CTRL_SET_CLIENT_SIGALGS_LIST, 0, (void *)(str))
+#define SSL_get_peer_signature_nid(s, pn) SSL_control((s), SSL_CTRL_GET_PEER_SIGNATURE_NID, 0, (void *)(pn))
+#define SSL_get_signature_nid(s, pn) SSL_control((s), SSL_CTRL_GET_SIGNATURE_NID, 0, (void *)(pn))
+
+/* The ephemeral keys of the key exchange (get1: a new reference), the
+ * raw cipher list and point formats the peer sent, whether it offered
+ * secure renegotiation and the extended master secret (-1: not known
+ * yet), and the renegotiation counts. */
+#define SSL_get_peer_tmp_key(s, pk) SSL_control((s), SSL_CTRL_GET_PEER_TMP_KEY, 0, (void *)(pk))
+#define SSL_get_tmp_key(s, pk) SSL_control((s), SSL_CTRL_GET_TMP_KEY, 0, (void *)(pk))
+#define SSL_get0_raw_cipherlist(s, plst) SSL_control((s), SSL_CTRL_GET_RAW_CIPHERLIST, 0, (void *)(plst))
+#define SSL_get0_ec_point_formats(s, plst) SSL_control((s), SSL_CTRL_GET_EC_POINT_FORMATS, 0, (void *)(plst))
+#define SSL_get_secure_renegotiation_support(s) SSL_control((s), SSL_CTRL_GET_RI_SUPPORT, 0, NULL)
+#define SSL_get_extms_support(s) SSL_control((s), SSL_CTRL_GET_EXTMS_SUPPORT, 0, NULL)
+#define SSL_num_renegotiations(s) SSL_control((s), SSL_CTRL_GET_CLIENT_RENEGOTIATIONS, 0, NULL)
+#define SSL_clear_num_renegotiations(s) SSL_control((s), SSL_CTRL_CLEAR_RENEGOTIATIONS, 0, NULL)
+#define SSL_total_renegotiations(s) SSL_control((s), SSL_CTRL_GET_TOTAL_RENEGOTIATIONS, 0, NULL)
+/* A verification callback that asked to be called again (it answered
+ * -1) lets the handshake go on. */
+#define SSL_set_retry_verify(s) ((int)SSL_control((s), SSL_CTRL_SET_RETRY_VERIFY, 0, NULL))
+#define SSL_CTX_set_msg_callback_arg(ctx, arg) SSL_CTX_control((ctx), SSL_CTRL_SET_MSG_CALLBACK_ARG, 0, (void *)(arg))
+#define SSL_set_msg_callback_arg(s, arg) SSL_control((s), SSL_CTRL_SET_MSG_CALLBACK_ARG, 0, (void *)(arg))
+
+/* Temporary Diffie-Hellman parameters and elliptic-curve keys, and the
+ * automatic choice of DH parameters by the key's strength. */
+#define SSL_CTX_set_tmp_dh(ctx, dh) SSL_CTX_control((ctx), SSL_CTRL_SET_TMP_DH, 0, (void *)(dh))
+#define SSL_set_tmp_dh(s, dh) SSL_control((s), SSL_CTRL_SET_TMP_DH, 0, (void *)(dh))
+#define SSL_CTX_set_tmp_ecdh(ctx, ecdh) SSL_CTX_control((ctx), SSL_CTRL_SET_TMP_ECDH, 0, (void *)(ecdh))
+#define SSL_set_tmp_ecdh(s, ecdh) SSL_control((s), SSL_CTRL_SET_TMP_ECDH, 0, (void *)(ecdh))
+#define SSL_CTX_set_dh_auto(ctx, onoff) SSL_CTX_control((ctx), SSL_CTRL_SET_DH_AUTO, (onoff), NULL)
+#define SSL_set_dh_auto(s, onoff) SSL_control((s), SSL_CTRL_SET_DH_AUTO, (onoff), NULL)
+
+/* The own certificate chain of the current key slot (set0/add0 take the
+ * caller's reference), its building (SSL_BUILD_CHAIN_FLAG_*), the slot
+ * made current by its certificate or by SSL_CERT_SET_*, the context's
+ * extra chain certificates, and the stores that verify the peer and
+ * build the own chain. */
+#define SSL_CTX_set0_chain(ctx, sk) SSL_CTX_control((ctx), SSL_CTRL_CHAIN, 0, (void *)(sk))
+#define SSL_CTX_set1_chain(ctx, sk) SSL_CTX_control((ctx), SSL_CTRL_CHAIN, 1, (void *)(sk))
+#define SSL_CTX_add0_chain_cert(ctx, x509) SSL_CTX_control((ctx), SSL_CTRL_CHAIN_CERT, 0, (void *)(x509))
+#define SSL_CTX_add1_chain_cert(ctx, x509) SSL_CTX_control((ctx), SSL_CTRL_CHAIN_CERT, 1, (void *)(x509))
+#define SSL_CTX_get0_chain_certs(ctx, px509) SSL_CTX_control((ctx), SSL_CTRL_GET_CHAIN_CERTS, 0, (void *)(px509))
+#define SSL_CTX_clear_chain_certs(ctx) SSL_CTX_set0_chain((ctx), NULL)
+#define SSL_CTX_build_cert_chain(ctx, flags) SSL_CTX_control((ctx), SSL_CTRL_BUILD_CERT_CHAIN, (flags), NULL)
+#define SSL_CTX_select_current_cert(ctx, x509) \
+  SSL_CTX_control((ctx), SSL_CTRL_SELECT_CURRENT_CERT, 0, (void *)(x509))
+#define SSL_CTX_set_current_cert(ctx, op) SSL_CTX_control((ctx), SSL_CTRL_SET_CURRENT_CERT, (op), NULL)
+#define SSL_set0_chain(s, sk) SSL_control((s), SSL_CTRL_CHAIN, 0, (void *)(sk))
+#define SSL_set1_chain(s, sk) SSL_control((s), SSL_CTRL_CHAIN, 1, (void *)(sk))
+#define SSL_add0_chain_cert(s, x509) SSL_control((s), SSL_CTRL_CHAIN_CERT, 0, (void *)(x509))
+#define SSL_add1_chain_cert(s, x509) SSL_control((s), SSL_CTRL_CHAIN_CERT, 1, (void *)(x509))
+#define SSL_get0_chain_certs(s, px509) SSL_control((s), SSL_CTRL_GET_CHAIN_CERTS, 0, (void *)(px509))
+#define SSL_clear_chain_certs(s) SSL_set0_chain((s), NULL)
+#define SSL_build_cert_chain(s, flags) SSL_control((s), SSL_CTRL_BUILD_CERT_CHAIN, (flags), NULL)
+#define SSL_select_current_cert(s, x509) SSL_control((s), SSL_CTRL_SELECT_CURRENT_CERT, 0, (void *)(x509))
+#define SSL_set_current_cert(s, op) SSL_control((s), SSL_CTRL_SET_CURRENT_CERT, (op), NULL)
+#define SSL_CTX_add_extra_chain_cert(ctx, x509) SSL_CTX_control((ctx), SSL_CTRL_EXTRA_CHAIN_CERT, 0, (void *)(x509))
+#define SSL_CTX_get_extra_chain_certs(ctx, px509) \
+  SSL_CTX_control((ctx), SSL_CTRL_GET_EXTRA_CHAIN_CERTS, 0, (void *)(px509))
+#define SSL_CTX_get_extra_chain_certs_only(ctx, px509) \
+  SSL_CTX_control((ctx), SSL_CTRL_GET_EXTRA_CHAIN_CERTS, 1, (void *)(px509))
+#define SSL_CTX_clear_extra_chain_certs(ctx) SSL_CTX_control((ctx), SSL_CTRL_CLEAR_EXTRA_CHAIN_CERTS, 0, NULL)
+#define SSL_CTX_set0_verify_cert_store(ctx, st) \
+  SSL_CTX_control((ctx), SSL_CTRL_SET_VERIFY_CERT_STORE, 0, (void *)(st))
+#define SSL_CTX_set1_verify_cert_store(ctx, st) \
+  SSL_CTX_control((ctx), SSL_CTRL_SET_VERIFY_CERT_STORE, 1, (void *)(st))
+#define SSL_CTX_get0_verify_cert_store(ctx, st) \
+  SSL_CTX_control((ctx), SSL_CTRL_GET_VERIFY_CERT_STORE, 0, (void *)(st))
+#define SSL_CTX_set0_chain_cert_store(ctx, st) SSL_CTX_control((ctx), SSL_CTRL_SET_CHAIN_CERT_STORE, 0, (void *)(st))
+#define SSL_CTX_set1_chain_cert_store(ctx, st) SSL_CTX_control((ctx), SSL_CTRL_SET_CHAIN_CERT_STORE, 1, (void *)(st))
+#define SSL_CTX_get0_chain_cert_store(ctx, st) SSL_CTX_control((ctx), SSL_CTRL_GET_CHAIN_CERT_STORE, 0, (void *)(st))
+#define SSL_set0_verify_cert_store(s, st) SSL_control((s), SSL_CTRL_SET_VERIFY_CERT_STORE, 0, (void *)(st))
+#define SSL_set1_verify_cert_store(s, st) SSL_control((s), SSL_CTRL_SET_VERIFY_CERT_STORE, 1, (void *)(st))
+#define SSL_get0_verify_cert_store(s, st) SSL_control((s), SSL_CTRL_GET_VERIFY_CERT_STORE, 0, (void *)(st))
+#define SSL_set0_chain_cert_store(s, st) SSL_control((s), SSL_CTRL_SET_CHAIN_CERT_STORE, 0, (void *)(st))
+#define SSL_set1_chain_cert_store(s, st) SSL_control((s), SSL_CTRL_SET_CHAIN_CERT_STORE, 1, (void *)(st))
+#define SSL_get0_chain_cert_store(s, st) SSL_control((s), SSL_CTRL_GET_CHAIN_CERT_STORE, 0, (void *)(st))
+
+/* Certificate types a server asks a client certificate of (at most 255
+ * bytes), those a client was asked for, and the certificate checks'
+ * flags (SSL_CERT_FLAG_*). */
+#define SSL_CTX_set1_client_certificate_types(ctx, clist, clistlen) \
+  SSL_CTX_control((ctx), SSL_CTRL_SET_CLIENT_CERT_TYPES, (clistlen), (void *)(clist))
+#define SSL_set1_client_certificate_types(s, clist, clistlen) \
+  SSL_control((s), SSL_CTRL_SET_CLIENT_CERT_TYPES, (clistlen), (void *)(clist))
+#define SSL_get0_certificate_types(s, clist) SSL_control((s), SSL_CTRL_GET_CLIENT_CERT_TYPES, 0, (void *)(clist))
+#define SSL_CTX_set_cert_flags(ctx, op) SSL_CTX_control((ctx), SSL_CTRL_CERT_FLAGS, (op), NULL)
+#define SSL_CTX_clear_cert_flags(ctx, op) SSL_CTX_control((ctx), SSL_CTRL_CLEAR_CERT_FLAGS, (op), NULL)
+#define SSL_set_cert_flags(s, op) SSL_control((s), SSL_CTRL_CERT_FLAGS, (op), NULL)
+#define SSL_clear_cert_flags(s, op) SSL_control((s), SSL_CTRL_CLEAR_CERT_FLAGS, (op), NULL)
+#define SSL_CERT_FLAG_TLS_STRICT 0x00000001U
+#define SSL_CERT_FLAG_SUITEB_128_LOS_ONLY 0x00010000U
+#define SSL_CERT_FLAG_SUITEB_192_LOS 0x00020000U
+#define SSL_CERT_FLAG_SUITEB_128_LOS 0x00030000U
+
+/* DTLS: the path MTU (at least 208) and the link's (at least 256), the
+ * time left on the retransmission timer (a struct timeval) and its
+ * expiry handled. */
+#define SSL_set_mtu(s, mtu) SSL_control((s), SSL_CTRL_SET_MTU, (mtu), NULL)
+#define DTLS_set_link_mtu(s, mtu) SSL_control((s), DTLS_CTRL_SET_LINK_MTU, (mtu), NULL)
+#define DTLS_get_link_min_mtu(s) SSL_control((s), DTLS_CTRL_GET_LINK_MIN_MTU, 0, NULL)
+#define DTLSv1_get_timeout(s, arg) SSL_control((s), DTLS_CTRL_GET_TIMEOUT, 0, (void *)(arg))
+#define DTLSv1_handle_timeout(s) SSL_control((s), DTLS_CTRL_HANDLE_TIMEOUT, 0, NULL)
+
+/* The mode bits not named with the settings above: a retried write may
+ * come from a buffer that moved, record buffers are freed while idle, the
+ * hello randoms begin with the time, and a client that falls back below
+ * its highest version says so. */
+#define SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER 0x00000002U
+#define SSL_MODE_RELEASE_BUFFERS 0x00000010U
+#define SSL_MODE_SEND_CLIENTHELLO_TIME 0x00000020U
+#define SSL_MODE_SEND_SERVERHELLO_TIME 0x00000040U
+#define SSL_MODE_SEND_FALLBACK_SCSV 0x00000080U
+
+/* The option bits not named with the settings above: plaintext wiped
+ * once read, protocol versions switched off, the interoperability
+ * work-arounds (SSL_OP_ALL), an end of stream without close_notify read as
+ * an end, and what this platform accepts and does not act on (kernel TLS). */
+#define SSL_OP_CLEANSE_PLAINTEXT ((uint64_t)1 << 1)
+#define SSL_OP_ENABLE_KTLS ((uint64_t)1 << 3)
+#define SSL_OP_IGNORE_UNEXPECTED_EOF ((uint64_t)1 << 7)
+#define SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS ((uint64_t)1 << 11)
+#define SSL_OP_NO_SSLv3 ((uint64_t)1 << 25)
+#define SSL_OP_NO_TLSv1 ((uint64_t)1 << 26)
+#define SSL_OP_NO_TLSv1_2 ((uint64_t)1 << 27)
+#define SSL_OP_NO_TLSv1_1 ((uint64_t)1 << 28)
+#define SSL_OP_NO_TLSv1_3 ((uint64_t)1 << 29)
+#define SSL_OP_NO_DTLSv1 ((uint64_t)1 << 26)
+#define SSL_OP_NO_DTLSv1_2 ((uint64_t)1 << 27)
+#define SSL_OP_NO_SSL_MASK \
+  (SSL_OP_NO_SSLv3 | SSL_OP_NO_TLSv1 | SSL_OP_NO_TLSv1_1 | SSL_OP_NO_TLSv1_2 | SSL_OP_NO_TLSv1_3)
+#define SSL_OP_NO_DTLS_MASK (SSL_OP_NO_DTLSv1 | SSL_OP_NO_DTLSv1_2)
+#define SSL_OP_NO_RX_CERTIFICATE_COMPRESSION ((uint64_t)1 << 33)
+#define SSL_OP_ENABLE_KTLS_TX_ZEROCOPY_SENDFILE ((uint64_t)1 << 34)
+#define SSL_OP_ALL \
+  (SSL_OP_CRYPTOPRO_TLSEXT_BUG | SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS | SSL_OP_SAFARI_ECDHE_ECDSA_BUG | \
+   SSL_OP_TLSEXT_PADDING)
+
+/* Extension types on the wire, as the client-hello calls name them. */
+#define TLSEXT_TYPE_server_name 0U
+#define TLSEXT_TYPE_max_fragment_length 1U
+#define TLSEXT_TYPE_status_request 5U
+#define TLSEXT_TYPE_supported_groups 10U
+#define TLSEXT_TYPE_ec_point_formats 11U
+#define TLSEXT_TYPE_srp 12U
+#define TLSEXT_TYPE_signature_algorithms 13U
+#define TLSEXT_TYPE_use_srtp 14U
+#define TLSEXT_TYPE_application_layer_protocol_negotiation 16U
+#define TLSEXT_TYPE_signed_certificate_timestamp 18U
+#define TLSEXT_TYPE_client_cert_type 19U
+#define TLSEXT_TYPE_server_cert_type 20U
+#define TLSEXT_TYPE_padding 21U
+#define TLSEXT_TYPE_encrypt_then_mac 22U
+#define TLSEXT_TYPE_extended_master_secret 23U
+#define TLSEXT_TYPE_compress_certificate 27U
+#define TLSEXT_TYPE_session_ticket 35U
+#define TLSEXT_TYPE_psk 41U
+#define TLSEXT_TYPE_early_data 42U
+#define TLSEXT_TYPE_supported_versions 43U
+#define TLSEXT_TYPE_cookie 44U
+#define TLSEXT_TYPE_psk_kex_modes 45U
+#define TLSEXT_TYPE_certificate_authorities 47U
+#define TLSEXT_TYPE_post_handshake_auth 49U
+#define TLSEXT_TYPE_signature_algorithms_cert 50U
+#define TLSEXT_TYPE_key_share 51U
+#define TLSEXT_TYPE_next_proto_neg 13172U
+#define TLSEXT_TYPE_cryptopro_bug 65000U
+#define TLSEXT_TYPE_renegotiate 65281U
+
 /* The ticket-key callback of the envelope form. */
 int SSL_CTX_set_tlsext_ticket_key_evp_cb(SSL_CTX *ctx,
                                          int (*fp)(SSL *s, unsigned char key_name[16], unsigned char iv[16],

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr uint32_t kModePartialWrite = 0x1;
-constexpr uint32_t kModeMovingWriteBuffer = 0x2;
+constexpr uint32_t kModePartialWrite = SSL_MODE_ENABLE_PARTIAL_WRITE;
+constexpr uint32_t kModeMovingWriteBuffer = SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER;
 constexpr int kEarlyDataUnauthWriting = 6;
 // The most records handed to the write layer at once.
 constexpr size_t kMaxRecordsPerWrite = 32;

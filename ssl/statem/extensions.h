@@ -45,38 +45,8 @@ enum : uint32_t {
   EXT_CTX_TLS1_3_RAW_PUBLIC_KEY = 0x10000,
 };
 
-// Extension type numbers on the wire.
-enum : unsigned int {
-  TLSEXT_TYPE_server_name = 0,
-  TLSEXT_TYPE_max_fragment_length = 1,
-  TLSEXT_TYPE_status_request = 5,
-  TLSEXT_TYPE_supported_groups = 10,
-  TLSEXT_TYPE_ec_point_formats = 11,
-  TLSEXT_TYPE_srp = 12,
-  TLSEXT_TYPE_signature_algorithms = 13,
-  TLSEXT_TYPE_use_srtp = 14,
-  TLSEXT_TYPE_application_layer_protocol_negotiation = 16,
-  TLSEXT_TYPE_signed_certificate_timestamp = 18,
-  TLSEXT_TYPE_client_cert_type = 19,
-  TLSEXT_TYPE_server_cert_type = 20,
-  TLSEXT_TYPE_padding = 21,
-  TLSEXT_TYPE_encrypt_then_mac = 22,
-  TLSEXT_TYPE_extended_master_secret = 23,
-  TLSEXT_TYPE_compress_certificate = 27,
-  TLSEXT_TYPE_session_ticket = 35,
-  TLSEXT_TYPE_psk = 41,
-  TLSEXT_TYPE_early_data = 42,
-  TLSEXT_TYPE_supported_versions = 43,
-  TLSEXT_TYPE_cookie = 44,
-  TLSEXT_TYPE_psk_kex_modes = 45,
-  TLSEXT_TYPE_certificate_authorities = 47,
-  TLSEXT_TYPE_post_handshake_auth = 49,
-  TLSEXT_TYPE_signature_algorithms_cert = 50,
-  TLSEXT_TYPE_key_share = 51,
-  TLSEXT_TYPE_next_proto_neg = 13172,
-  TLSEXT_TYPE_cryptopro_bug = 65000,
-  TLSEXT_TYPE_renegotiate = 65281,
-};
+// Extension type numbers on the wire are the public header's
+// (TLSEXT_TYPE_*).
 
 // The row of each built-in extension in the table; also its slot in a
 // collected block and its byte in the connection's extension flags.

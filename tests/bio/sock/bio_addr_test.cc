@@ -296,6 +296,21 @@ TEST_F(BioAddrTest, AFailedAllocationFreesThePartialListAndNullsTheResult) {
   EXPECT_TRUE(failed_once);
 }
 
+// A task that registered without a socket library gets no error number
+// from its socket calls; the failure's text names what is missing.
+TEST(BioWithoutSocketLibrary, TheFailureNamesTheMissingLibrary) {
+  ERR_clear_error();
+  BIO_ADDRINFO *res = nullptr;
+  EXPECT_EQ(BIO_lookup("127.0.0.1", "80", BIO_LOOKUP_CLIENT, BSD_AF_INET, BSD_SOCK_STREAM, &res), 0);
+  EXPECT_EQ(BIO_socket(BSD_AF_INET, BSD_SOCK_STREAM, 0, 0), -1);
+  auto errors = drain_errors();
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0].code, ERR_PACK(ERR_LIB_SYS, 0, 1000));
+  EXPECT_EQ(errors[0].data, "calling gethostbyname(): the task has no socket library (QUORIX_SocketBase)");
+  EXPECT_EQ(errors[1].data, "calling socket(): the task has no socket library (QUORIX_SocketBase)");
+  EXPECT_EQ(errors[2].code, ERR_PACK(ERR_LIB_BIO, 0, BIO_R_UNABLE_TO_CREATE_SOCKET));
+}
+
 TEST(BioLookupCleanUp, TheToolkitsCleanUpFreesTheLookupLock) {
   krvn::data::implicit_base();  // the system libraries it brings stay
   const long live = qx_exec_live_objects();
