@@ -934,6 +934,9 @@ struct ssl_connection_st {
   // each derivation (ssl/t1_enc.cc); dropped when the context changes
   EVP_KDF_CTX *prf_kdf;
   const EVP_MD *prf_kdf_md;
+  // the TLS 1.3 schedule's HMAC, made on first use and re-keyed by every
+  // step (ssl/tls13_enc.cc)
+  HMAC_CTX *tls13_hmac;
   // --- end of handshake framing ---
   // --- server handshake (ssl/statem/srvr_*.cc) ---
   // the TLS 1.3 client's legacy session id, echoed in ServerHello
