@@ -66,6 +66,15 @@ HMAC_CTX *kept_hmac(SSL_CONNECTION *s) {
 
 int md_size(const EVP_MD *md) { return md == nullptr ? -1 : EVP_MD_get_size(md); }
 
+// Hash("") of the suite's digest, hashed once a connection and digest.
+const unsigned char *empty_hash(SSL_CONNECTION *s, const EVP_MD *md) {
+  if (s->tls13_empty_md != md) {
+    if (EVP_Digest(nullptr, 0, s->tls13_empty_hash, nullptr, md, nullptr) == 0) return nullptr;
+    s->tls13_empty_md = md;
+  }
+  return s->tls13_empty_hash;
+}
+
 // HKDF-Expand-Label under secret (hash-length bytes), or under the key h
 // holds when secret is null.
 int expand_label(HMAC_CTX *h, const EVP_MD *md, const unsigned char *secret, const unsigned char *label,
@@ -321,9 +330,9 @@ int tls13_generate_secret(SSL_CONNECTION *s, const EVP_MD *md, const unsigned ch
   // After the first secret the salt is the previous one's "derived"
   // secret over the empty transcript; a missing input is zeros.
   unsigned char derived[EVP_MAX_MD_SIZE];
-  unsigned char empty[EVP_MAX_MD_SIZE];
+  const unsigned char *empty = prevsecret != nullptr ? empty_hash(s, md) : nullptr;
   const bool ok = (prevsecret == nullptr ||
-                   (EVP_Digest(nullptr, 0, empty, nullptr, md, nullptr) != 0 &&
+                   (empty != nullptr &&
                     expand_label(h, md, prevsecret, kDerived.text(), kDerived.len, empty, mdlen, derived, mdlen, 0) !=
                         0)) &&
                   krvn::hkdf::extract(h, md, prevsecret != nullptr ? derived : nullptr, mdlen, insecret,
