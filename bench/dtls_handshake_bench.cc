@@ -50,4 +50,4 @@ void register_all() {
 
 }  // namespace
 
-int main(int argc, char **argv) { return qbench::run_registered(argc, argv, register_all); }
+int main(int argc, char **argv) { return run_interleaved(argc, argv, register_all); }

@@ -41,6 +41,9 @@ struct Config {
   const char *groups;
   Credential cred;
   const char *gnutls_priority;
+  // The signature scheme both sides are held to, where the row pins one
+  // (our list; GnuTLS's priority string names the same).
+  const char *sigalgs = "";
 };
 
 // A connection end, ours or GnuTLS's.
@@ -108,7 +111,8 @@ inline bool configure(SSL_CTX *ctx, const Config &c) {
                              SSL_CTX_control(ctx, k::SET_MAX_PROTO_VERSION, c.version, nullptr) == 1)) &&
          (*c.suites == '\0' || SSL_CTX_set_ciphersuites(ctx, c.suites) == 1) &&
          (*c.cipher_list == '\0' || SSL_CTX_set_cipher_list(ctx, c.cipher_list) == 1) &&
-         (*c.groups == '\0' || SSL_CTX_control(ctx, k::SET_GROUPS_LIST, 0, const_cast<char *>(c.groups)) == 1);
+         (*c.groups == '\0' || SSL_CTX_control(ctx, k::SET_GROUPS_LIST, 0, const_cast<char *>(c.groups)) == 1) &&
+         (*c.sigalgs == '\0' || SSL_CTX_control(ctx, k::SET_SIGALGS_LIST, 0, const_cast<char *>(c.sigalgs)) == 1);
 }
 
 // Our server's context with the credential; it sends two TLS 1.3

@@ -15,19 +15,25 @@
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
+#include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/handshake_ours.h"
 #include "frame/task_entries.h"
 
 namespace hbench {
 
-// Whether GnuTLS runs with its processor-specific code switched off, as
-// the environment of this run asks.
+// Which GnuTLS this run measures, as its environment asks. The override
+// pair turns off GnuTLS's AES-NI, PCLMUL, SHA-NI and SSSE3 code and
+// Nettle's fat dispatch; Nettle's and GMP's other assembly stays, so the
+// mode is called what it turns off, not "portable".
 inline std::string gnutls_mode() {
   const char *cpuid = std::getenv("GNUTLS_CPUID_OVERRIDE");
   const char *fat = std::getenv("NETTLE_FAT_OVERRIDE");
-  return std::string("GNUTLS_CPUID_OVERRIDE=") + (cpuid ? cpuid : "(unset)") +
-         " NETTLE_FAT_OVERRIDE=" + (fat ? fat : "(unset)");
+  const std::string vars = std::string("GNUTLS_CPUID_OVERRIDE=") + (cpuid ? cpuid : "(unset)") +
+                           " NETTLE_FAT_OVERRIDE=" + (fat ? fat : "(unset)");
+  const bool off = cpuid != nullptr && std::string(cpuid) == "0x1" && fat != nullptr && std::string(fat) == "none";
+  return (off ? "GnuTLS without AES-NI, PCLMUL, SHA-NI and SSSE3 (" : "GnuTLS as it loads (") + vars + ")";
 }
 
 // ---- GnuTLS's side ----
@@ -132,9 +138,11 @@ class GnutlsShared {
           gnutls_certificate_set_x509_key_file(server_, cert.c_str(), key.c_str(), GNUTLS_X509_FMT_PEM) >= 0 &&
           gnutls_certificate_allocate_credentials(&client_) >= 0 &&
           gnutls_certificate_set_x509_trust_file(client_, cert.c_str(), GNUTLS_X509_FMT_PEM) == 1 &&
-          gnutls_session_ticket_key_generate(&ticket_key_) >= 0;
+          gnutls_session_ticket_key_generate(&ticket_key_) >= 0 &&
+          gnutls_priority_init(&priority_, c.gnutls_priority, nullptr) >= 0;
   }
   ~GnutlsShared() {
+    if (priority_ != nullptr) gnutls_priority_deinit(priority_);
     if (server_ != nullptr) gnutls_certificate_free_credentials(server_);
     if (client_ != nullptr) gnutls_certificate_free_credentials(client_);
     gnutls_free(ticket_key_.data);
@@ -145,9 +153,13 @@ class GnutlsShared {
   gnutls_certificate_credentials_t server() const { return server_; }
   gnutls_certificate_credentials_t client() const { return client_; }
   const gnutls_datum_t *ticket_key() const { return &ticket_key_; }
+  // The configuration's priority, parsed once as our side's lists are set
+  // once on its contexts; each session only takes it.
+  gnutls_priority_t priority() const { return priority_; }
 
  private:
   bool ok_ = false;
+  gnutls_priority_t priority_ = nullptr;
   gnutls_certificate_credentials_t server_ = nullptr, client_ = nullptr;
   gnutls_datum_t ticket_key_{nullptr, 0};
 };
@@ -162,7 +174,7 @@ class GnutlsEnd : public End {
       : t_(t) {
     const unsigned flags = (server ? GNUTLS_SERVER : GNUTLS_CLIENT) | GNUTLS_NONBLOCK |
                            (c.datagram ? GNUTLS_DATAGRAM : 0);
-    ok_ = gnutls_init(&s_, flags) >= 0 && gnutls_priority_set_direct(s_, c.gnutls_priority, nullptr) >= 0 &&
+    ok_ = gnutls_init(&s_, flags) >= 0 && gnutls_priority_set(s_, shared.priority()) >= 0 &&
           gnutls_credentials_set(s_, GNUTLS_CRD_CERTIFICATE, server ? shared.server() : shared.client()) >= 0 &&
           (!server || gnutls_session_ticket_enable_server(s_, shared.ticket_key()) >= 0) &&
           (resume == nullptr || gnutls_session_set_data(s_, resume->data, resume->size) >= 0);
@@ -358,6 +370,18 @@ inline void start() {
   frame_task_init(nullptr, nullptr);
   gnutls_global_init();
   benchmark::AddCustomContext("gnutls", gnutls_mode());
+}
+
+// The programs' main: rows in random order unless the command line says
+// otherwise, so that neither side gains from running first, each timed in
+// CPU time (the library's default).
+inline int run_interleaved(int argc, char **argv, void (*register_all)()) {
+  std::vector<char *> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+  int n = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  return qbench::run_registered(n, args.data(), register_all);
 }
 
 }  // namespace hbench

@@ -1,7 +1,8 @@
 // Keys decoded and freed per second, as a server does when it loads its key
 // and a client for every peer key: RSA-2048 and P-256 private keys as PEM
-// and as DER, and their SubjectPublicKeyInfo DER through the typed readers
-// and the generic record, beside GnuTLS's import of the same files.
+// and as DER (typed and untyped), and their SubjectPublicKeyInfo DER
+// through the typed readers and the generic record, beside GnuTLS's import
+// of the same files.
 #include <benchmark/benchmark.h>
 #include <gnutls/abstract.h>
 #include <gnutls/gnutls.h>
@@ -109,6 +110,16 @@ void register_all() {
       return key != nullptr;
     });
     add("der_private/" + name, "gnutls_x509_privkey_import", name + ".der",
+        [](const In &in) { return gnutls_private(in, GNUTLS_X509_FMT_DER); });
+    // The reader that finds the key's type itself, beside GnuTLS's import,
+    // which always does.
+    add("der_private_untyped/" + name, "quorix_d2i_AutoPrivateKey", name + ".der", [](const In &in) {
+      const unsigned char *p = in.data();
+      EVP_PKEY *key = d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(in.size()));
+      EVP_PKEY_free(key);
+      return key != nullptr;
+    });
+    add("der_private_untyped/" + name, "gnutls_x509_privkey_import", name + ".der",
         [](const In &in) { return gnutls_private(in, GNUTLS_X509_FMT_DER); });
     add("spki/" + name, type == EVP_PKEY_RSA ? "quorix_d2i_RSA_PUBKEY" : "quorix_d2i_EC_PUBKEY", name + "_spki.der",
         [type](const In &in) { return typed_pubkey(type, in); });

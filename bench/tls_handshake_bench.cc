@@ -13,10 +13,15 @@
 //
 // GnuTLS's figures depend on its processor-specific code, which it and
 // Nettle choose when the library loads. Run the program twice, one core
-// pinned, for the default build and for acceleration off:
+// pinned, for the default build and for GnuTLS without AES-NI, PCLMUL,
+// SHA-NI and SSSE3 (Nettle's and GMP's other assembly stays):
 //   taskset -c 2 build/release/bench/tls_handshake_bench
 //   GNUTLS_CPUID_OVERRIDE=0x1 NETTLE_FAT_OVERRIDE=none taskset -c 2 build/release/bench/tls_handshake_bench
-// The run's context line "gnutls" says which mode it measured.
+// The run's context line "gnutls" says which mode it measured. Rows run in
+// random order (--benchmark_enable_random_interleaving, set unless the
+// command line says otherwise) and are timed in CPU time. GnuTLS's
+// priority is parsed once per configuration, as our contexts are set up
+// once.
 #include "bench/bench_support.h"
 #include "bench/handshake_support.h"
 
@@ -28,8 +33,12 @@ constexpr const char *kTls13 = "NORMAL:-VERS-ALL:+VERS-TLS1.3:-CIPHER-ALL:+AES-1
 constexpr Config kHandshakes[] = {
     {"tls13-x25519-p256", false, TLS1_3_VERSION, "TLS_AES_128_GCM_SHA256", "", "X25519", kEcdsaP256, kTls13},
     {"tls13-x25519-rsa2048", false, TLS1_3_VERSION, "TLS_AES_128_GCM_SHA256", "", "X25519", kRsa2048, kTls13},
+    // Both sides sign with RSA-PSS over SHA-256, which each would otherwise
+    // choose differently.
     {"tls12-ecdhe-rsa2048", false, TLS1_2_VERSION, "", "ECDHE-RSA-AES128-GCM-SHA256", "X25519", kRsa2048,
-     "NORMAL:-VERS-ALL:+VERS-TLS1.2:-CIPHER-ALL:+AES-128-GCM:-KX-ALL:+ECDHE-RSA:-GROUP-ALL:+GROUP-X25519"},
+     "NORMAL:-VERS-ALL:+VERS-TLS1.2:-CIPHER-ALL:+AES-128-GCM:-KX-ALL:+ECDHE-RSA:-GROUP-ALL:+GROUP-X25519:"
+     "-SIGN-ALL:+SIGN-RSA-PSS-RSAE-SHA256",
+     "rsa_pss_rsae_sha256"},
 };
 constexpr Config kBulk[] = {
     {"tls13-aes128gcm", false, TLS1_3_VERSION, "TLS_AES_128_GCM_SHA256", "", "X25519", kEcdsaP256, kTls13},
@@ -54,4 +63,4 @@ void register_all() {
 
 }  // namespace
 
-int main(int argc, char **argv) { return qbench::run_registered(argc, argv, register_all); }
+int main(int argc, char **argv) { return run_interleaved(argc, argv, register_all); }

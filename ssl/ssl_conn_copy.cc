@@ -128,6 +128,7 @@ SSL_CTX *SSL_set_SSL_CTX(SSL *ssl, SSL_CTX *ctx) {
   // library context and properties.
   EVP_KDF_CTX_free(sc->prf_kdf);
   sc->prf_kdf = nullptr;
+  sc->tls13_empty_md = nullptr;
   SSL_CTX_up_ref(ctx);
   SSL_CTX_free(ssl->ctx);
   ssl->ctx = ctx;

@@ -105,6 +105,10 @@ int tls13_derive_iv(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *se
                     size_t ivlen);
 int tls13_derive_finished_key(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *secret, unsigned char *fin,
                               size_t finlen);
+// HMAC(key, data) on the connection's kept HMAC context (the Finished MAC
+// and the PSK binder); *outlen is the digest's size. 1 on success.
+int tls13_hmac(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *key, size_t keylen, const unsigned char *data,
+               size_t datalen, unsigned char *out, size_t *outlen);
 int tls13_generate_secret(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *prevsecret,
                           const unsigned char *insecret, size_t insecretlen, unsigned char *outsecret);
 int tls13_generate_handshake_secret(SSL_CONNECTION *s, const unsigned char *insecret, size_t insecretlen);

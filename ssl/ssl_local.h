@@ -927,6 +927,13 @@ struct ssl_connection_st {
   // each derivation (ssl/t1_enc.cc); dropped when the context changes
   EVP_KDF_CTX *prf_kdf;
   const EVP_MD *prf_kdf_md;
+  // the TLS 1.3 schedule's HMAC, made on first use and re-keyed by every
+  // step (ssl/tls13_enc.cc)
+  HMAC_CTX *tls13_hmac;
+  // Hash("") of tls13_empty_md, which both "derived" steps take; the digest
+  // is the context's, so a change of context forgets it
+  const EVP_MD *tls13_empty_md;
+  unsigned char tls13_empty_hash[EVP_MAX_MD_SIZE];
   // --- end of handshake framing ---
   // --- server handshake (ssl/statem/srvr_*.cc) ---
   // the TLS 1.3 client's legacy session id, echoed in ServerHello

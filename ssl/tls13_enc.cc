@@ -1,10 +1,18 @@
-// The TLS 1.3 key schedule: HKDF-Expand-Label and the extract chain
-// through the provider KDF, the traffic secrets with their keys and IVs
-// for each level and direction, the Finished MAC, key updates and the two
-// exporters. Every traffic secret goes to the key log.
+// The TLS 1.3 key schedule: HKDF-Expand-Label and the extract chain, the
+// traffic secrets with their keys and IVs for each level and direction,
+// the Finished MAC, key updates and the two exporters. Every traffic
+// secret goes to the key log.
+//
+// Every step runs on the connection's one HMAC context, made on first use
+// and kept: a step keys it with its secret (a traffic secret's key, IV and
+// Finished key restart it from the key it holds), so a handshake fetches
+// no KDF or MAC by name and makes no context a step.
+#include <cstdint>
 #include <cstring>
 
+#include "include/internal/hkdf_hmac.h"
 #include "include/internal/owned.h"
+#include "include/korvane/hmac.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/params.h"
 #include "ssl/ssl_ciphers.h"
@@ -14,21 +22,17 @@
 namespace {
 
 using MdCtx = krvn::Owned<EVP_MD_CTX, EVP_MD_CTX_free>;
-using KdfCtx = krvn::Owned<EVP_KDF_CTX, EVP_KDF_CTX_free>;
+using Hmac = krvn::Owned<HMAC_CTX, HMAC_CTX_free>;
 
-constexpr char kKdfName[] = "TLS13-KDF";
 constexpr unsigned char kPrefix[] = "tls13 ";
 constexpr size_t kPrefixLen = sizeof kPrefix - 1;
 // The HkdfLabel's label is one length byte over "tls13 " and the label.
 constexpr size_t kMaxLabelLen = 255 - kPrefixLen;
-constexpr int kModeExtractOnly = 1;
-constexpr int kModeExpandOnly = 2;
 constexpr size_t kIvBufferSize = 16;
 constexpr size_t kCcmIvLen = 12;
 constexpr size_t kAeadTagLen = 16;
 constexpr size_t kCcm8TagLen = 8;
 constexpr uint32_t kCcm8Bits = SSL_AES128CCM8 | SSL_AES256CCM8;
-constexpr size_t kFinishedMacCapacity = 128;
 
 struct Label {
   const char *chars;
@@ -55,15 +59,44 @@ constexpr Label kResumptionMaster = label("res master");
 constexpr Label kTrafficUpdate = label("traffic upd");
 constexpr Label kExporter = label("exporter");
 
-EVP_KDF_CTX *new_kdf_ctx(KRVN_LIB_CTX *libctx, const char *propq) {
-  EVP_KDF *kdf = EVP_KDF_fetch(libctx, kKdfName, propq);
-  EVP_KDF_CTX *kctx = EVP_KDF_CTX_new(kdf);
-  EVP_KDF_free(kdf);
-  return kctx;
+HMAC_CTX *kept_hmac(SSL_CONNECTION *s) {
+  if (s->tls13_hmac == nullptr) s->tls13_hmac = HMAC_CTX_new();
+  return s->tls13_hmac;
 }
 
-char *md_name(const EVP_MD *md) { return const_cast<char *>(EVP_MD_get0_name(md)); }
-unsigned char *bytes(const unsigned char *p) { return const_cast<unsigned char *>(p); }
+int md_size(const EVP_MD *md) { return md == nullptr ? -1 : EVP_MD_get_size(md); }
+
+// Hash("") of the suite's digest, hashed once a connection and digest.
+const unsigned char *empty_hash(SSL_CONNECTION *s, const EVP_MD *md) {
+  if (s->tls13_empty_md != md) {
+    if (EVP_Digest(nullptr, 0, s->tls13_empty_hash, nullptr, md, nullptr) == 0) return nullptr;
+    s->tls13_empty_md = md;
+  }
+  return s->tls13_empty_hash;
+}
+
+// HKDF-Expand-Label under secret (hash-length bytes), or under the key h
+// holds when secret is null.
+int expand_label(HMAC_CTX *h, const EVP_MD *md, const unsigned char *secret, const unsigned char *label,
+                 size_t labellen, const unsigned char *data, size_t datalen, unsigned char *out, size_t outlen,
+                 int raise_error) {
+  if (labellen > kMaxLabelLen) {
+    if (raise_error != 0) ERR_raise(ERR_LIB_SSL, SSL_R_TLS_ILLEGAL_EXPORTER_LABEL);
+    return 0;
+  }
+  const int hashlen = md_size(md);
+  const int ret = hashlen > 0 && krvn::hkdf::expand_label(h, md, secret, static_cast<size_t>(hashlen), kPrefix,
+                                                          kPrefixLen, label, labellen, data, datalen, out, outlen);
+  if (ret == 0 && raise_error != 0) ERR_raise(ERR_LIB_SSL, ERR_R_INTERNAL_ERROR);
+  return ret;
+}
+
+int expand_fatal(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *secret, Label lbl, unsigned char *out,
+                 size_t outlen) {
+  if (expand_label(kept_hmac(s), md, secret, lbl.text(), lbl.len, nullptr, 0, out, outlen, 0) != 0) return 1;
+  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+  return 0;
+}
 
 // The step's own keys and secret, wiped however the step ends; an IV
 // longer than the local buffer lives on the heap.
@@ -86,8 +119,6 @@ struct TrafficKeys {
   }
 };
 
-int md_size(const EVP_MD *md) { return md == nullptr ? -1 : EVP_MD_get_size(md); }
-
 bool is_integrity_only(const EVP_CIPHER *cipher, const EVP_MD *mac_md, int mac_type) {
   return EVP_CIPHER_is_a(cipher, "NULL") && mac_md != nullptr && mac_type == KRVN_EVP_PKEY_HMAC;
 }
@@ -100,9 +131,11 @@ const SSL_CIPHER *suite_for_tag(SSL_CONNECTION *s) {
   return nullptr;
 }
 
+// The traffic secret, then its key, IV and (where finished is given) its
+// Finished key, these three from the HMAC keyed once with the secret.
 int derive_secret_key_and_iv(SSL_CONNECTION *s, const EVP_MD *md, const EVP_CIPHER *cipher, int mac_type,
                              const EVP_MD *mac_md, const unsigned char *insecret, const unsigned char *hash,
-                             Label lbl, TrafficKeys &k) {
+                             Label lbl, TrafficKeys &k, unsigned char *finished) {
   const int hashleni = md_size(md);
   if (hashleni < 1) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_EVP_LIB);
@@ -148,7 +181,9 @@ int derive_secret_key_and_iv(SSL_CONNECTION *s, const EVP_MD *md, const EVP_CIPH
       return 0;
     }
   }
-  return tls13_derive_key(s, md, k.secret, k.key, k.keylen) != 0 && tls13_derive_iv(s, md, k.secret, k.iv, k.ivlen) != 0
+  return expand_fatal(s, md, k.secret, kKey, k.key, k.keylen) != 0 &&
+                 expand_fatal(s, md, nullptr, kIv, k.iv, k.ivlen) != 0 &&
+                 (finished == nullptr || expand_fatal(s, md, nullptr, kFinished, finished, hashlen) != 0)
              ? 1
              : 0;
 }
@@ -238,11 +273,10 @@ int exporter(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *master, u
   const int hl = md_size(md);
   if (hl < 1 || !digest_of(md, context, contextlen, hash) || !digest_of(md, nullptr, 0, empty)) return 0;
   const size_t hashlen = static_cast<size_t>(hl);
-  SSL_CTX *ctx = s->ssl.ctx;
-  const int ok = tls13_hkdf_expand_ex(ctx->libctx, ctx->propq, md, master, reinterpret_cast<const unsigned char *>(label),
-                                      llen, empty, hashlen, exp_secret, hashlen, 1) != 0 &&
-                 tls13_hkdf_expand_ex(ctx->libctx, ctx->propq, md, exp_secret, kExporter.text(), kExporter.len, hash,
-                                      hashlen, out, olen, 1) != 0;
+  HMAC_CTX *h = kept_hmac(s);
+  const int ok = expand_label(h, md, master, reinterpret_cast<const unsigned char *>(label), llen, empty, hashlen,
+                              exp_secret, hashlen, 1) != 0 &&
+                 expand_label(h, md, exp_secret, kExporter.text(), kExporter.len, hash, hashlen, out, olen, 1) != 0;
   KORVANE_cleanse(exp_secret, sizeof exp_secret);
   return ok ? 1 : 0;
 }
@@ -251,41 +285,20 @@ int exporter(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *master, u
 
 extern "C" {
 
-int tls13_hkdf_expand_ex(KRVN_LIB_CTX *libctx, const char *propq, const EVP_MD *md, const unsigned char *secret,
+int tls13_hkdf_expand_ex(KRVN_LIB_CTX *, const char *, const EVP_MD *md, const unsigned char *secret,
                          const unsigned char *label, size_t labellen, const unsigned char *data, size_t datalen,
                          unsigned char *out, size_t outlen, int raise_error) {
-  KdfCtx kctx(new_kdf_ctx(libctx, propq));
-  if (!kctx) return 0;
-  if (labellen > kMaxLabelLen) {
-    if (raise_error != 0) ERR_raise(ERR_LIB_SSL, SSL_R_TLS_ILLEGAL_EXPORTER_LABEL);
-    return 0;
-  }
-  const int hashlen = md_size(md);
-  if (hashlen <= 0) {
-    if (raise_error != 0) ERR_raise(ERR_LIB_SSL, ERR_R_INTERNAL_ERROR);
-    return 0;
-  }
-  int mode = kModeExpandOnly;
-  KRVN_PARAM params[7];
-  KRVN_PARAM *p = params;
-  *p++ = KRVN_PARAM_construct_int(KRVN_KDF_PARAM_MODE, &mode);
-  *p++ = KRVN_PARAM_construct_utf8_string(KRVN_KDF_PARAM_DIGEST, md_name(md), 0);
-  *p++ = KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_KEY, bytes(secret), static_cast<size_t>(hashlen));
-  *p++ = KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_PREFIX, bytes(kPrefix), kPrefixLen);
-  *p++ = KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_LABEL, bytes(label), labellen);
-  if (data != nullptr) *p++ = KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_DATA, bytes(data), datalen);
-  *p = KRVN_PARAM_construct_end();
-  const int ret = EVP_KDF_derive(kctx.get(), out, outlen, params) > 0 ? 1 : 0;
-  if (ret == 0 && raise_error != 0) ERR_raise(ERR_LIB_SSL, ERR_R_INTERNAL_ERROR);
-  return ret;
+  // No connection keeps an HMAC here; a null secret would mean its key.
+  Hmac h(HMAC_CTX_new());
+  if (!h || secret == nullptr) return 0;
+  return expand_label(h.get(), md, secret, label, labellen, data, datalen, out, outlen, raise_error);
 }
 
 int tls13_hkdf_expand(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *secret, const unsigned char *label,
                       size_t labellen, const unsigned char *data, size_t datalen, unsigned char *out, size_t outlen,
                       int fatal) {
-  SSL_CTX *ctx = s->ssl.ctx;
-  const int ret =
-      tls13_hkdf_expand_ex(ctx->libctx, ctx->propq, md, secret, label, labellen, data, datalen, out, outlen, !fatal);
+  const int ret = secret != nullptr &&
+                  expand_label(kept_hmac(s), md, secret, label, labellen, data, datalen, out, outlen, !fatal) != 0;
   if (ret == 0 && fatal != 0) KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
   return ret;
 }
@@ -307,29 +320,25 @@ int tls13_derive_finished_key(SSL_CONNECTION *s, const EVP_MD *md, const unsigne
 
 int tls13_generate_secret(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *prevsecret,
                           const unsigned char *insecret, size_t insecretlen, unsigned char *outsecret) {
-  SSL_CTX *ctx = s->ssl.ctx;
-  KdfCtx kctx(new_kdf_ctx(ctx->libctx, ctx->propq));
-  if (!kctx) {
-    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return 0;
-  }
   const int mdleni = md_size(md);
-  if (mdleni < 1) {
+  HMAC_CTX *h = kept_hmac(s);
+  if (mdleni < 1 || h == nullptr) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return 0;
   }
   const size_t mdlen = static_cast<size_t>(mdleni);
-  int mode = kModeExtractOnly;
-  KRVN_PARAM params[8];
-  KRVN_PARAM *p = params;
-  *p++ = KRVN_PARAM_construct_int(KRVN_KDF_PARAM_MODE, &mode);
-  *p++ = KRVN_PARAM_construct_utf8_string(KRVN_KDF_PARAM_DIGEST, md_name(md), 0);
-  if (insecret != nullptr) *p++ = KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_KEY, bytes(insecret), insecretlen);
-  if (prevsecret != nullptr) *p++ = KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_SALT, bytes(prevsecret), mdlen);
-  *p++ = KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_PREFIX, bytes(kPrefix), kPrefixLen);
-  *p++ = KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_LABEL, bytes(kDerived.text()), kDerived.len);
-  *p = KRVN_PARAM_construct_end();
-  if (EVP_KDF_derive(kctx.get(), outsecret, mdlen, params) <= 0) {
+  // After the first secret the salt is the previous one's "derived"
+  // secret over the empty transcript; a missing input is zeros.
+  unsigned char derived[EVP_MAX_MD_SIZE];
+  const unsigned char *empty = prevsecret != nullptr ? empty_hash(s, md) : nullptr;
+  const bool ok = (prevsecret == nullptr ||
+                   (empty != nullptr &&
+                    expand_label(h, md, prevsecret, kDerived.text(), kDerived.len, empty, mdlen, derived, mdlen, 0) !=
+                        0)) &&
+                  krvn::hkdf::extract(h, md, prevsecret != nullptr ? derived : nullptr, mdlen, insecret,
+                                      insecret != nullptr ? insecretlen : 0, outsecret) != 0;
+  KORVANE_cleanse(derived, sizeof derived);
+  if (!ok) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return 0;
   }
@@ -411,7 +420,8 @@ int tls13_change_cipher_state(SSL_CONNECTION *s, int which) {
   }
   if (cipher == nullptr) return 0;
   TrafficKeys k;
-  if (derive_secret_key_and_iv(s, md, cipher, mac_type, mac_md, step.insecret, step.hash, step.label, k) == 0)
+  if (derive_secret_key_and_iv(s, md, cipher, mac_type, mac_md, step.insecret, step.hash, step.label, k,
+                               step.finished_into) == 0)
     return 0;
   if (!client_secrets && !handshake) {
     memcpy(s->server_app_traffic_secret, k.secret, hashlen);
@@ -423,9 +433,6 @@ int tls13_change_cipher_state(SSL_CONNECTION *s, int which) {
     memcpy(s->client_app_traffic_secret, k.secret, hashlen);
   }
   if (ssl_log_secret(s, step.log_label, k.secret, hashlen) == 0) return 0;
-  if (step.finished_into != nullptr &&
-      tls13_derive_finished_key(s, md, k.secret, step.finished_into, static_cast<size_t>(md_size(md))) == 0)
-    return 0;
   if ((which & SSL3_CC_WRITE) != 0) {
     RECORD_LAYER &rl = s->rlayer;
     if (rl.wrlmethod != nullptr && rl.wrl != nullptr && rl.wrlmethod->set_plain_alerts != nullptr)
@@ -450,7 +457,8 @@ int tls13_update_key(SSL_CONNECTION *s, int sending) {
   const EVP_MD *mac_md = s->s3.tmp.new_hash;
   const int mac_type = s->s3.tmp.new_mac_pkey_type;
   TrafficKeys k;
-  if (derive_secret_key_and_iv(s, md, cipher, mac_type, mac_md, insecret, nullptr, kTrafficUpdate, k) == 0) return 0;
+  if (derive_secret_key_and_iv(s, md, cipher, mac_type, mac_md, insecret, nullptr, kTrafficUpdate, k, nullptr) == 0)
+    return 0;
   memcpy(insecret, k.secret, hashlen);
   // The pending MAC type and digest go along as at the first install: an
   // integrity-only suite's records keep their HMAC after the update.
@@ -461,14 +469,19 @@ int tls13_update_key(SSL_CONNECTION *s, int sending) {
   return ssl_log_secret(s, server_secret ? "SERVER_TRAFFIC_SECRET_N" : "CLIENT_TRAFFIC_SECRET_N", insecret, hashlen);
 }
 
+int tls13_hmac(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *key, size_t keylen, const unsigned char *data,
+               size_t datalen, unsigned char *out, size_t *outlen) {
+  HMAC_CTX *h = kept_hmac(s);
+  unsigned int len = 0;
+  const int ok = h != nullptr && keylen <= static_cast<size_t>(INT32_MAX) &&
+                 HMAC_Init_ex(h, key, static_cast<int>(keylen), md, nullptr) != 0 && HMAC_Update(h, data, datalen) != 0 &&
+                 HMAC_Final(h, out, &len) != 0;
+  *outlen = ok ? len : 0;
+  return ok ? 1 : 0;
+}
+
 size_t tls13_final_finish_mac(SSL_CONNECTION *s, const char *str, size_t, unsigned char *out) {
   const EVP_MD *md = ssl_handshake_md(s);
-  SSL_CTX *ctx = s->ssl.ctx;
-  KRVN_PARAM params[2];
-  KRVN_PARAM *p = params;
-  if (ctx->propq != nullptr)
-    *p++ = KRVN_PARAM_construct_utf8_string(KRVN_MAC_PARAM_PROPERTIES, ctx->propq, 0);
-  *p = KRVN_PARAM_construct_end();
   unsigned char hash[EVP_MAX_MD_SIZE];
   size_t hashlen = 0;
   if (ssl_handshake_hash(s, hash, sizeof hash, &hashlen) == 0) return 0;
@@ -481,8 +494,7 @@ size_t tls13_final_finish_mac(SSL_CONNECTION *s, const char *str, size_t, unsign
     key = fresh;
   }
   size_t len = 0;
-  const bool ok = EVP_Q_mac(ctx->libctx, "HMAC", ctx->propq, md_name(md), params, key, hashlen, hash, hashlen, out,
-                            kFinishedMacCapacity, &len) != nullptr;
+  const bool ok = tls13_hmac(s, md, key, hashlen, hash, hashlen, out, &len) != 0;
   KORVANE_cleanse(fresh, sizeof fresh);
   if (!ok) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);

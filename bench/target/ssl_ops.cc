@@ -1,10 +1,11 @@
 // The handshake operations: one whole handshake between our client and
 // our server over a BIO pair, stepped in one thread, connections made and
 // freed each time (the contexts, with the certificate and key read, are
-// the set-up): TLS 1.3 with X25519 and an ECDSA P-256 certificate, and
-// TLS 1.2 ECDHE-RSA (X25519, RSA-2048), AES-128-GCM, the client verifying
-// the server's certificate, as the host benchmark's ours-ours rows do; and
-// the TLS 1.2 one resumed by the ticket of a handshake made in the set-up.
+// the set-up): TLS 1.3 with X25519 and an ECDSA P-256 or an RSA-2048
+// certificate, and TLS 1.2 ECDHE-RSA (X25519, RSA-2048), AES-128-GCM, the
+// client verifying the server's certificate, as the host benchmark's
+// ours-ours rows do; and the TLS 1.3 P-256 and TLS 1.2 ones resumed by the
+// ticket of a handshake made in the set-up.
 #include "bench/handshake_ours.h"
 #include "bench/target/target_bench.h"
 #include "frame/task_entries.h"
@@ -14,6 +15,8 @@ namespace {
 
 constexpr hbench::Config kTls13P256 = {"tls13", false, TLS1_3_VERSION, "TLS_AES_128_GCM_SHA256", "", "X25519",
                                        hbench::kEcdsaP256, ""};
+constexpr hbench::Config kTls13Rsa = {"tls13", false, TLS1_3_VERSION, "TLS_AES_128_GCM_SHA256", "", "X25519",
+                                      hbench::kRsa2048, ""};
 constexpr hbench::Config kTls12Rsa = {"tls12", false, TLS1_2_VERSION, "", "ECDHE-RSA-AES128-GCM-SHA256", "X25519",
                                       hbench::kRsa2048, ""};
 
@@ -47,6 +50,8 @@ uint32_t handshake(unsigned long repeats, bool &ok) {
 
 constexpr Operation kOperations[] = {
     {"tls13-handshake-x25519-p256", handshake<kTls13P256, false>},
+    {"tls13-handshake-x25519-rsa2048", handshake<kTls13Rsa, false>},
+    {"tls13-resumed-x25519-p256", handshake<kTls13P256, true>},
     {"tls12-handshake-ecdhe-rsa2048", handshake<kTls12Rsa, false>},
     {"tls12-resumed-ecdhe-rsa2048", handshake<kTls12Rsa, true>},
 };

@@ -276,6 +276,11 @@ int krvn_ec_wNAF_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, s
                      const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx);
 int krvn_ec_scalar_mul_ladder(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar,
                               const EC_POINT *point, BN_CTX *ctx);
+// k·G on P-256 from the generator's table (ecp_p256_comb.cc): whether the
+// group is the one the table was made for, and the product for k below n
+// in eight words, published as the ladder's is.
+int krvn_ec_GFp_p256_base_serves(const EC_GROUP *group);
+int krvn_ec_GFp_p256_base_mul(const EC_GROUP *group, EC_POINT *r, const BN_ULONG *k);
 // A product that is public brought back to the usual form of its numbers.
 void krvn_ec_point_publish(EC_POINT *point);
 int krvn_ec_wNAF_precompute_mult(EC_GROUP *group, BN_CTX *ctx);

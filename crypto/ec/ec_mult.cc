@@ -253,6 +253,26 @@ bool split_generator(const GenPlan &plan, const BIGNUM *scalar, size_t first, Te
   return ok || fail(ERR_R_INTERNAL_ERROR) != 0;
 }
 
+// k·G from the P-256 table where the group is the one it was made for and
+// the scalar's form (public) allows: -1 leaves the product to the ladder.
+// The scalar is brought below n as the ladder brings its own, by masked
+// subtractions over fixed rows.
+int base_table_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar) {
+  constexpr int kWords = 8, kRow = kWords + 2;
+  const int top = bn_get_top(scalar);
+  if (top > kRow || BN_is_negative(scalar) || !krvn_ec_GFp_p256_base_serves(group)) return -1;
+  struct {
+    BN_ULONG k[kRow], c[kRow], t[kRow], m[kRow];
+  } w{};
+  const BN_ULONG *d = bn_get_words(scalar);
+  for (int i = 0; i < top; ++i) w.k[i] = d[i];
+  if (!bn_copy_words(w.c, group->order, kRow)) return -1;
+  words::reduce(w.k, w.c, BN_num_bits(group->order), top > kWords ? top : kWords, kRow, w.t, w.m);
+  const int ret = krvn_ec_GFp_p256_base_mul(group, r, w.k);
+  KORVANE_cleanse(&w, sizeof w);
+  return ret;
+}
+
 // The sum kept in the result point, each step through the method's slots.
 struct SlotSum {
   const EC_GROUP *group;
@@ -426,8 +446,11 @@ int krvn_ec_wNAF_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, s
   // arrive. Only the group's own order object, which is public, stays here.
   if (group->order != nullptr && group->cofactor != nullptr && !BN_is_zero(group->order) &&
       !BN_is_zero(group->cofactor)) {
-    if (scalar != nullptr && num == 0 && scalar != group->order)
+    if (scalar != nullptr && num == 0 && scalar != group->order) {
+      const int from_table = base_table_mul(group, r, scalar);
+      if (from_table >= 0) return from_table;
       return krvn_ec_scalar_mul_ladder(group, r, scalar, nullptr, ctx);
+    }
     if (scalar == nullptr && num == 1 && scalars[0] != group->order)
       return krvn_ec_scalar_mul_ladder(group, r, scalars[0], points[0], ctx);
   }

@@ -4,10 +4,10 @@
 //
 // Every value that depends on k or d keeps the order's width: k lives in
 // secure memory sized to bits(n) + 1 before it is drawn, its zero test
-// reads every word, k·G takes the ladder, k^-1 is the group's
-// constant-time inverse, and s = k^-1 (m + r d) is built from Montgomery
-// products and a masked modular addition; only the final product
-// normalises s.
+// reads every word, k·G takes the ladder (on P-256 the generator's table),
+// k^-1 is the group's constant-time inverse, and s = k^-1 (m + r d) is
+// built from Montgomery products and a masked modular addition; only the
+// final product normalises s.
 #include <cstdint>
 
 #include "include/internal/bn_modular.h"

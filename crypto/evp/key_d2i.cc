@@ -47,6 +47,58 @@ EVP_PKEY *hand_over(EVP_PKEY *key, EVP_PKEY **a) {
   return key;
 }
 
+// What the outer SEQUENCE of a private key says of its structure and type,
+// read from element headers alone and once: a PrivateKeyInfo (a version,
+// then the algorithm's SEQUENCE, whose object names the type), an RFC 5915
+// EC key (a version, then the OCTET STRING), or a run of INTEGERs whose
+// count names PKCS #1 RSA (nine) or DSA (six). Anything else names no type,
+// and every decoder is asked as before.
+struct Shape {
+  const char *structure = "type-specific";
+  const char *name = nullptr;
+  char keytype[50];
+};
+
+// The next element's header: its tag (-1 for anything but a universal,
+// definite-length element) and where its contents start and end.
+int next_element(const unsigned char *&p, const unsigned char *end, const unsigned char *&body, long &len) {
+  int32_t l = 0;
+  int tag = 0, xclass = 0;
+  const int r = ASN1_get_object(&p, &l, &tag, &xclass, end - p);
+  if ((r & (KRVN_ASN1_HDR_ERROR | KRVN_ASN1_HDR_INDEFINITE)) != 0 || xclass != V_ASN1_UNIVERSAL) return -1;
+  body = p;
+  len = l;
+  p += l;
+  return tag;
+}
+
+void read_shape(const unsigned char *der, long length, Shape &shape) {
+  ERR_set_mark();
+  const unsigned char *p = der, *end = der + length, *body = nullptr;
+  long len = 0;
+  if (next_element(p, end, body, len) == V_ASN1_SEQUENCE) {
+    p = body;
+    end = body + len;
+    int integers = 0;
+    int tag = next_element(p, end, body, len);
+    for (; tag == V_ASN1_INTEGER && p < end; tag = next_element(p, end, body, len)) ++integers;
+    if (integers == 1 && tag == V_ASN1_SEQUENCE) {
+      shape.structure = "PrivateKeyInfo";
+      const unsigned char *oid = body;
+      ASN1_OBJECT *algoid = d2i_ASN1_OBJECT(nullptr, &oid, len);
+      if (algoid != nullptr && OBJ_obj2txt(shape.keytype, sizeof shape.keytype, algoid, 0) > 0)
+        shape.name = shape.keytype;
+      ASN1_OBJECT_free(algoid);
+    } else if (integers == 1 && tag == V_ASN1_OCTET_STRING) {
+      shape.name = "EC";
+    } else if (p == end && tag == V_ASN1_INTEGER) {
+      ++integers;
+      shape.name = integers == 9 ? "RSA" : integers == 6 ? "DSA" : nullptr;
+    }
+  }
+  ERR_pop_to_mark();
+}
+
 // The provider decoders, with a type name or none (any key). The key
 // lands in a pointer of our own so that a failure leaves the caller's key
 // as it was.
@@ -59,21 +111,11 @@ EVP_PKEY *decode_with_providers(int type, EVP_PKEY **a, const unsigned char **pp
     if (name == nullptr) return nullptr;
   }
   // A PKCS#8 structure names its key type; anything else is read as the
-  // type's own form.
-  const char *structure = "type-specific";
-  char keytype[50];
-  ERR_set_mark();
-  const unsigned char *probe = *pp;
-  PKCS8_PRIV_KEY_INFO *p8 = d2i_PKCS8_PRIV_KEY_INFO(nullptr, &probe, length);
-  ERR_pop_to_mark();
-  if (p8 != nullptr) {
-    const ASN1_OBJECT *algoid = nullptr;
-    if (name == nullptr && PKCS8_pkey_get0(&algoid, nullptr, nullptr, nullptr, p8) != 0 &&
-        OBJ_obj2txt(keytype, sizeof keytype, algoid, 0) > 0)
-      name = keytype;
-    structure = "PrivateKeyInfo";
-    PKCS8_PRIV_KEY_INFO_free(p8);
-  }
+  // type's own form, whose shape names the type where none is given.
+  Shape shape;
+  read_shape(*pp, length, shape);
+  const char *structure = shape.structure;
+  if (name == nullptr) name = shape.name;
 
   EVP_PKEY *key = nullptr;
   KRVN_DECODER_CTX *dctx =

@@ -6,15 +6,20 @@
 #include <initializer_list>
 
 #include "runtime/runtime.h"
+#include "include/internal/digest_ctx_record.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/hmac.h"
 
+// The three digest contexts live in the record itself: a context is one
+// allocation, and a reset leaves them in place, as a digest context's own
+// reset leaves it.
 struct hmac_ctx_st {
   const EVP_MD *md;
   EVP_MD_CTX *md_ctx;
   EVP_MD_CTX *i_ctx;
   EVP_MD_CTX *o_ctx;
+  EVP_MD_CTX contexts[3];
 };
 
 namespace {
@@ -31,19 +36,6 @@ void reset_all(HMAC_CTX *ctx) {
   EVP_MD_CTX_reset(ctx->o_ctx);
   EVP_MD_CTX_reset(ctx->md_ctx);
   ctx->md = nullptr;
-}
-
-// Creates whichever digest context is missing; false after a failure, with
-// all three reset.
-bool ensure_contexts(HMAC_CTX *ctx) {
-  for (EVP_MD_CTX **slot : {&ctx->i_ctx, &ctx->o_ctx, &ctx->md_ctx}) {
-    if (*slot == nullptr) *slot = EVP_MD_CTX_new();
-    if (*slot == nullptr) {
-      reset_all(ctx);
-      return false;
-    }
-  }
-  return true;
 }
 
 // Starts one of the padded contexts: the key block XOR the pad byte over
@@ -122,29 +114,25 @@ int HMAC_Final(HMAC_CTX *ctx, unsigned char *md, unsigned int *len) {
 
 int HMAC_CTX_reset(HMAC_CTX *ctx) {
   reset_all(ctx);
-  return ensure_contexts(ctx) ? 1 : 0;
+  return 1;
 }
 
 HMAC_CTX *HMAC_CTX_new(void) {
   auto *ctx = static_cast<HMAC_CTX *>(KRVN_zalloc(sizeof(HMAC_CTX)));
-  if (ctx != nullptr && HMAC_CTX_reset(ctx) == 0) {
-    HMAC_CTX_free(ctx);
-    return nullptr;
-  }
+  if (ctx == nullptr) return nullptr;
+  ctx->md_ctx = &ctx->contexts[0];
+  ctx->i_ctx = &ctx->contexts[1];
+  ctx->o_ctx = &ctx->contexts[2];
   return ctx;
 }
 
 void HMAC_CTX_free(HMAC_CTX *ctx) {
   if (ctx == nullptr) return;
   reset_all(ctx);
-  EVP_MD_CTX_free(ctx->i_ctx);
-  EVP_MD_CTX_free(ctx->o_ctx);
-  EVP_MD_CTX_free(ctx->md_ctx);
   KRVN_free(ctx);
 }
 
 int HMAC_CTX_copy(HMAC_CTX *dctx, HMAC_CTX *sctx) {
-  if (!ensure_contexts(dctx)) return 0;
   if (EVP_MD_CTX_copy_ex(dctx->i_ctx, sctx->i_ctx) == 0 || EVP_MD_CTX_copy_ex(dctx->o_ctx, sctx->o_ctx) == 0 ||
       EVP_MD_CTX_copy_ex(dctx->md_ctx, sctx->md_ctx) == 0) {
     reset_all(dctx);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "include/internal/digest_ctx_record.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/core.h"
 #include "include/korvane/core_dispatch.h"
@@ -17,7 +18,6 @@ extern "C" {
 
 // The legacy functions of a record.
 typedef int (*krvn_md_legacy_init_fn)(EVP_MD_CTX *ctx);
-typedef int (*krvn_md_legacy_update_fn)(EVP_MD_CTX *ctx, const void *data, size_t count);
 typedef int (*krvn_md_legacy_final_fn)(EVP_MD_CTX *ctx, unsigned char *md);
 typedef int (*krvn_md_legacy_copy_fn)(EVP_MD_CTX *to, const EVP_MD_CTX *from);
 typedef int (*krvn_md_legacy_cleanup_fn)(EVP_MD_CTX *ctx);
@@ -63,17 +63,6 @@ struct evp_md_st {
   int32_t native_calls;
 };
 
-struct evp_md_ctx_st {
-  const EVP_MD *reqdigest;
-  const EVP_MD *digest;
-  ENGINE *engine;
-  uint32_t flags;
-  void *md_data;
-  EVP_PKEY_CTX *pctx;
-  krvn_md_legacy_update_fn update;
-  void *algctx;
-  EVP_MD *fetched_digest;
-};
 
 EVP_MD *evp_md_new(void);
 void *evp_md_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov);

@@ -34,6 +34,7 @@ def main():
         ["gen_blowfish_pi.py"],
         ["gen_curve25519_tables.py"],
         ["gen_curve448_tables.py"],
+        ["gen_p256_table.py"],
         ["gen_bn_mont16_adx.py"],
         ["gen_bn_mont_blocks_adx.py"],
         ["gen_cipher_suites.py"],

@@ -16,6 +16,7 @@ With --check nothing is written; it fails when the file differs.
 import os
 import sys
 
+from base_tables import multiple_rows
 from gen_output import Outputs, take_check
 
 P = 2**255 - 19
@@ -80,17 +81,10 @@ def body(base, radix51):
         "",
         "const ed25519_point_precomp ed25519_base_table[32][8] = {",
     ]
-    row_base = base
-    for _ in range(32):
+    for row in multiple_rows(base, add):
         lines.append("    {")
-        multiple = row_base
-        for j in range(8):
-            lines.append("        %s," % precomp(multiple, radix51))
-            if j < 7:
-                multiple = add(multiple, row_base)
+        lines += ["        %s," % precomp(multiple, radix51) for multiple in row]
         lines.append("    },")
-        for _ in range(8):  # 256 = 2^8
-            row_base = add(row_base, row_base)
     lines.append("};")
     lines.append("")
     lines.append("const ed25519_point_precomp ed25519_base_odd_multiples[8] = {")

@@ -100,16 +100,10 @@ int tls_psk_do_binder(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *
     return -1;
   }
 
-  SSL_CTX *sctx = s->ssl.ctx;
-  krvn::Owned<EVP_PKEY, EVP_PKEY_free> mackey(
-      EVP_PKEY_new_raw_private_key_ex(sctx->libctx, "HMAC", sctx->propq, finishedkey.bytes, hashsize));
   unsigned char computed[EVP_MAX_MD_SIZE];
   unsigned char *out = sign ? binderout : computed;
-  size_t bindersize = hashsize;
-  if (!mackey ||
-      EVP_DigestSignInit_ex(mctx.get(), nullptr, EVP_MD_get0_name(md), sctx->libctx, sctx->propq, mackey.get(),
-                            nullptr) <= 0 ||
-      EVP_DigestSign(mctx.get(), out, &bindersize, hash, hashsize) <= 0 || bindersize != hashsize) {
+  size_t bindersize = 0;
+  if (!tls13_hmac(s, md, finishedkey.bytes, hashsize, hash, hashsize, out, &bindersize) || bindersize != hashsize) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return -1;
   }

@@ -5,8 +5,8 @@
 
 #include "include/internal/dispatch_fn.h"
 #include "include/internal/err.h"
+#include "include/internal/hkdf_hmac.h"
 #include "include/internal/params.h"
-#include "include/internal/wpacket.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/crypto_str.h"
@@ -33,7 +33,6 @@ constexpr int kExtractOnly = 1;
 constexpr int kExpandOnly = 2;
 constexpr size_t kMaxInfo = 32768;
 constexpr size_t kBlock = 64;  // the largest digest output
-constexpr size_t kLabelBuffer = 2048;
 
 // The default secret of the TLS 1.3 schedule: digest-length zero bytes.
 constexpr unsigned char kZeros[kBlock] = {};
@@ -99,30 +98,14 @@ int HKDF_Extract(const EVP_MD *md, KRVN_LIB_CTX *libctx, const unsigned char *sa
 int HKDF_Expand(const EVP_MD *md, const unsigned char *prk, size_t prk_len, const unsigned char *info, size_t info_len,
                 unsigned char *okm, size_t okm_len) {
   const int sz = md_size(md);
-  if (sz <= 0) return 0;
+  if (sz <= 0 || okm == nullptr) return 0;
   const size_t dig = static_cast<size_t>(sz);
-  const size_t n = okm_len / dig + (okm_len % dig != 0 ? 1 : 0);
-  if (okm == nullptr) return 0;
   // RFC 5869 counts the blocks in one byte.
-  KRVN_RAISE_RETURN_IF(n > 255, ERR_LIB_PROV, PROV_R_INVALID_KEY_LENGTH, 0);
+  KRVN_RAISE_RETURN_IF(okm_len / dig + (okm_len % dig != 0 ? 1 : 0) > 255, ERR_LIB_PROV, PROV_R_INVALID_KEY_LENGTH, 0);
   HMAC_CTX *hmac = HMAC_CTX_new();
-  if (hmac == nullptr) return 0;
-  unsigned char block[kBlock];
-  int ok = HMAC_Init_ex(hmac, prk != nullptr ? prk : kZeros, static_cast<int>(prk_len), md, nullptr);
-  size_t done = 0;
-  for (size_t i = 1; ok != 0 && i <= n; ++i) {
-    const unsigned char counter = static_cast<unsigned char>(i);
-    if (i > 1) ok = HMAC_Init_ex(hmac, nullptr, 0, nullptr, nullptr) != 0 && HMAC_Update(hmac, block, dig) != 0;
-    ok = ok != 0 && (info_len == 0 || HMAC_Update(hmac, info, info_len) != 0) && HMAC_Update(hmac, &counter, 1) != 0 &&
-         HMAC_Final(hmac, block, nullptr) != 0;
-    if (ok == 0) break;
-    const size_t take = okm_len - done < dig ? okm_len - done : dig;
-    std::memcpy(okm + done, block, take);
-    done += take;
-  }
-  KORVANE_cleanse(block, sizeof block);
+  const int ok = krvn::hkdf::expand(hmac, md, prk != nullptr ? prk : kZeros, prk_len, info, info_len, okm, okm_len);
   HMAC_CTX_free(hmac);
-  return ok != 0 && done == okm_len ? 1 : 0;
+  return ok;
 }
 
 int hkdf_extract_and_expand(const EVP_MD *md, KRVN_LIB_CTX *libctx, const KDF_HKDF *ctx, unsigned char *out,
@@ -258,19 +241,11 @@ const KRVN_PARAM *kdf_hkdf_settable_ctx_params(void *, void *) {
 int prov_tls13_hkdf_expand(const EVP_MD *md, const unsigned char *key, size_t keylen, const unsigned char *prefix,
                            size_t prefixlen, const unsigned char *label, size_t labellen, const unsigned char *data,
                            size_t datalen, unsigned char *out, size_t outlen) {
-  unsigned char hkdflabel[kLabelBuffer];
-  size_t hkdflabellen = 0;
-  WPACKET pkt;
-  if (wpacket_init_static_len(&pkt, hkdflabel, sizeof hkdflabel, 0) == 0) return 0;
-  if (outlen > 0xFFFF || wpacket_put_bytes(&pkt, outlen, 2) == 0 || wpacket_start_sub_packet_len(&pkt, 1) == 0 ||
-      (prefixlen != 0 && wpacket_memcpy(&pkt, prefix, prefixlen) == 0) ||
-      (labellen != 0 && wpacket_memcpy(&pkt, label, labellen) == 0) || wpacket_close(&pkt) == 0 ||
-      wpacket_sub_memcpy(&pkt, data, data == nullptr ? 0 : datalen, 1) == 0 ||
-      wpacket_get_total_written(&pkt, &hkdflabellen) == 0 || wpacket_finish(&pkt) == 0) {
-    wpacket_cleanup(&pkt);
-    return 0;
-  }
-  return HKDF_Expand(md, key, keylen, hkdflabel, hkdflabellen, out, outlen);
+  HMAC_CTX *hmac = HMAC_CTX_new();
+  const int ok = krvn::hkdf::expand_label(hmac, md, key != nullptr ? key : kZeros, keylen, prefix, prefixlen, label,
+                                          labellen, data, datalen, out, outlen);
+  HMAC_CTX_free(hmac);
+  return ok;
 }
 
 int kdf_tls1_3_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {

@@ -265,6 +265,31 @@ TEST_F(KeyDerProviders, TheStructureFollowsWhatTheInputIs) {
   EVP_PKEY_free(pk);
 }
 
+// An untyped read names the type from the outer structure before it asks
+// a decoder: the RSA decoder is asked for the RSA key alone, and the EC
+// key, which no decoder of this provider takes, is read by the key method
+// without a refusal left behind.
+TEST_F(KeyDerProviders, TheShapeNamesTheTypeBeforeAnyDecoderIsAsked) {
+  const RsaForms rsa = rsa_forms();
+  const auto ec = qtest::read_kat(vector_path("ec_keyio/certtool_pkcs8.txt"));
+  decoder(1, "type-specific", "");
+  pc.load(0, "t0");
+  auto untyped = [this](const unsigned char **p, long n) { return d2i_AutoPrivateKey_ex(nullptr, p, n, pc.ctx, nullptr); };
+  ERR_clear_error();
+  EVP_PKEY *pk = read_key(untyped, ec_private_key(ec.at(0)));
+  ASSERT_NE(pk, nullptr);
+  EXPECT_EQ(EVP_PKEY_get_base_id(pk), EVP_PKEY_EC);
+  EXPECT_EQ(dermock::g_decoders[1].decodes, 0);
+  EXPECT_EQ(ERR_peek_error(), 0u);
+  EVP_PKEY_free(pk);
+  pk = read_key(untyped, rsa.traditional);
+  ASSERT_NE(pk, nullptr);
+  ASSERT_NE(pk->keymgmt, nullptr);
+  EXPECT_EQ(dermock::g_decoders[1].decodes, 1);
+  EXPECT_EQ(ERR_peek_error(), 0u);
+  EVP_PKEY_free(pk);
+}
+
 TEST_F(KeyDerProviders, AKeyWithoutItsPrivateHalfFallsToTheKeyMethods) {
   const RsaForms rsa = rsa_forms();
   decoder(0, "type-specific", "");
