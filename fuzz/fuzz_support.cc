@@ -9,6 +9,7 @@
 
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
+#include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
 #include "include/korvane/init.h"
 #include "include/korvane/objects.h"
@@ -82,6 +83,39 @@ bool pbkdf2_ok(const X509_ALGOR *kdf) {
 }  // namespace
 
 X509 *vector_cert(const char *path) { return read_vector<X509>(path, PEM_read_bio_X509); }
+X509 *vector_der_cert(const char *path) {
+  return read_vector<X509>(path, [](BIO *in, X509 **, pem_password_cb *, void *) { return d2i_X509_bio(in, nullptr); });
+}
+
+X509 *vector_hex_cert(const char *path, const char *key) {
+  KORVANE_init_crypto(0, nullptr);
+  const std::string full = std::string(QUORIX_VECTORS_DIR) + "/" + path;
+  const std::string prefix = std::string(key) + " = ";
+  X509 *out = nullptr;
+  if (FILE *f = std::fopen(full.c_str(), "r"); f != nullptr) {
+    std::string line;
+    for (int c; (c = std::fgetc(f)) != EOF && out == nullptr;) {
+      if (c != '\n') {
+        line += static_cast<char>(c);
+        continue;
+      }
+      if (line.compare(0, prefix.size(), prefix) == 0) {
+        long len = 0;
+        unsigned char *der = KORVANE_hexstr2buf(line.c_str() + prefix.size(), &len);
+        const unsigned char *p = der;
+        out = der != nullptr ? d2i_X509(nullptr, &p, len) : nullptr;
+        KRVN_free(der);
+      }
+      line.clear();
+    }
+    std::fclose(f);
+  }
+  if (out == nullptr) {
+    std::fprintf(stderr, "fuzz fixture missing or unreadable: %s (%s)\n", full.c_str(), key);
+    std::abort();
+  }
+  return out;
+}
 X509_CRL *vector_crl(const char *path) { return read_vector<X509_CRL>(path, PEM_read_bio_X509_CRL); }
 EVP_PKEY *vector_key(const char *path) { return read_vector<EVP_PKEY>(path, PEM_read_bio_PrivateKey); }
 

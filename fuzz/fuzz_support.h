@@ -23,6 +23,10 @@ BIO *sink();
 // or unreadable file stops the program, since every input would then test
 // less than it claims to.
 X509 *vector_cert(const char *path);
+// A certificate in DER under tests/vectors, and one given in hex as the
+// value of the first line "key = ..." of a vector file.
+X509 *vector_der_cert(const char *path);
+X509 *vector_hex_cert(const char *path, const char *key);
 X509_CRL *vector_crl(const char *path);
 EVP_PKEY *vector_key(const char *path);
 

@@ -1,0 +1,200 @@
+// Makes the seeds of the fuzz targets whose inputs the toolkit builds from
+// vector files: for name_constraints each case of
+// tests/vectors/x509v3_purp/ncons.txt as the constraints' DER and a leaf
+// carrying the case's alternative names (signed with a fixed Ed25519 key,
+// so a rerun writes the same bytes); for ct the timestamp list of the
+// embedded-list vectors' final certificate, in its OCTET STRING and in
+// the TLS form.
+// usage: vector_seeds <folder>   (writes <folder>/<target>/<case>)
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "include/korvane/asn1.h"
+#include "include/korvane/asn1t.h"
+#include "include/korvane/conf.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/crypto_str.h"
+#include "include/korvane/objects.h"
+#include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+void write(const fs::path &folder, const std::string &name, const Bytes &bytes) {
+  fs::create_directories(folder);
+  std::ofstream(folder / name, std::ios::binary)
+      .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void add_part(Bytes &out, const Bytes &part, bool last) {
+  if (!last) {
+    out.push_back(static_cast<uint8_t>(part.size() >> 8));
+    out.push_back(static_cast<uint8_t>(part.size()));
+  }
+  out.insert(out.end(), part.begin(), part.end());
+}
+
+// The blocks of a vector file: "Key = value" lines, a blank line between.
+struct Block {
+  std::vector<std::pair<std::string, std::string>> fields;
+  std::string get(const std::string &key) const {
+    for (const auto &[k, v] : fields)
+      if (k == key) return v;
+    return "";
+  }
+};
+
+std::vector<Block> read_blocks(const std::string &path) {
+  std::ifstream in(path);
+  std::vector<Block> blocks(1);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) {
+      if (!blocks.back().fields.empty()) blocks.emplace_back();
+      continue;
+    }
+    if (line[0] == '#') continue;
+    const size_t eq = line.find(" = ");
+    if (eq != std::string::npos) blocks.back().fields.emplace_back(line.substr(0, eq), line.substr(eq + 3));
+  }
+  if (blocks.back().fields.empty()) blocks.pop_back();
+  return blocks;
+}
+
+// "DNS:a, IP:b/m" as configuration pairs under the keyword, appended.
+void add_pairs(std::string &text, const char *keyword, const std::string &names) {
+  if (names.empty()) return;
+  KORVANE_STACK_OF(CONF_VALUE) *list = X509V3_parse_list(names.c_str());
+  for (int i = 0; i < sk_CONF_VALUE_num(list); ++i) {
+    const CONF_VALUE *v = sk_CONF_VALUE_value(list, i);
+    if (!text.empty()) text += ",";
+    text += std::string(keyword) + ";" + v->name + ":" + v->value;
+  }
+  sk_CONF_VALUE_pop_free(list, X509V3_conf_free);
+}
+
+Bytes constraints_der(const Block &b) {
+  std::string text;
+  add_pairs(text, "permitted", b.get("Permitted"));
+  add_pairs(text, "excluded", b.get("Excluded"));
+  KORVANE_STACK_OF(CONF_VALUE) *list = X509V3_parse_list(text.c_str());
+  auto *nc = static_cast<NAME_CONSTRAINTS *>(v2i_NAME_CONSTRAINTS(nullptr, nullptr, list));
+  sk_CONF_VALUE_pop_free(list, X509V3_conf_free);
+  unsigned char *der = nullptr;
+  const int len = nc != nullptr ? ASN1_item_i2d(reinterpret_cast<ASN1_VALUE *>(nc), &der, NAME_CONSTRAINTS_it()) : -1;
+  NAME_CONSTRAINTS_free(nc);
+  Bytes out = len > 0 ? Bytes(der, der + len) : Bytes();
+  KRVN_free(der);
+  return out;
+}
+
+// The alternative names' DER: from hex, or built from the text.
+Bytes names_der(const Block &b) {
+  if (const std::string hex = b.get("NamesDer"); !hex.empty()) {
+    long len = 0;
+    unsigned char *der = KORVANE_hexstr2buf(hex.c_str(), &len);
+    Bytes out = der != nullptr ? Bytes(der, der + len) : Bytes();
+    KRVN_free(der);
+    return out;
+  }
+  KORVANE_STACK_OF(CONF_VALUE) *list = X509V3_parse_list(b.get("Names").c_str());
+  GENERAL_NAMES *gens = v2i_GENERAL_NAMES(nullptr, nullptr, list);
+  sk_CONF_VALUE_pop_free(list, X509V3_conf_free);
+  unsigned char *der = nullptr;
+  const int len = gens != nullptr ? i2d_GENERAL_NAMES(gens, &der) : -1;
+  GENERAL_NAMES_free(gens);
+  Bytes out = len > 0 ? Bytes(der, der + len) : Bytes();
+  KRVN_free(der);
+  return out;
+}
+
+Bytes leaf_der(const Bytes &san) {
+  static EVP_PKEY *const key = qfuzz::vector_key("pem_keys/ed25519.pem");
+  X509 *x = X509_new();
+  ASN1_OCTET_STRING *value = ASN1_OCTET_STRING_new();
+  X509_EXTENSION *ext = nullptr;
+  if (value != nullptr && ASN1_OCTET_STRING_set(value, san.data(), static_cast<int>(san.size())) == 1)
+    ext = X509_EXTENSION_create_by_NID(nullptr, 85, 0, value);
+  ASN1_OCTET_STRING_free(value);
+  const bool ok = x != nullptr && ext != nullptr && X509_set_version(x, 2) == 1 &&
+                  X509_NAME_add_entry_by_NID(X509_get0_subject_name(x), 13, MBSTRING_ASC,
+                                             reinterpret_cast<const unsigned char *>("leaf"), -1, -1, 0) == 1 &&
+                  X509_add_ext(x, ext, -1) == 1 && ASN1_TIME_set(X509_getm_notBefore(x), 1798761600) != nullptr &&
+                  ASN1_TIME_set(X509_getm_notAfter(x), 1830297600) != nullptr &&
+                  X509_set_public_key(x, key) == 1 && X509_sign(x, key, nullptr) > 0;
+  X509_EXTENSION_free(ext);
+  unsigned char *der = nullptr;
+  const int len = ok ? i2d_X509(x, &der) : -1;
+  X509_free(x);
+  Bytes out = len > 0 ? Bytes(der, der + len) : Bytes();
+  KRVN_free(der);
+  return out;
+}
+
+bool name_constraints(const fs::path &root) {
+  const auto blocks = read_blocks(std::string(QUORIX_VECTORS_DIR) + "/x509v3_purp/ncons.txt");
+  int n = 0;
+  for (const Block &b : blocks) {
+    const Bytes nc = constraints_der(b), leaf = leaf_der(names_der(b));
+    if (nc.empty() || leaf.empty() || nc.size() > 0xffff) {
+      std::fprintf(stderr, "name_constraints: case %d (%s) does not build\n", n, b.get("Names").c_str());
+      return false;
+    }
+    Bytes input;
+    add_part(input, nc, false);
+    add_part(input, leaf, true);
+    char name[32];
+    std::snprintf(name, sizeof name, "ncons_%03d", n++);
+    write(root / "name_constraints", name, input);
+  }
+  std::printf("name_constraints: %d seeds\n", n);
+  return n > 0;
+}
+
+bool ct(const fs::path &root) {
+  X509 *final_cert = qfuzz::vector_hex_cert("ct/embedded/embedded.txt", "Final");
+  const int at = X509_find_ext_by_nid(final_cert, 951, -1);
+  const ASN1_OCTET_STRING *value = at >= 0 ? X509_EXTENSION_get0_value(X509_ext_at(final_cert, at)) : nullptr;
+  bool ok = false;
+  if (value != nullptr) {
+    const unsigned char *p = ASN1_STRING_get0_data(value);
+    const int n = ASN1_STRING_length(value);
+    Bytes octets{1};
+    octets.insert(octets.end(), p, p + n);
+    write(root / "ct", "embedded_final_octets", octets);
+    // The TLS form: the OCTET STRING's content, behind its header.
+    const unsigned char *q = p;
+    ASN1_OCTET_STRING *inner = d2i_ASN1_OCTET_STRING(nullptr, &q, n);
+    if (inner != nullptr) {
+      Bytes tls{0};
+      tls.insert(tls.end(), ASN1_STRING_get0_data(inner), ASN1_STRING_get0_data(inner) + ASN1_STRING_length(inner));
+      write(root / "ct", "embedded_final_tls", tls);
+      tls[0] = 2;  // validated without the issuer
+      write(root / "ct", "embedded_final_tls_no_issuer", tls);
+      ASN1_OCTET_STRING_free(inner);
+      ok = true;
+    }
+  }
+  X509_free(final_cert);
+  std::printf("ct: %s\n", ok ? "3 seeds" : "no timestamp list in the final certificate");
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return 2;
+  }
+  const fs::path root(argv[1]);
+  const bool ok = name_constraints(root) && ct(root);
+  return ok ? 0 : 1;
+}
