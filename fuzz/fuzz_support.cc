@@ -83,6 +83,15 @@ bool pbkdf2_ok(const X509_ALGOR *kdf) {
 }  // namespace
 
 X509 *vector_cert(const char *path) { return read_vector<X509>(path, PEM_read_bio_X509); }
+EVP_PKEY *vector_der_key(const char *path) {
+  return read_vector<EVP_PKEY>(path, [](BIO *in, EVP_PKEY **, pem_password_cb *, void *) -> EVP_PKEY * {
+    unsigned char buf[8192];
+    const int n = BIO_read(in, buf, sizeof buf);
+    const unsigned char *p = buf;
+    return n > 0 ? d2i_AutoPrivateKey(nullptr, &p, n) : nullptr;
+  });
+}
+
 X509 *vector_der_cert(const char *path) {
   return read_vector<X509>(path, [](BIO *in, X509 **, pem_password_cb *, void *) { return d2i_X509_bio(in, nullptr); });
 }

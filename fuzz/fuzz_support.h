@@ -27,6 +27,8 @@ X509 *vector_cert(const char *path);
 // value of the first line "key = ..." of a vector file.
 X509 *vector_der_cert(const char *path);
 X509 *vector_hex_cert(const char *path, const char *key);
+// A private key in DER (PKCS#8 or the key type's own form).
+EVP_PKEY *vector_der_key(const char *path);
 X509_CRL *vector_crl(const char *path);
 EVP_PKEY *vector_key(const char *path);
 

@@ -4,7 +4,8 @@
 // carrying the case's alternative names (signed with a fixed Ed25519 key,
 // so a rerun writes the same bytes); for ct the timestamp list of the
 // embedded-list vectors' final certificate, in its OCTET STRING and in
-// the TLS form.
+// the TLS form; for ts the requests and responses of the time-stamp
+// vectors and the tokens of the responses.
 // usage: vector_seeds <folder>   (writes <folder>/<target>/<case>)
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,8 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/objects.h"
+#include "include/korvane/pkcs7.h"
+#include "include/korvane/ts.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509v3.h"
 
@@ -187,6 +190,50 @@ bool ct(const fs::path &root) {
   return ok;
 }
 
+Bytes unhex(const std::string &hex) {
+  long len = 0;
+  unsigned char *der = KORVANE_hexstr2buf(hex.c_str(), &len);
+  Bytes out = der != nullptr ? Bytes(der, der + len) : Bytes();
+  KRVN_free(der);
+  return out;
+}
+
+Bytes with_choice(uint8_t choice, const Bytes &body) {
+  Bytes out{choice};
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+// Each request and response of the structure cases and of the independent
+// authority's table, the latter's tokens too, each also with the
+// signature check asked for.
+bool ts(const fs::path &root) {
+  int n = 0;
+  for (const char *file : {"/ts/structures.txt", "/ts/verify_responses.txt"}) {
+    for (const Block &b : read_blocks(std::string(QUORIX_VECTORS_DIR) + file)) {
+      const std::string item = b.get("Item"), name = b.get("Name");
+      const bool is_request = item == "TS_REQ" || (item.empty() && name == "request");
+      const bool is_response = item == "TS_RESP" || (item.empty() && name != "request");
+      if (!is_request && !is_response) continue;
+      const Bytes der = unhex(b.get("Der"));
+      const uint8_t kind = is_request ? 0 : 1;
+      write(root / "ts", name + "_" + std::to_string(n++), with_choice(kind | 4, der));
+      write(root / "ts", name + "_" + std::to_string(n++), with_choice(kind, der));
+      if (!is_response) continue;
+      const unsigned char *p = der.data();
+      TS_RESP *resp = d2i_TS_RESP(nullptr, &p, static_cast<long>(der.size()));
+      PKCS7 *token = resp != nullptr ? TS_RESP_get_token(resp) : nullptr;
+      unsigned char *tok = nullptr;
+      const int len = token != nullptr ? i2d_PKCS7(token, &tok) : -1;
+      if (len > 0) write(root / "ts", name + "_token_" + std::to_string(n++), with_choice(2 | 4, Bytes(tok, tok + len)));
+      KRVN_free(tok);
+      TS_RESP_free(resp);
+    }
+  }
+  std::printf("ts: %d seeds\n", n);
+  return n > 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -195,6 +242,6 @@ int main(int argc, char **argv) {
     return 2;
   }
   const fs::path root(argv[1]);
-  const bool ok = name_constraints(root) && ct(root);
+  const bool ok = name_constraints(root) && ct(root) && ts(root);
   return ok ? 0 : 1;
 }
