@@ -5,12 +5,14 @@
 // so a rerun writes the same bytes); for ct the timestamp list of the
 // embedded-list vectors' final certificate, in its OCTET STRING and in
 // the TLS form; for ts the requests and responses of the time-stamp
-// vectors and the tokens of the responses.
+// vectors and the tokens of the responses; for ocsp_responder the
+// requests of the status vectors and requests made here.
 // usage: vector_seeds <folder>   (writes <folder>/<target>/<case>)
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/objects.h"
+#include "include/korvane/ocsp.h"
 #include "include/korvane/pkcs7.h"
 #include "include/korvane/ts.h"
 #include "include/korvane/x509.h"
@@ -234,6 +237,61 @@ bool ts(const fs::path &root) {
   return n > 0;
 }
 
+Bytes file_bytes(const std::string &path) {
+  std::ifstream in(std::string(QUORIX_VECTORS_DIR) + "/" + path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A request made here for the leaf, the other leaf and a stranger's serial
+// under the CA, with a nonce, signed by the leaf when asked.
+Bytes made_request(bool sign) {
+  X509 *ca = qfuzz::vector_cert("ocsp/ca_cert.pem");
+  X509 *leaf = qfuzz::vector_cert("ocsp/leaf_cert.pem");
+  X509 *other = qfuzz::vector_cert("ocsp/other_cert.pem");
+  OCSP_REQUEST *req = OCSP_REQUEST_new();
+  OCSP_request_add0_id(req, OCSP_cert_to_id(nullptr, leaf, ca));
+  OCSP_request_add0_id(req, OCSP_cert_to_id(EVP_sha256(), other, ca));
+  OCSP_request_add0_id(req, OCSP_cert_to_id(nullptr, ca, ca));
+  unsigned char nonce[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  OCSP_request_add1_nonce(req, nonce, sizeof nonce);
+  if (sign) {
+    EVP_PKEY *key = qfuzz::vector_key("ocsp/leaf_key.pem");
+    OCSP_request_sign(req, leaf, key, EVP_sha256(), nullptr, 0);
+    EVP_PKEY_free(key);
+  }
+  unsigned char *der = nullptr;
+  const int len = i2d_OCSP_REQUEST(req, &der);
+  Bytes out = len > 0 ? Bytes(der, der + len) : Bytes();
+  KRVN_free(der);
+  OCSP_REQUEST_free(req);
+  X509_free(ca);
+  X509_free(leaf);
+  X509_free(other);
+  return out;
+}
+
+// The requests of the structure cases and ocsptool's, and two made here,
+// each under every choice of signing flags.
+bool ocsp_responder(const fs::path &root) {
+  std::vector<std::pair<std::string, Bytes>> requests;
+  for (const Block &b : read_blocks(std::string(QUORIX_VECTORS_DIR) + "/ocsp/structures.txt"))
+    if (b.get("Item") == "OCSP_REQUEST") requests.emplace_back(b.get("Name"), unhex(b.get("Der")));
+  requests.emplace_back("ocsptool_request", file_bytes("ocsp/ocsptool_request.der"));
+  requests.emplace_back("made_plain", made_request(false));
+  requests.emplace_back("made_signed", made_request(true));
+  int n = 0;
+  for (const auto &[name, der] : requests) {
+    if (der.empty()) {
+      std::fprintf(stderr, "ocsp_responder: %s is empty\n", name.c_str());
+      return false;
+    }
+    for (uint8_t flags = 0; flags < 4; flags++, n++)
+      write(root / "ocsp_responder", name + "_" + std::to_string(flags), with_choice(flags, der));
+  }
+  std::printf("ocsp_responder: %d seeds\n", n);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -242,6 +300,6 @@ int main(int argc, char **argv) {
     return 2;
   }
   const fs::path root(argv[1]);
-  const bool ok = name_constraints(root) && ct(root) && ts(root);
+  const bool ok = name_constraints(root) && ct(root) && ts(root) && ocsp_responder(root);
   return ok ? 0 : 1;
 }
