@@ -6,7 +6,8 @@
 // embedded-list vectors' final certificate, in its OCTET STRING and in
 // the TLS form; for ts the requests and responses of the time-stamp
 // vectors and the tokens of the responses; for ocsp_responder the
-// requests of the status vectors and requests made here.
+// requests of the status vectors and requests made here; for cmp_server
+// the CMP vectors' messages and requests made here under the shared secret.
 // usage: vector_seeds <folder>   (writes <folder>/<target>/<case>)
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +19,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "include/korvane/asn1.h"
+#include "include/internal/cmp.h"
 #include "include/korvane/asn1t.h"
+#include "include/korvane/cmp.h"
 #include "include/korvane/conf.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
@@ -292,6 +295,68 @@ bool ocsp_responder(const fs::path &root) {
   return true;
 }
 
+Bytes cmp_der(KRVN_CMP_MSG *msg) {
+  unsigned char *der = nullptr;
+  const int len = msg != nullptr ? i2d_KRVN_CMP_MSG(msg, &der) : -1;
+  Bytes out = len > 0 ? Bytes(der, der + len) : Bytes();
+  KRVN_free(der);
+  KRVN_CMP_MSG_free(msg);
+  return out;
+}
+
+// Every message of the CMP vectors, and requests of each kind made here
+// by a client protecting them with the server's secret, each under a few
+// of the target's option bytes (unprotected accepted; then each answer of
+// the back end with implicit confirmation).
+bool cmp_server(const fs::path &root) {
+  std::vector<std::pair<std::string, Bytes>> msgs;
+  for (const Block &b : read_blocks(std::string(QUORIX_VECTORS_DIR) + "/cmp/messages.txt")) {
+    std::string name = b.get("Name");
+    for (char &c : name)
+      if (c == ' ') c = '_';
+    msgs.emplace_back(name, unhex(b.get("Der")));
+  }
+  KRVN_CMP_CTX *ctx = KRVN_CMP_CTX_new(nullptr, nullptr);
+  static const unsigned char kSecret[] = "insta";
+  X509_NAME *subject = X509_NAME_new();
+  X509_NAME_add_entry_by_NID(subject, 13, MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Fuzz Client"), -1,
+                             -1, 0);
+  X509 *ee = qfuzz::vector_der_cert("cmp/pki/ee_cert.der");
+  X509 *ra = qfuzz::vector_der_cert("cmp/pki/ra_cert.der");
+  KRVN_CMP_CTX_set1_secretValue(ctx, kSecret, sizeof kSecret - 1);
+  KRVN_CMP_CTX_set1_referenceValue(ctx, reinterpret_cast<const unsigned char *>("fuzz"), 4);
+  KRVN_CMP_CTX_set1_subjectName(ctx, subject);
+  KRVN_CMP_CTX_set1_recipient(ctx, X509_get0_subject_name(ra));
+  KRVN_CMP_CTX_set0_newPkey(ctx, 1, qfuzz::vector_der_key("cmp/pki/ee_key.der"));
+  KRVN_CMP_CTX_set1_oldCert(ctx, ee);
+  msgs.emplace_back("made_ir", cmp_der(krvn_cmp_certreq_new(ctx, KRVN_CMP_PKIBODY_IR, nullptr)));
+  msgs.emplace_back("made_cr", cmp_der(krvn_cmp_certreq_new(ctx, KRVN_CMP_PKIBODY_CR, nullptr)));
+  msgs.emplace_back("made_kur", cmp_der(krvn_cmp_certreq_new(ctx, KRVN_CMP_PKIBODY_KUR, nullptr)));
+  msgs.emplace_back("made_rr", cmp_der(krvn_cmp_rr_new(ctx)));
+  msgs.emplace_back("made_genm", cmp_der(krvn_cmp_genm_new(ctx)));
+  msgs.emplace_back("made_certConf", cmp_der(krvn_cmp_certConf_new(ctx, 0, 0, nullptr)));
+  msgs.emplace_back("made_pollReq", cmp_der(krvn_cmp_pollReq_new(ctx, 0)));
+  X509_NAME_free(subject);
+  X509_free(ee);
+  X509_free(ra);
+  KRVN_CMP_CTX_free(ctx);
+  int n = 0;
+  for (const auto &[name, der] : msgs) {
+    if (der.empty()) {
+      std::printf("cmp_server: %s not made\n", name.c_str());
+      continue;
+    }
+    for (const uint8_t options : {0x01, 0x00, 0x12, 0x22, 0x32}) {
+      char suffix[8];
+      std::snprintf(suffix, sizeof suffix, "_%02x", options);
+      write(root / "cmp_server", name + suffix, with_choice(options, der));
+      n++;
+    }
+  }
+  std::printf("cmp_server: %d seeds\n", n);
+  return n > 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -300,6 +365,6 @@ int main(int argc, char **argv) {
     return 2;
   }
   const fs::path root(argv[1]);
-  const bool ok = name_constraints(root) && ct(root) && ts(root) && ocsp_responder(root);
+  const bool ok = name_constraints(root) && ct(root) && ts(root) && ocsp_responder(root) && cmp_server(root);
   return ok ? 0 : 1;
 }
