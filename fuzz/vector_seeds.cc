@@ -7,7 +7,8 @@
 // the TLS form; for ts the requests and responses of the time-stamp
 // vectors and the tokens of the responses; for ocsp_responder the
 // requests of the status vectors and requests made here; for cmp_server
-// the CMP vectors' messages and requests made here under the shared secret.
+// the CMP vectors' messages and requests made here under the shared
+// secret; for dtls_listen the listening tests' datagrams.
 // usage: vector_seeds <folder>   (writes <folder>/<target>/<case>)
 #include <cstdint>
 #include <cstdio>
@@ -357,6 +358,29 @@ bool cmp_server(const fs::path &root) {
   return n > 0;
 }
 
+// Each hand-built first datagram of the listening tests alone, and the
+// first one without a cookie followed by each one with the right cookie.
+bool dtls_listen(const fs::path &root) {
+  const auto blocks = read_blocks(std::string(QUORIX_VECTORS_DIR) + "/ssl/dtls/listen_client_hellos.txt");
+  Bytes first;
+  int n = 0;
+  for (const Block &b : blocks) {
+    const uint8_t choice = b.get("Method") == "1.2" ? 1 : 0;
+    const Bytes datagram = unhex(b.get("Datagram"));
+    Bytes input{choice};
+    add_part(input, datagram, true);
+    write(root / "dtls_listen", "datagram_" + std::to_string(n++), input);
+    if (first.empty()) first = datagram;
+    if (b.get("Result") != "1") continue;
+    Bytes two{choice};
+    add_part(two, first, false);
+    add_part(two, datagram, true);
+    write(root / "dtls_listen", "answered_then_" + std::to_string(n++), two);
+  }
+  std::printf("dtls_listen: %d seeds\n", n);
+  return n > 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -365,6 +389,6 @@ int main(int argc, char **argv) {
     return 2;
   }
   const fs::path root(argv[1]);
-  const bool ok = name_constraints(root) && ct(root) && ts(root) && ocsp_responder(root) && cmp_server(root);
+  const bool ok = name_constraints(root) && ct(root) && ts(root) && ocsp_responder(root) && cmp_server(root) && dtls_listen(root);
   return ok ? 0 : 1;
 }
