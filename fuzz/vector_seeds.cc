@@ -8,8 +8,10 @@
 // vectors and the tokens of the responses; for ocsp_responder the
 // requests of the status vectors and requests made here; for cmp_server
 // the CMP vectors' messages and requests made here under the shared
-// secret; for dtls_listen the listening tests' datagrams.
+// secret; for dtls_listen the listening tests' datagrams; for ssl_conf
+// the configuration-command tests' commands.
 // usage: vector_seeds <folder>   (writes <folder>/<target>/<case>)
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -381,6 +383,30 @@ bool dtls_listen(const fs::path &root) {
   return n > 0;
 }
 
+// Each command of the configuration-command tests under its form, role
+// and flags, those of its target and method, and all of the file form's
+// commands together.
+bool ssl_conf(const fs::path &root) {
+  int n = 0;
+  for (const Block &b : read_blocks(std::string(QUORIX_VECTORS_DIR) + "/ssl/conf/commands.txt")) {
+    const std::string role = b.get("Role");
+    uint8_t choice = b.get("Form") == "file" ? 1 : 0;
+    if (role == "client" || role == "both") choice |= 2;
+    if (role == "server" || role == "both") choice |= 4;
+    if (const std::string flags = b.get("Flags"); !flags.empty()) choice |= std::stoi(flags, nullptr, 16) >> 1 & 0x18;
+    if (b.get("Target") == "ssl") choice |= 0x20;
+    if (b.get("Method") == "dtls") choice |= 0x40;
+    Bytes input{choice};
+    const std::string name = b.get("Name"), value = b.get("Value");
+    const bool has_value = std::any_of(b.fields.begin(), b.fields.end(), [](const auto &f) { return f.first == "Value"; });
+    add_part(input, Bytes(name.begin(), name.end()), !has_value);
+    if (has_value) add_part(input, Bytes(value.begin(), value.end()), true);
+    write(root / "ssl_conf", "command_" + std::to_string(n++), input);
+  }
+  std::printf("ssl_conf: %d seeds\n", n);
+  return n > 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -389,6 +415,6 @@ int main(int argc, char **argv) {
     return 2;
   }
   const fs::path root(argv[1]);
-  const bool ok = name_constraints(root) && ct(root) && ts(root) && ocsp_responder(root) && cmp_server(root) && dtls_listen(root);
+  const bool ok = name_constraints(root) && ct(root) && ts(root) && ocsp_responder(root) && cmp_server(root) && dtls_listen(root) && ssl_conf(root);
   return ok ? 0 : 1;
 }
