@@ -9,7 +9,8 @@
 // requests of the status vectors and requests made here; for cmp_server
 // the CMP vectors' messages and requests made here under the shared
 // secret; for dtls_listen the listening tests' datagrams; for ssl_conf
-// the configuration-command tests' commands.
+// the configuration-command tests' commands; for cms_decrypt enveloped
+// messages of the independent peers and made here for each recipient kind.
 // usage: vector_seeds <folder>   (writes <folder>/<target>/<case>)
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "include/internal/cmp.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/cmp.h"
+#include "include/korvane/cms.h"
 #include "include/korvane/conf.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
@@ -407,6 +409,100 @@ bool ssl_conf(const fs::path &root) {
   return n > 0;
 }
 
+Bytes cms_bytes(CMS_ContentInfo *cms) {
+  unsigned char *der = nullptr;
+  const int len = cms != nullptr ? i2d_CMS_ContentInfo(cms, &der) : -1;
+  Bytes out = len > 0 ? Bytes(der, der + len) : Bytes();
+  KRVN_free(der);
+  CMS_ContentInfo_free(cms);
+  return out;
+}
+
+// An enveloped message over the content with the recipients add() gives.
+template <typename Add>
+Bytes enveloped(Add add) {
+  static const char kContent[] = "The content of an enveloped fuzz seed.\n";
+  BIO *in = BIO_new_mem_buf(kContent, sizeof kContent - 1);
+  CMS_ContentInfo *cms = CMS_encrypt(nullptr, in, EVP_aes_128_cbc(), CMS_BINARY | CMS_PARTIAL);
+  BIO_free(in);
+  if (cms == nullptr || !add(cms)) {
+    CMS_ContentInfo_free(cms);
+    return {};
+  }
+  in = BIO_new_mem_buf(kContent, sizeof kContent - 1);
+  const bool ok = CMS_final(cms, in, nullptr, CMS_BINARY) == 1;
+  BIO_free(in);
+  if (!ok) {
+    CMS_ContentInfo_free(cms);
+    return {};
+  }
+  return cms_bytes(cms);
+}
+
+// The independent peers' messages of the PKCS#7 and key-agreement vectors
+// and messages made here for each kind of recipient of the target's key
+// set, each under the openings that fit it.
+bool cms_decrypt(const fs::path &root) {
+  X509 *rsa = qfuzz::vector_der_cert("pkcs7/signer_cert.der");
+  X509 *p256 = qfuzz::vector_der_cert("cms/kari/p256_cert.der");
+  X509 *dh = qfuzz::vector_der_cert("cms/kari/dh_cert.der");
+  std::vector<std::pair<std::string, Bytes>> msgs;
+  msgs.emplace_back("python_enveloped", file_bytes("pkcs7/python_enveloped.der"));
+  msgs.emplace_back("python_oaep", file_bytes("pkcs7/python_oaep.der"));
+  msgs.emplace_back("python_ecdh_p256", file_bytes("cms/kari/python_ecdh_p256.der"));
+  msgs.emplace_back("python_ecdh_p384", file_bytes("cms/kari/python_ecdh_p384.der"));
+  msgs.emplace_back("python_dh", file_bytes("cms/kari/python_dh.der"));
+  msgs.emplace_back("made_ktri_kari", enveloped([&](CMS_ContentInfo *cms) {
+    return CMS_add1_recipient_cert(cms, rsa, 0) != nullptr && CMS_add1_recipient_cert(cms, p256, 0) != nullptr &&
+           CMS_add1_recipient_cert(cms, dh, 0) != nullptr;
+  }));
+  msgs.emplace_back("made_kek", enveloped([](CMS_ContentInfo *cms) {
+    static const unsigned char kKey[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    unsigned char *key = static_cast<unsigned char *>(KRVN_memdup(kKey, sizeof kKey));
+    unsigned char *id = static_cast<unsigned char *>(KRVN_memdup("fuzz-kek", 8));
+    return CMS_add0_recipient_key(cms, 0, key, sizeof kKey, id, 8, nullptr, nullptr, nullptr) != nullptr;
+  }));
+  msgs.emplace_back("made_pwri", enveloped([](CMS_ContentInfo *cms) {
+    unsigned char *pass = static_cast<unsigned char *>(KRVN_memdup("Sesame-Passphrase", 17));
+    return CMS_add0_recipient_password(cms, 1, 0, 0, pass, 17, nullptr) != nullptr;
+  }));
+  {
+    KORVANE_STACK_OF(X509) *to = sk_X509_new_null();
+    sk_X509_push(to, rsa);
+    static const char kContent[] = "PKCS#7 enveloped fuzz seed\n";
+    BIO *in = BIO_new_mem_buf(kContent, sizeof kContent - 1);
+    PKCS7 *p7 = PKCS7_encrypt(to, in, EVP_aes_128_cbc(), PKCS7_BINARY);
+    unsigned char *der = nullptr;
+    const int len = p7 != nullptr ? i2d_PKCS7(p7, &der) : -1;
+    msgs.emplace_back("made_pkcs7", len > 0 ? Bytes(der, der + len) : Bytes());
+    KRVN_free(der);
+    PKCS7_free(p7);
+    BIO_free(in);
+    sk_X509_free(to);
+  }
+  X509_free(rsa);
+  X509_free(p256);
+  X509_free(dh);
+  int n = 0;
+  for (const auto &[name, der] : msgs) {
+    if (der.empty()) {
+      std::fprintf(stderr, "cms_decrypt: %s not made\n", name.c_str());
+      return false;
+    }
+    // PKCS#7 and CMS with the RSA key, with and without its certificate;
+    // CMS with the P-256, DH and P-384 keys; the key-encryption key; the
+    // password.
+    for (const uint8_t choice : {0x10, 0x00, 0x11, 0x01, 0x15, 0x19, 0x1d, 0x05, 0x02, 0x03, 0x31}) {
+      char suffix[8];
+      std::snprintf(suffix, sizeof suffix, "_%02x", choice);
+      write(root / "cms_decrypt", name + suffix, with_choice(choice, der));
+      n++;
+    }
+  }
+  std::printf("cms_decrypt: %d seeds\n", n);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -415,6 +511,6 @@ int main(int argc, char **argv) {
     return 2;
   }
   const fs::path root(argv[1]);
-  const bool ok = name_constraints(root) && ct(root) && ts(root) && ocsp_responder(root) && cmp_server(root) && dtls_listen(root) && ssl_conf(root);
+  const bool ok = name_constraints(root) && ct(root) && ts(root) && ocsp_responder(root) && cmp_server(root) && dtls_listen(root) && ssl_conf(root) && cms_decrypt(root);
   return ok ? 0 : 1;
 }
