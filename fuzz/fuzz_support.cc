@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/crypto_str.h"
@@ -24,6 +26,18 @@ BIO *mem_in(const uint8_t *data, size_t size) {
 }
 
 BIO *sink() { return BIO_new(BIO_s_null()); }
+
+const char *as_file(const uint8_t *data, size_t size) {
+  static const std::string path = [] {
+    const char *dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/quorix_fuzz_" +
+           std::to_string(static_cast<long>(getpid()));
+  }();
+  FILE *f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return nullptr;
+  const bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok ? path.c_str() : nullptr;
+}
 
 namespace {
 

@@ -19,6 +19,11 @@ BIO *mem_in(const uint8_t *data, size_t size);
 // A stream that swallows what the printers write.
 BIO *sink();
 
+// The bytes as the contents of a file of this process's own (under the
+// temporary folder), for readers that take only a file name; the same
+// name each call. Null when the file cannot be written.
+const char *as_file(const uint8_t *data, size_t size);
+
 // A PEM file under tests/vectors (e.g. "x509_vfy_crl/root.pem"); a missing
 // or unreadable file stops the program, since every input would then test
 // less than it claims to.

@@ -10,11 +10,13 @@
 // the CMP vectors' messages and requests made here under the shared
 // secret; for dtls_listen the listening tests' datagrams; for ssl_conf
 // the configuration-command tests' commands; for cms_decrypt enveloped
-// messages of the independent peers and made here for each recipient kind.
+// messages of the independent peers and made here for each recipient
+// kind; for spkac signed keys and challenges made here.
 // usage: vector_seeds <folder>   (writes <folder>/<target>/<case>)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -503,6 +505,32 @@ bool cms_decrypt(const fs::path &root) {
   return true;
 }
 
+// Signed keys and challenges made here with the Ed25519 and P-256 keys of
+// the PEM key vectors, in Base64 and in DER.
+bool spkac(const fs::path &root) {
+  int n = 0;
+  for (const char *path : {"pem_keys/ed25519.pem", "pem_keys/p256.pem"}) {
+    EVP_PKEY *key = qfuzz::vector_key(path);
+    NETSCAPE_SPKI *spki = NETSCAPE_SPKI_new();
+    const bool ok = spki != nullptr && NETSCAPE_SPKI_set_pubkey(spki, key) == 1 &&
+                    ASN1_STRING_set(spki->spkac->challenge, "fuzz challenge", -1) == 1 &&
+                    NETSCAPE_SPKI_sign(spki, key, EVP_PKEY_is_a(key, "ED25519") ? nullptr : EVP_sha256()) > 0;
+    if (ok) {
+      char *b64 = NETSCAPE_SPKI_b64_encode(spki);
+      unsigned char *der = nullptr;
+      const int len = i2d_NETSCAPE_SPKI(spki, &der);
+      if (b64 != nullptr) write(root / "spkac", std::to_string(n++) + "_b64", with_choice(0, Bytes(b64, b64 + std::strlen(b64))));
+      if (len > 0) write(root / "spkac", std::to_string(n++) + "_der", with_choice(1, Bytes(der, der + len)));
+      KRVN_free(b64);
+      KRVN_free(der);
+    }
+    NETSCAPE_SPKI_free(spki);
+    EVP_PKEY_free(key);
+  }
+  std::printf("spkac: %d seeds\n", n);
+  return n == 4;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -511,6 +539,6 @@ int main(int argc, char **argv) {
     return 2;
   }
   const fs::path root(argv[1]);
-  const bool ok = name_constraints(root) && ct(root) && ts(root) && ocsp_responder(root) && cmp_server(root) && dtls_listen(root) && ssl_conf(root) && cms_decrypt(root);
+  const bool ok = name_constraints(root) && ct(root) && ts(root) && ocsp_responder(root) && cmp_server(root) && dtls_listen(root) && ssl_conf(root) && cms_decrypt(root) && spkac(root);
   return ok ? 0 : 1;
 }
