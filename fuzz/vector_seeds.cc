@@ -50,12 +50,13 @@ void write(const fs::path &folder, const std::string &name, const Bytes &bytes) 
       .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-void add_part(Bytes &out, const Bytes &part, bool last) {
-  if (!last) {
-    out.push_back(static_cast<uint8_t>(part.size() >> 8));
-    out.push_back(static_cast<uint8_t>(part.size()));
-  }
-  out.insert(out.end(), part.begin(), part.end());
+// One part as qfuzz::Reader reads it: a 16-bit big-endian length and the
+// bytes (a longer part is cut to what the length can say).
+void add_part(Bytes &out, const Bytes &part) {
+  const size_t n = part.size() < 0xffff ? part.size() : 0xffff;
+  out.push_back(static_cast<uint8_t>(n >> 8));
+  out.push_back(static_cast<uint8_t>(n));
+  out.insert(out.end(), part.begin(), part.begin() + static_cast<long>(n));
 }
 
 // The blocks of a vector file: "Key = value" lines, a blank line between.
@@ -164,8 +165,8 @@ bool name_constraints(const fs::path &root) {
       return false;
     }
     Bytes input;
-    add_part(input, nc, false);
-    add_part(input, leaf, true);
+    add_part(input, nc);
+    add_part(input, leaf);
     char name[32];
     std::snprintf(name, sizeof name, "ncons_%03d", n++);
     write(root / "name_constraints", name, input);
@@ -374,13 +375,13 @@ bool dtls_listen(const fs::path &root) {
     const uint8_t choice = b.get("Method") == "1.2" ? 1 : 0;
     const Bytes datagram = unhex(b.get("Datagram"));
     Bytes input{choice};
-    add_part(input, datagram, true);
+    add_part(input, datagram);
     write(root / "dtls_listen", "datagram_" + std::to_string(n++), input);
     if (first.empty()) first = datagram;
     if (b.get("Result") != "1") continue;
     Bytes two{choice};
-    add_part(two, first, false);
-    add_part(two, datagram, true);
+    add_part(two, first);
+    add_part(two, datagram);
     write(root / "dtls_listen", "answered_then_" + std::to_string(n++), two);
   }
   std::printf("dtls_listen: %d seeds\n", n);
@@ -403,8 +404,8 @@ bool ssl_conf(const fs::path &root) {
     Bytes input{choice};
     const std::string name = b.get("Name"), value = b.get("Value");
     const bool has_value = std::any_of(b.fields.begin(), b.fields.end(), [](const auto &f) { return f.first == "Value"; });
-    add_part(input, Bytes(name.begin(), name.end()), !has_value);
-    if (has_value) add_part(input, Bytes(value.begin(), value.end()), true);
+    add_part(input, Bytes(name.begin(), name.end()));
+    if (has_value) add_part(input, Bytes(value.begin(), value.end()));
     write(root / "ssl_conf", "command_" + std::to_string(n++), input);
   }
   std::printf("ssl_conf: %d seeds\n", n);
