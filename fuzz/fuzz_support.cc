@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/crypto_str.h"
@@ -27,19 +25,14 @@ BIO *mem_in(const uint8_t *data, size_t size) {
 
 BIO *sink() { return BIO_new(BIO_s_null()); }
 
-const char *as_file(const uint8_t *data, size_t size) {
-  static const std::string path = [] {
-    const char *dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/quorix_fuzz_" +
-           std::to_string(static_cast<long>(getpid()));
-  }();
-  FILE *f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return nullptr;
-  const bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok ? path.c_str() : nullptr;
+namespace {
+
+std::string &file_path() {
+  static std::string path;
+  return path;
 }
 
-namespace {
+void remove_file() { std::remove(file_path().c_str()); }
 
 template <typename T, typename Read>
 T *read_vector(const char *path, Read read) {
@@ -95,6 +88,25 @@ bool pbkdf2_ok(const X509_ALGOR *kdf) {
 }
 
 }  // namespace
+
+const char *as_file(const uint8_t *data, size_t size) {
+  // Made once with a name no other process has, so parallel runs do not
+  // share it, and removed when the program ends.
+  std::string &path = file_path();
+  if (path.empty()) {
+    const char *dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/quorix_fuzz_XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0) return nullptr;
+    std::fclose(fdopen(fd, "wb"));
+    path = name;
+    std::atexit(remove_file);
+  }
+  FILE *f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return nullptr;
+  const bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok ? path.c_str() : nullptr;
+}
 
 X509 *vector_cert(const char *path) { return read_vector<X509>(path, PEM_read_bio_X509); }
 EVP_PKEY *vector_der_key(const char *path) {
