@@ -31,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const unsigned char *p = data + 1;
     spki = d2i_NETSCAPE_SPKI(nullptr, &p, static_cast<long>(size - 1));
   } else {
-    spki = NETSCAPE_SPKI_b64_decode(reinterpret_cast<const char *>(data + 1), static_cast<int>(size - 1));
+    // A length of 0 has the reader take the text's own length, so the text
+    // is given with its terminator.
+    const std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
+    spki = NETSCAPE_SPKI_b64_decode(text.c_str(), static_cast<int>(text.size()));
   }
   if (spki != nullptr) {
     BIO *out = qfuzz::sink();
