@@ -9,6 +9,7 @@
 
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
+#include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
 #include "include/korvane/init.h"
 #include "include/korvane/objects.h"
@@ -25,6 +26,13 @@ BIO *mem_in(const uint8_t *data, size_t size) {
 BIO *sink() { return BIO_new(BIO_s_null()); }
 
 namespace {
+
+std::string &file_path() {
+  static std::string path;
+  return path;
+}
+
+void remove_file() { std::remove(file_path().c_str()); }
 
 template <typename T, typename Read>
 T *read_vector(const char *path, Read read) {
@@ -81,7 +89,68 @@ bool pbkdf2_ok(const X509_ALGOR *kdf) {
 
 }  // namespace
 
+const char *as_file(const uint8_t *data, size_t size) {
+  // Made once with a name no other process has, so parallel runs do not
+  // share it, and removed when the program ends.
+  std::string &path = file_path();
+  if (path.empty()) {
+    const char *dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/quorix_fuzz_XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0) return nullptr;
+    std::fclose(fdopen(fd, "wb"));
+    path = name;
+    std::atexit(remove_file);
+  }
+  FILE *f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return nullptr;
+  const bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok ? path.c_str() : nullptr;
+}
+
 X509 *vector_cert(const char *path) { return read_vector<X509>(path, PEM_read_bio_X509); }
+EVP_PKEY *vector_der_key(const char *path) {
+  return read_vector<EVP_PKEY>(path, [](BIO *in, EVP_PKEY **, pem_password_cb *, void *) -> EVP_PKEY * {
+    unsigned char buf[8192];
+    const int n = BIO_read(in, buf, sizeof buf);
+    const unsigned char *p = buf;
+    return n > 0 ? d2i_AutoPrivateKey(nullptr, &p, n) : nullptr;
+  });
+}
+
+X509 *vector_der_cert(const char *path) {
+  return read_vector<X509>(path, [](BIO *in, X509 **, pem_password_cb *, void *) { return d2i_X509_bio(in, nullptr); });
+}
+
+X509 *vector_hex_cert(const char *path, const char *key) {
+  KORVANE_init_crypto(0, nullptr);
+  const std::string full = std::string(QUORIX_VECTORS_DIR) + "/" + path;
+  const std::string prefix = std::string(key) + " = ";
+  X509 *out = nullptr;
+  if (FILE *f = std::fopen(full.c_str(), "r"); f != nullptr) {
+    std::string line;
+    for (int c; (c = std::fgetc(f)) != EOF && out == nullptr;) {
+      if (c != '\n') {
+        line += static_cast<char>(c);
+        continue;
+      }
+      if (line.compare(0, prefix.size(), prefix) == 0) {
+        long len = 0;
+        unsigned char *der = KORVANE_hexstr2buf(line.c_str() + prefix.size(), &len);
+        const unsigned char *p = der;
+        out = der != nullptr ? d2i_X509(nullptr, &p, len) : nullptr;
+        KRVN_free(der);
+      }
+      line.clear();
+    }
+    std::fclose(f);
+  }
+  if (out == nullptr) {
+    std::fprintf(stderr, "fuzz fixture missing or unreadable: %s (%s)\n", full.c_str(), key);
+    std::abort();
+  }
+  return out;
+}
 X509_CRL *vector_crl(const char *path) { return read_vector<X509_CRL>(path, PEM_read_bio_X509_CRL); }
 EVP_PKEY *vector_key(const char *path) { return read_vector<EVP_PKEY>(path, PEM_read_bio_PrivateKey); }
 

@@ -19,10 +19,21 @@ BIO *mem_in(const uint8_t *data, size_t size);
 // A stream that swallows what the printers write.
 BIO *sink();
 
+// The bytes as the contents of a file of this process's own (under the
+// temporary folder), for readers that take only a file name; the same
+// name each call. Null when the file cannot be written.
+const char *as_file(const uint8_t *data, size_t size);
+
 // A PEM file under tests/vectors (e.g. "x509_vfy_crl/root.pem"); a missing
 // or unreadable file stops the program, since every input would then test
 // less than it claims to.
 X509 *vector_cert(const char *path);
+// A certificate in DER under tests/vectors, and one given in hex as the
+// value of the first line "key = ..." of a vector file.
+X509 *vector_der_cert(const char *path);
+X509 *vector_hex_cert(const char *path, const char *key);
+// A private key in DER (PKCS#8 or the key type's own form).
+EVP_PKEY *vector_der_key(const char *path);
 X509_CRL *vector_crl(const char *path);
 EVP_PKEY *vector_key(const char *path);
 

@@ -1,7 +1,10 @@
 // Fuzz target of name constraints: the input's first part is a CA's
 // nameConstraints value, the rest a leaf certificate, and the leaf's
 // names (subject, alternative names, the common name as a host) are
-// matched against the constraints; the constraints are printed too.
+// matched against the constraints; the constraints are printed too. The
+// check fills the leaf's extension cache itself, so its alternative names
+// reach the matchers of every kind. Seeded with the cases of
+// tests/vectors/x509v3_purp/ncons.txt (fuzz/vector_seeds.cc).
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"

@@ -30,13 +30,31 @@ bool key_strong_enough(const EVP_PKEY *pkey, int level) {
   return pkey != nullptr && EVP_PKEY_get_security_bits(pkey) >= krvn_x509_level_min_bits(level);
 }
 
+// Keys missing their domain parameters take them from the nearest
+// certificate above that has them. A key that does not decode, or
+// parameters no certificate of the chain carries, is the chain's fault,
+// not the verifier's: a refusal as for a key no method reads (reported
+// at the first certificate without a key, else the target), which the
+// callback may accept, never the -1 of an internal error.
+int inherit_key_parameters(X509_STORE_CTX *ctx) {
+  if (X509_get_pubkey_parameters(nullptr, ctx->chain) != 0) return 1;
+  const int n = sk_X509_num(ctx->chain);
+  int depth = 0;
+  for (int i = 0; i < n; i++)
+    if (X509_get0_public_key(sk_X509_value(ctx->chain, i)) == nullptr) {
+      depth = i;
+      break;
+    }
+  return krvn_x509_report_cert_error(ctx, sk_X509_value(ctx->chain, depth), depth, X509_V_ERR_UNSPECIFIED);
+}
+
 int verify_chain(X509_STORE_CTX *ctx) {
   int ok = krvn_x509_build_chain(ctx);
   if (ok <= 0) return ok;
   if (krvn_x509_check_chain_extensions(ctx) == 0) return 0;
   if (ctx->param->auth_level > 0 && krvn_x509_check_chain_key_levels(ctx) == 0) return 0;
   if (krvn_x509_check_peer_identity(ctx) == 0) return 0;
-  if (X509_get_pubkey_parameters(nullptr, ctx->chain) == 0) return -1;
+  if (inherit_key_parameters(ctx) == 0) return 0;
   ok = ctx->check_revocation != nullptr ? krvn_call(ctx->check_revocation, ctx) : krvn_x509_check_chain_revocation(ctx);
   if (ok <= 0) return ok;
   const int suiteb = X509_chain_check_suiteb(&ctx->error_depth, nullptr, ctx->chain, ctx->param->flags);
@@ -69,7 +87,7 @@ int dane_verify(X509_STORE_CTX *ctx) {
   krvn_x509_dane_reset(dane);
   const int matched = krvn_x509_dane_match_cert(ctx, ctx->cert, 0);
   if (matched == 0 && ((dane->umask & kDaneMaskTa) != 0 || dane->mdpth >= 0)) return verify_chain(ctx);
-  if (X509_get_pubkey_parameters(nullptr, ctx->chain) == 0) return -1;
+  if (inherit_key_parameters(ctx) == 0) return 0;
   if (matched < 0) {
     ctx->error_depth = 0;
     ctx->current_cert = ctx->cert;

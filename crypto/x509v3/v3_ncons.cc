@@ -12,6 +12,7 @@
 #include "include/internal/punycode.h"
 #include "include/internal/x509_cert.h"
 #include "include/internal/x509_name.h"
+#include "include/internal/x509_purpose.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/bio.h"
@@ -28,6 +29,7 @@ constexpr int kNidCommonName = 13;
 constexpr int kNidEmailAddress = 48;
 constexpr int kNidNameConstraints = 666;
 constexpr int kNidSmtpUtf8Mailbox = 1208;
+constexpr int kNidSubjectAltName = 85;
 constexpr int kNidDelegatedNameConstraints = 1298;
 constexpr int kNidHolderNameConstraints = 1313;
 // Names times constraints above this are refused before any matching, so
@@ -283,6 +285,11 @@ int uri_host(const ASN1_IA5STRING *uri, const unsigned char **host, size_t *hlen
     return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
   const unsigned char *authority = colon + 3;
   const unsigned char *authority_end = find_any(authority, u + ulen, "/?#");
+  // RFC 3986 has no backslash in an authority, and browsers end the
+  // authority at one: "https://attacker.test\@example.com/" reaches
+  // attacker.test, not the host after the "@", so no host is vouched for.
+  if (std::memchr(authority, '\\', static_cast<size_t>(authority_end - authority)) != nullptr)
+    return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
   const unsigned char *at = find_last(authority, static_cast<size_t>(authority_end - authority), '@');
   const unsigned char *h = at != nullptr ? at + 1 : authority;
   // An IPv6 literal keeps its colons: the port can only follow its "]".
@@ -470,11 +477,25 @@ int check_common_name(unsigned char *utf8, int len, const NAME_CONSTRAINTS *nc) 
   return nc_match(&gen, nc);
 }
 
+// The check reads the alternative names from the extension cache, so it
+// fills the cache itself: on a freshly read certificate the names would
+// otherwise be missing and every constraint on them pass. 0 when the
+// names can be read; a certificate whose alternative names do not decode
+// has no names to vouch for.
+int cached_names(X509 *x) {
+  if (krvn_x509v3_cache_extensions(x) == 1) return X509_V_OK;
+  if ((x->ex_flags & EXFLAG_SET) == 0) return X509_V_ERR_UNSPECIFIED;
+  if (x->altname == nullptr && X509_find_ext_by_nid(x, kNidSubjectAltName, -1) >= 0)
+    return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
+  return X509_V_OK;
+}
+
 }  // namespace
 
 extern "C" {
 
 int NAME_CONSTRAINTS_check(X509 *x, NAME_CONSTRAINTS *nc) {
+  if (const int r = cached_names(x); r != X509_V_OK) return r;
   X509_NAME *subject = X509_get0_subject_name(x);
   const int64_t names = static_cast<int64_t>(count_or_zero(X509_NAME_count_entries(subject))) +
                         count_or_zero(sk_GENERAL_NAME_num(x->altname));
@@ -502,6 +523,7 @@ int NAME_CONSTRAINTS_check(X509 *x, NAME_CONSTRAINTS *nc) {
 }
 
 int NAME_CONSTRAINTS_check_CN(X509 *x, NAME_CONSTRAINTS *nc) {
+  if (const int r = cached_names(x); r != X509_V_OK) return r;
   const X509_NAME *subject = X509_get0_subject_name(x);
   for (int i = -1; (i = X509_NAME_find_entry_by_nid(subject, kNidCommonName, i)) >= 0;) {
     unsigned char *utf8 = nullptr;

@@ -87,18 +87,22 @@ INC = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 
 # The x86-64 host's own code stays in its x86_64/ folders: outside them no
-# x86 built-in of the compiler and no asm statement whose template is x86
-# assembly (an x86-only mnemonic or an AT&T register name), the template
-# read through a macro of the same file where it names one. Empty templates
-# (optimisation barriers) and other processors' assembly pass.
+# x86 built-in of the compiler, and no asm statement but an empty template
+# (an optimisation barrier) or one of the PowerPC templates listed here, the
+# template read through a macro of the same file where it names one. A list
+# of what may stand there, not of x86 mnemonics: such a list always misses
+# one (addq, bsrq, "lock; xaddq").
 X86_BUILTIN = re.compile(r"\b__builtin_ia32_\w+")
 ASM_START = re.compile(r"\b(?:__asm__|__asm|asm)\s*(?:__volatile__|volatile)?\s*(?:goto\s*)?\(")
 STRING = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
-X86_REGISTER = re.compile(r"%%?(?:[re]?[abcd]x|[re]?[sd]i|[re]?[sb]p|r(?:8|9|1[0-5])[dwb]?|[xyz]mm\d+)\b")
-X86_MNEMONICS = set("""mov movb movw movl movq movabs movzx movsx movzbl movzwl lea leal leaq adc adcb adcl adcq adcx adox
-sbb sbbl sbbq mul mulq mulx imul imulq div divq idiv dec decl decq inc incl incq clc stc cmc setc setnc setb
-push pushq pop popq jmp jnz jz jc jnc jne je ja jb jae jbe cmovc cmovnc cmovz cmovnz cpuid xgetbv rdtsc rdrand
-rdseed stmxcsr ldmxcsr fnstcw fldcw fnstenv fldenv fnclex xchg bswap shld shrd lfence mfence sfence pause""".split())
+POWERPC_TEMPLATES = {
+    "mffs %0",  # the FPU's rounding mode, saved (poly1305)
+    "mtfsfi 7, 1",  # and set toward zero
+    "mtfsf 0xff, %0",  # and put back
+    "mfvrsave %0",  # the vector registers in use, saved (chacha)
+    "mtvrsave %0",  # and set
+    ".long 0x10000484",  # vor v0,v0,v0: the vector unit's probe (tests)
+}
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
 
 
@@ -131,16 +135,6 @@ def asm_template(text, start):
     return "\n".join(parts)
 
 
-def is_x86_assembly(template):
-    if X86_REGISTER.search(template):
-        return True
-    for line in re.split(r"\\n|\\t|;|\n", template):
-        words = line.split()
-        if words and words[0].rstrip(":") not in ("", "1", "2") and words[0].lower() in X86_MNEMONICS:
-            return True
-    return False
-
-
 def x86_outside_wing(path, text):
     """What of the x86-64 host's own code a file outside x86_64/ holds."""
     if "x86_64" in path.relative_to(ROOT).parts[:-1]:
@@ -148,8 +142,11 @@ def x86_outside_wing(path, text):
     code = COMMENT.sub(" ", text)
     rel = path.relative_to(ROOT)
     found = [f"{rel}: {m.group(0)} outside an x86_64/ folder" for m in X86_BUILTIN.finditer(code)]
-    if any(is_x86_assembly(asm_template(code, m.end())) for m in ASM_START.finditer(code)):
-        found.append(f"{rel}: x86 assembly outside an x86_64/ folder")
+    for m in ASM_START.finditer(code):
+        template = asm_template(code, m.end())
+        if template and template not in POWERPC_TEMPLATES:
+            found.append(f"{rel}: assembly outside an x86_64/ folder and not a listed PowerPC template: "
+                         f"\"{template.splitlines()[0]}\"")
     return found
 
 

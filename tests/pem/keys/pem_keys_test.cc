@@ -21,6 +21,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/pem.h"
+#include "tests/pem/keys/counting_kdf.h"
 #include "tests/pem/pem_support.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
@@ -346,7 +347,9 @@ TEST_F(PemKeys, AnEncryptedKeyAsksOnce) {
 }
 
 // A wrong passphrase is tried once: the key methods do not decrypt again
-// what the decoders refused, so no refusal is queued twice.
+// what the decoders refused, so no refusal is queued twice, and PKCS#8's
+// key is derived once, which a second decryption that queues nothing
+// would still change.
 TEST_F(PemKeys, AWrongPassphraseDecryptsOnce) {
   Pkey key = read_private(key_file("p256.pem"));
   ASSERT_NE(key, nullptr);
@@ -361,6 +364,17 @@ TEST_F(PemKeys, AWrongPassphraseDecryptsOnce) {
             << ERR_reason_error_string(errs[i].code) << " at " << errs[i].file << ":" << errs[i].line
             << " queued twice";
   }
+  const std::string pem = encrypted_pkcs8(key.get());
+  kdfcount::Counting counting;
+  ASSERT_TRUE(counting.ok());
+  Answer right{static_cast<int>(strlen(kPass)), kPass};
+  EXPECT_NE(read_private(pem, &right), nullptr);
+  EXPECT_EQ(kdfcount::derivations, 1) << "the right passphrase";
+  kdfcount::derivations = 0;
+  Answer wrong{5, "wrong"};
+  EXPECT_EQ(read_private(pem, &wrong), nullptr);
+  ERR_clear_error();
+  EXPECT_EQ(kdfcount::derivations, 1) << "a wrong passphrase";
 }
 
 TEST_F(PemKeys, EncryptedPkcs8DerReadsBack) {

@@ -5,11 +5,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "include/internal/x509_cert.h"
 #include "include/internal/x509_purpose.h"
 #include "include/korvane/asn1.h"
+#include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
+#include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509v3.h"
@@ -46,6 +49,38 @@ Nc constraints(const std::string &permitted, const std::string &excluded) {
   return Nc(static_cast<NAME_CONSTRAINTS *>(v2i_NAME_CONSTRAINTS(nullptr, nullptr, list.get())));
 }
 
+// A certificate whose alternative names are the DER of GeneralNames, for
+// names the configuration text cannot write (UTF-8 mailboxes).
+qtest::Cert cert_with_san_der(const std::string &hex) {
+  const std::vector<unsigned char> der = qtest::unhex(hex);
+  qtest::Cert x(X509_new());
+  ASN1_OCTET_STRING *value = ASN1_OCTET_STRING_new();
+  X509_EXTENSION *ext = nullptr;
+  if (value != nullptr && ASN1_OCTET_STRING_set(value, der.data(), static_cast<int>(der.size())) == 1)
+    ext = X509_EXTENSION_create_by_NID(nullptr, 85, 0, value);
+  ASN1_OCTET_STRING_free(value);
+  const bool ok = ext != nullptr && X509_add_ext(x.get(), ext, -1) == 1;
+  X509_EXTENSION_free(ext);
+  return ok ? std::move(x) : qtest::Cert();
+}
+
+// The certificate signed, written and read again: its extension cache not
+// filled.
+qtest::Cert freshly_read(X509 *x) {
+  static EVP_PKEY *const key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+  if (key == nullptr || ASN1_TIME_set(X509_getm_notBefore(x), 0) == nullptr ||
+      ASN1_TIME_set(X509_getm_notAfter(x), 0) == nullptr || X509_set_public_key(x, key) != 1 ||
+      X509_sign(x, key, nullptr) <= 0)
+    return qtest::Cert();
+  unsigned char *der = nullptr;
+  const int len = i2d_X509(x, &der);
+  if (len <= 0) return qtest::Cert();
+  const unsigned char *p = der;
+  qtest::Cert copy(d2i_X509(nullptr, &p, len));
+  KRVN_free(der);
+  return copy;
+}
+
 int check(X509 *x, NAME_CONSTRAINTS *nc) {
   if (krvn_x509v3_cache_extensions(x) != 1) return -100;
   return NAME_CONSTRAINTS_check(x, nc);
@@ -54,11 +89,16 @@ int check(X509 *x, NAME_CONSTRAINTS *nc) {
 TEST(NameConstraints, VectorCases) {
   for (const auto &c : qtest::read_kat(kDir + "ncons.txt")) {
     SCOPED_TRACE(c.where());
-    qtest::Cert x = qtest::cert_with_names(c["Names"]);
+    qtest::Cert x = c.has("NamesDer") ? cert_with_san_der(c["NamesDer"]) : qtest::cert_with_names(c["Names"]);
     ASSERT_TRUE(x);
+    qtest::Cert fresh = freshly_read(x.get());
+    ASSERT_TRUE(fresh);
     Nc nc = constraints(c.has("Permitted") ? c["Permitted"] : "", c.has("Excluded") ? c["Excluded"] : "");
     ASSERT_TRUE(nc);
     EXPECT_EQ(check(x.get(), nc.get()), std::stoi(c["Result"]));
+    // A caller that reads a certificate and checks it at once, cache or no
+    // cache, gets the same answer.
+    EXPECT_EQ(NAME_CONSTRAINTS_check(fresh.get(), nc.get()), std::stoi(c["Result"]));
   }
 }
 

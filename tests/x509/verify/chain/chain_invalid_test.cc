@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "include/korvane/err.h"
 #include "include/korvane/x509v3.h"
 #include "tests/x509/verify/chain/chain_forge.h"
 
@@ -128,6 +130,38 @@ TEST(VerifyChainInvalid, RefusedWithCodeAndDepth) {
     EXPECT_EQ(got.error, c.want.error);
     EXPECT_EQ(got.depth, c.want.depth);
   }
+}
+
+std::vector<std::pair<int, int>> &seen_faults() {
+  static std::vector<std::pair<int, int>> v;
+  return v;
+}
+
+int let_every_fault_pass(int ok, X509_STORE_CTX *ctx) {
+  if (ok == 0) seen_faults().emplace_back(X509_STORE_CTX_error_code(ctx), X509_STORE_CTX_get_error_depth(ctx));
+  return 1;
+}
+
+// With a callback that lets every fault pass, a key no method reads still
+// ends in a verdict: the chain has no key to take domain parameters from,
+// which is reported for the target as well, not the -1 of an internal
+// error.
+TEST(VerifyChainInvalid, AKeyNoMethodReadsIsNoInternalErrorWhenFaultsPass) {
+  qtest::CertPtr leaf = make("rsa_leaf", "rsa_int", false, Fault::kUnknownKeyType);
+  qtest::CertPtr intermediate = make("rsa_int", "rsa_root", true, Fault::kNone);
+  ASSERT_TRUE(leaf && intermediate);
+  qtest::ChainSetup s("rsa_root", "");
+  sk_X509_push(s.untrusted.get(), intermediate.get());
+  X509_add_ref(intermediate.get());
+  ASSERT_EQ(X509_STORE_CTX_init(s.ctx.get(), s.store.get(), leaf.get(), s.untrusted.get()), 1);
+  s.at(kCheckTime);
+  X509_STORE_CTX_set_verify_callback(s.ctx.get(), let_every_fault_pass);
+  seen_faults().clear();
+  EXPECT_EQ(X509_verify_cert(s.ctx.get()), 1);
+  const auto unspecified_at_target = std::count(seen_faults().begin(), seen_faults().end(),
+                                                std::pair<int, int>(X509_V_ERR_UNSPECIFIED, 0));
+  EXPECT_EQ(unspecified_at_target, 2) << "the key check and the parameters";
+  ERR_clear_error();
 }
 
 // Decoding keeps a certificate of version 5 (printers and stored files
