@@ -33,10 +33,10 @@ bool is_connection_level(const QUIC_RECV_FC *fc) { return fc->parent == nullptr 
 // The window doubles when, at the rate the epoch's retirements show, a
 // whole window would be drained in less than four round trips. A rate too
 // slow for its window time to fit in 64 bits is no fast consumer.
-bool drains_fast(const QUIC_RECV_FC *fc, KRVN_TIME now, KRVN_TIME rtt) {
+bool drains_fast(const QUIC_RECV_FC *fc, KRVN_TIME rtt) {
   const uint64_t b = fc->retired - fc->epoch_retired;
   if (b == 0) return false;
-  const KRVN_TIME dt = krvn_time_subtract(now, fc->epoch_start);
+  const KRVN_TIME dt = krvn_time_subtract(fc->now(fc->now_arg), fc->epoch_start);
   int overflow = 0;
   const uint64_t t = krvn_quic_fc_muldiv(dt, fc->window, b, &overflow);
   if (overflow) return false;
@@ -53,7 +53,7 @@ void retire_one(QUIC_RECV_FC *fc, uint64_t n, KRVN_TIME rtt, uint64_t min_window
 
   if (fc->limit - fc->retired > three_quarters(fc->window)) return;
 
-  if (drains_fast(fc, fc->now(fc->now_arg), rtt)) fc->window = fc->window > UINT64_MAX / 2 ? UINT64_MAX : fc->window * 2;
+  if (drains_fast(fc, rtt)) fc->window = fc->window > UINT64_MAX / 2 ? UINT64_MAX : fc->window * 2;
   if (fc->window < min_window) fc->window = min_window;
   if (fc->window > fc->max_window) fc->window = fc->max_window;
 
