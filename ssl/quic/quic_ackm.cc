@@ -260,14 +260,19 @@ void leave_flight(KRVN_ACKM *ackm, const KRVN_ACKM_TX_PKT *pkt) {
   if (pkt->is_ack_eliciting) ackm->ack_eliciting_bytes_in_flight[pkt->pkt_space] -= pkt->num_bytes;
 }
 
-// A pseudo loss sends the contents again without a congestion signal.
+// A pseudo loss sends the contents again without a congestion signal; its
+// bytes still leave the controller's flight, or they would stay counted
+// there for good.
 void ackm_on_pkts_lost(KRVN_ACKM *ackm, KRVN_ACKM_TX_PKT *lost, bool pseudo) {
   for (KRVN_ACKM_TX_PKT *pkt = lost, *next; pkt != nullptr; pkt = next) {
     next = pkt->anext_lost;
     leave_flight(ackm, pkt);
-    if (pkt->is_inflight && !pseudo) {
+    if (pkt->is_inflight) {
       const KRVN_CC_LOSS_INFO info{pkt->time, pkt->num_bytes};
-      ackm->cc_method->on_data_lost(ackm->cc_data, &info);
+      if (pseudo)
+        ackm->cc_method->on_data_invalidated(ackm->cc_data, pkt->num_bytes);
+      else
+        ackm->cc_method->on_data_lost(ackm->cc_data, &info);
     }
     pkt->on_lost(pkt->cb_arg);
   }

@@ -1,7 +1,7 @@
 // Random traffic: packets of every space registered, random ACK frames,
 // timeouts, pseudo losses and discarded spaces. Every record must end
 // acknowledged, lost or discarded exactly once, and the bytes in flight
-// must come back to what nothing accounts for.
+// must come back to 0.
 #include <random>
 
 #include "tests/ssl/quic/ackm/ackm_fixture.h"
@@ -20,7 +20,6 @@ TEST_F(AckmTest, EveryPacketEndsExactlyOnce) {
     SetUp();
     uint64_t next_pn[QUIC_PN_SPACE_NUM] = {0, 0, 0};
     bool discarded[QUIC_PN_SPACE_NUM] = {false, false, false};
-    uint64_t pseudo_bytes = 0;
     for (int step = 0; step < 400; ++step) {
       t_ += rng() % (20 * kMs);
       const int space = static_cast<int>(rng() % QUIC_PN_SPACE_NUM);
@@ -51,12 +50,7 @@ TEST_F(AckmTest, EveryPacketEndsExactlyOnce) {
       } else if (op < 93) {
         ASSERT_EQ(krvn_ackm_on_timeout(ackm_), 1);
       } else if (op < 97) {
-        const uint64_t pn = next_pn[space] - rng() % 4;
-        for (const Sent &s : sent_)
-          if (s.pkt.pkt_space == static_cast<unsigned>(space) && s.pkt.pkt_num == pn && s.ends() == 0 &&
-              s.pkt.is_inflight)
-            pseudo_bytes += s.pkt.num_bytes;
-        krvn_ackm_mark_packet_pseudo_lost(ackm_, space, pn);
+        krvn_ackm_mark_packet_pseudo_lost(ackm_, space, next_pn[space] - rng() % 4);
       } else if (space != QUIC_PN_SPACE_APP) {
         EXPECT_EQ(krvn_ackm_on_pkt_space_discarded(ackm_, space), discarded[space] ? 0 : 1);
         discarded[space] = true;
@@ -75,8 +69,7 @@ TEST_F(AckmTest, EveryPacketEndsExactlyOnce) {
       EXPECT_EQ(s.pkt.anext, nullptr);
       EXPECT_EQ(s.pkt.aprev, nullptr);
     }
-    // A pseudo loss tells the controller nothing, so only those bytes stay.
-    EXPECT_EQ(cc_.in_flight, pseudo_bytes);
+    EXPECT_EQ(cc_.in_flight, 0u);
     EXPECT_EQ(krvn_ackm_get_loss_detection_deadline(ackm_), 0u) << "nothing left to time";
   }
   // The run reached every ending often.

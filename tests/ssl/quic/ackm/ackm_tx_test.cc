@@ -230,6 +230,8 @@ TEST_F(AckmTest, APseudoLossSendsAgainWithoutACongestionSignal) {
   EXPECT_EQ(log_, (Log{"lost 0"}));
   EXPECT_EQ(cc_.lost, 0u);
   EXPECT_EQ(cc_.lost_finished, 1);
+  EXPECT_EQ(cc_.invalidated, 1200u) << "its bytes leave the controller's flight";
+  EXPECT_EQ(cc_.in_flight, 0u);
   EXPECT_EQ(krvn_ackm_mark_packet_pseudo_lost(ackm_, QUIC_PN_SPACE_INITIAL, 0), 0);
   // The record is free to be registered again under a new number.
   sent_[0].pkt.pkt_num = 1;
