@@ -159,6 +159,40 @@ TEST_F(AckmTest, TheProbeTimeoutBacksOffUpToTwoToTheSixteen) {
   EXPECT_EQ(krvn_ackm_get_pto_duration(ackm_), base) << "an infinite max_ack_delay is left out";
 }
 
+TEST_F(AckmTest, BackedOffTimesSaturate) {
+  // A duration of 2^47 ns stays finite however many timeouts (the backoff
+  // stops at 2^16), one of 2^48 does not; nor does a max_ack_delay of 2^48
+  // backed off 2^16 times on top of a small duration.
+  struct Row {
+    KRVN_TIME smoothed, max_ack_delay;
+    int timeouts;
+    KRVN_TIME want;  // 0: finite and below all ones
+  } rows[] = {
+      {UINT64_C(1) << 47, 0, 20, 0},
+      {UINT64_C(1) << 48, 0, 16, UINT64_MAX},
+      {100 * kMs, UINT64_C(1) << 47, 15, 0},
+      {100 * kMs, UINT64_C(1) << 48, 16, UINT64_MAX},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(testing::Message() << r.smoothed << " " << r.max_ack_delay << " " << r.timeouts);
+    TearDown();
+    SetUp();
+    statm_.smoothed_rtt = r.smoothed;
+    statm_.rtt_variance = 0;
+    krvn_ackm_set_rx_max_ack_delay(ackm_, r.max_ack_delay);
+    krvn_ackm_on_handshake_confirmed(ackm_);
+    ASSERT_EQ(send(0), 1);
+    for (int i = 0; i < r.timeouts; ++i) krvn_ackm_on_timeout(ackm_);
+    const KRVN_TIME d = krvn_ackm_get_loss_detection_deadline(ackm_);
+    if (r.want == 0) {
+      EXPECT_LT(d, UINT64_MAX);
+      EXPECT_GT(d, t_);
+    } else {
+      EXPECT_EQ(d, r.want);
+    }
+  }
+}
+
 TEST_F(AckmTest, TheApplicationSpaceIsNotProbedBeforeTheHandshakeIsConfirmed) {
   statm_.smoothed_rtt = 100 * kMs;
   statm_.rtt_variance = 0;

@@ -271,6 +271,21 @@ TEST(WindowTuning, AStandaloneControllerSlidesAFixedWindow) {
   EXPECT_EQ(krvn_quic_recv_fc_get_limit(&fc), 200u);
 }
 
+TEST(FlowArithmetic, ThreeQuartersOfAWindowNearTwoToTheSixtyFour) {
+  // floor(3 x (2^64 - 1) / 4) = 0xbfff...ff: an update is due once 2^62 of
+  // the window are retired, not one byte sooner. The update shows as the
+  // window cut to its maximum.
+  TestClock clock;
+  QUIC_RECV_FC conn, fc;
+  krvn_quic_recv_fc_init(&conn, nullptr, UINT64_MAX, UINT64_MAX, TestClock::now, &clock);
+  krvn_quic_recv_fc_init(&fc, &conn, UINT64_MAX, 1000, TestClock::now, &clock);
+  krvn_quic_recv_fc_on_data(&fc, UINT64_C(1) << 62, 0);
+  ASSERT_EQ(krvn_quic_recv_fc_on_retire(&fc, (UINT64_C(1) << 62) - 1, kMs), 1);
+  EXPECT_EQ(fc.window, UINT64_MAX);
+  ASSERT_EQ(krvn_quic_recv_fc_on_retire(&fc, 1, kMs), 1);
+  EXPECT_EQ(fc.window, 1000u);
+}
+
 TEST(FlowArithmetic, MulDivIsExactWithoutAWiderType) {
   constexpr uint64_t kMax = UINT64_MAX;
   struct Row {
