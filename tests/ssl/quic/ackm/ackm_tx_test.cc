@@ -1,6 +1,8 @@
 // The sent side: registration, acknowledgement, losses by packet and time
 // threshold, the probe timeout and its backoff, and discarded spaces.
 #include "tests/ssl/quic/ackm/ackm_fixture.h"
+#include "tests/support/failing_alloc.h"
+#include "tests/support/fresh_opener.h"
 
 namespace ackm_test {
 namespace {
@@ -289,6 +291,53 @@ TEST_F(AckmTest, AnAcknowledgedAckLetsTheReceiveHistoryForget) {
   EXPECT_EQ(f->ack_ranges[0].start, 5u);
   EXPECT_EQ(krvn_ackm_is_rx_pn_processable(ackm_, 1, QUIC_PN_SPACE_APP), 0) << "below the watermark";
   EXPECT_EQ(krvn_ackm_is_rx_pn_processable(ackm_, 3, QUIC_PN_SPACE_APP), 1);
+}
+
+}  // namespace
+}  // namespace ackm_test
+
+namespace ackm_test {
+namespace {
+
+// The map's allocations fail: the manager is not made (and what it made is
+// freed), or a packet is refused without being linked.
+TEST(AckmMemory, NoRecordIsLinkedThatTheMapCouldNotTake) {
+  qtest::FreshOpener opener;
+  ASSERT_EQ(qtest::failing::install("crypto/lhash/"), 1);
+  KRVN_STATM statm;
+  krvn_statm_init(&statm);
+  RecordingCc cc;
+  KRVN_TIME t = 1000;
+  auto clock = [](void *arg) { return *static_cast<KRVN_TIME *>(arg); };
+  int refused = 0;
+  KRVN_ACKM *ackm = nullptr;
+  for (int n = 0; ackm == nullptr && n < 100; ++n) {
+    qtest::failing::after = n;
+    ackm = krvn_ackm_new(clock, &t, &statm, &kRecordingCc, cc.data());
+    if (ackm == nullptr) ++refused;
+  }
+  qtest::failing::after = -1;
+  ASSERT_NE(ackm, nullptr);
+  EXPECT_GE(refused, QUIC_PN_SPACE_NUM) << "a failure for each map at least";
+
+  KRVN_ACKM_TX_PKT pkt{};
+  pkt.pkt_num = 0;
+  pkt.num_bytes = 100;
+  pkt.time = t;
+  pkt.pkt_space = QUIC_PN_SPACE_APP;
+  pkt.is_inflight = 1;
+  pkt.is_ack_eliciting = 1;
+  pkt.largest_acked = UINT64_MAX;
+  qtest::failing::after = 0;
+  EXPECT_EQ(krvn_ackm_on_tx_packet(ackm, &pkt), 0);
+  uint64_t pn = 0;
+  EXPECT_EQ(krvn_ackm_get_largest_unacked(ackm, QUIC_PN_SPACE_APP, &pn), 0);
+  EXPECT_EQ(pkt.anext, nullptr);
+  EXPECT_EQ(pkt.aprev, nullptr);
+  EXPECT_EQ(cc.sent, 0u);
+  qtest::failing::after = -1;
+  EXPECT_EQ(krvn_ackm_on_tx_packet(ackm, &pkt), 1) << "the same number, once the map can take it";
+  krvn_ackm_free(ackm);
 }
 
 }  // namespace
