@@ -16,6 +16,12 @@ struct QUIC_CONN_ID {
   unsigned char id[KRVN_QUIC_MAX_CONN_ID_LEN];
 };
 
+// One piece of a packet's payload, borrowed from where the bytes live.
+struct QUIC_QTX_IOVEC {
+  const unsigned char *buf;
+  size_t buf_len;
+};
+
 // A connection ID of len random bytes from the context's generator. A
 // length above 20 fails and leaves *cid untouched; a failed draw records a
 // random-library error and leaves the ID empty.
