@@ -3,29 +3,12 @@
 
 #include <cstring>
 
+#include "include/internal/quic_dlist.h"
 #include "include/internal/quic_wire_pkt.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
 namespace {
-
-void list_unlink(QUIC_RX_DATAGRAM_LIST *l, QUIC_RX_DATAGRAM *e) {
-  (e->prev != nullptr ? e->prev->next : l->head) = e->next;
-  (e->next != nullptr ? e->next->prev : l->tail) = e->prev;
-  e->next = e->prev = nullptr;
-  --l->num;
-}
-
-// Links e after `after`, or at the head when `after` is null.
-void list_insert_after(QUIC_RX_DATAGRAM_LIST *l, QUIC_RX_DATAGRAM *after, QUIC_RX_DATAGRAM *e) {
-  e->prev = after;
-  e->next = after != nullptr ? after->next : l->head;
-  (e->next != nullptr ? e->next->prev : l->tail) = e;
-  (after != nullptr ? after->next : l->head) = e;
-  ++l->num;
-}
-
-void list_push_tail(QUIC_RX_DATAGRAM_LIST *l, QUIC_RX_DATAGRAM *e) { list_insert_after(l, l->tail, e); }
 
 void list_free(QUIC_RX_DATAGRAM_LIST *l) {
   for (QUIC_RX_DATAGRAM *e = l->head, *next; e != nullptr; e = next) {
@@ -49,7 +32,7 @@ QUIC_RX_DATAGRAM *demux_alloc_datagram(QUIC_DEMUX *demux, size_t alloc_len) {
   if (e == nullptr) return nullptr;
   std::memset(e, 0, sizeof(*e));
   e->alloc_len = alloc_len;
-  list_push_tail(&demux->free_list, e);
+  krvn_quic_dlist_push_tail(&demux->free_list, e);
   return e;
 }
 
@@ -60,14 +43,14 @@ QUIC_RX_DATAGRAM *demux_resize_datagram(QUIC_DEMUX *demux, QUIC_RX_DATAGRAM *e, 
   const size_t size = entry_size(alloc_len);
   if (size == 0) return nullptr;
   QUIC_RX_DATAGRAM *prev = e->prev;
-  list_unlink(&demux->free_list, e);
+  krvn_quic_dlist_unlink(&demux->free_list, e);
   auto *grown = static_cast<QUIC_RX_DATAGRAM *>(KRVN_realloc(e, size));
   if (grown == nullptr) {
-    list_insert_after(&demux->free_list, prev, e);
+    krvn_quic_dlist_insert_after(&demux->free_list, prev, e);
     return nullptr;
   }
   grown->alloc_len = alloc_len;
-  list_insert_after(&demux->free_list, prev, grown);
+  krvn_quic_dlist_insert_after(&demux->free_list, prev, grown);
   return grown;
 }
 
@@ -82,8 +65,8 @@ KRVN_TIME demux_now(const QUIC_DEMUX *demux) { return demux->now != nullptr ? de
 void demux_make_pending(QUIC_DEMUX *demux, QUIC_RX_DATAGRAM *e, KRVN_TIME now) {
   e->time = now;
   e->datagram_id = demux->next_datagram_id++;
-  list_unlink(&demux->free_list, e);
-  list_push_tail(&demux->pending, e);
+  krvn_quic_dlist_unlink(&demux->free_list, e);
+  krvn_quic_dlist_push_tail(&demux->pending, e);
   e->demux_state = KRVN_QUIC_DEMUX_STATE_PENDING;
 }
 
@@ -130,10 +113,10 @@ void demux_process_pending(QUIC_DEMUX *demux) {
   QUIC_RX_DATAGRAM *e = demux->pending.head;
   QUIC_CONN_ID dcid;
   const int have_dcid = krvn_quic_wire_peek_dcid(e->data(), e->data_len, demux->short_conn_id_len, &dcid);
-  list_unlink(&demux->pending, e);
+  krvn_quic_dlist_unlink(&demux->pending, e);
   if (demux->default_cb == nullptr) {
     e->demux_state = KRVN_QUIC_DEMUX_STATE_FREE;
-    list_push_tail(&demux->free_list, e);
+    krvn_quic_dlist_push_tail(&demux->free_list, e);
     return;
   }
   e->demux_state = KRVN_QUIC_DEMUX_STATE_ISSUED;
@@ -221,12 +204,12 @@ int krvn_quic_demux_inject(QUIC_DEMUX *demux, const unsigned char *buf, size_t b
 
 void krvn_quic_demux_release_datagram(QUIC_DEMUX *demux, QUIC_RX_DATAGRAM *e) {
   e->demux_state = KRVN_QUIC_DEMUX_STATE_FREE;
-  list_push_tail(&demux->free_list, e);
+  krvn_quic_dlist_push_tail(&demux->free_list, e);
 }
 
 void krvn_quic_demux_reinject_datagram(QUIC_DEMUX *demux, QUIC_RX_DATAGRAM *e) {
   e->demux_state = KRVN_QUIC_DEMUX_STATE_PENDING;
-  list_insert_after(&demux->pending, nullptr, e);
+  krvn_quic_dlist_insert_after(&demux->pending, static_cast<QUIC_RX_DATAGRAM *>(nullptr), e);
 }
 
 int krvn_quic_demux_has_pending(const QUIC_DEMUX *demux) { return demux->pending.head != nullptr; }

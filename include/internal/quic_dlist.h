@@ -1,0 +1,32 @@
+// The doubly linked queues of the QUIC record layer: a list record with
+// head, tail and count over elements that carry their own next and prev
+// links. An element is on at most one list at a time.
+#ifndef QUORIX_INCLUDE_INTERNAL_QUIC_DLIST_H
+#define QUORIX_INCLUDE_INTERNAL_QUIC_DLIST_H
+
+#include <cstddef>
+
+template <class L, class T>
+void krvn_quic_dlist_unlink(L *l, T *e) {
+  (e->prev != nullptr ? e->prev->next : l->head) = e->next;
+  (e->next != nullptr ? e->next->prev : l->tail) = e->prev;
+  e->next = e->prev = nullptr;
+  --l->num;
+}
+
+// Links e after `after`, or at the head when `after` is null.
+template <class L, class T>
+void krvn_quic_dlist_insert_after(L *l, T *after, T *e) {
+  e->prev = after;
+  e->next = after != nullptr ? after->next : l->head;
+  (e->next != nullptr ? e->next->prev : l->tail) = e;
+  (after != nullptr ? after->next : l->head) = e;
+  ++l->num;
+}
+
+template <class L, class T>
+void krvn_quic_dlist_push_tail(L *l, T *e) {
+  krvn_quic_dlist_insert_after(l, l->tail, e);
+}
+
+#endif
