@@ -24,12 +24,6 @@
 #define KRVN_QUIC_DEMUX_STATE_PENDING 1
 #define KRVN_QUIC_DEMUX_STATE_ISSUED 2
 
-// Datagrams read by one receive call, and free entries kept ready for it.
-#define KRVN_QUIC_DEMUX_BATCH 32
-
-// The smallest datagram a QUIC endpoint must be able to receive.
-#define KRVN_QUIC_MIN_INITIAL_DGRAM_LEN 1200
-
 struct QUIC_RX_DATAGRAM {
   QUIC_RX_DATAGRAM *next, *prev;
   size_t data_len;

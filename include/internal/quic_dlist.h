@@ -5,6 +5,9 @@
 #define QUORIX_INCLUDE_INTERNAL_QUIC_DLIST_H
 
 #include <cstddef>
+#include <cstdint>
+
+#include "include/korvane/crypto.h"
 
 template <class L, class T>
 void krvn_quic_dlist_unlink(L *l, T *e) {
@@ -27,6 +30,24 @@ void krvn_quic_dlist_insert_after(L *l, T *after, T *e) {
 template <class L, class T>
 void krvn_quic_dlist_push_tail(L *l, T *e) {
   krvn_quic_dlist_insert_after(l, l->tail, e);
+}
+
+// Frees every element of a list of single allocations.
+template <class L>
+void krvn_quic_dlist_free(L *l) {
+  for (auto *e = l->head, *next = e; e != nullptr; e = next) {
+    next = e->next;
+    KRVN_free(e);
+  }
+  *l = L{};
+}
+
+// The size of one allocation holding a T followed by n bytes, or 0 when
+// it would not fit the target's 32-bit size (refused on every host alike).
+template <class T>
+size_t krvn_quic_dlist_elem_size(size_t n) {
+  if (n > UINT32_MAX - sizeof(T)) return 0;
+  return sizeof(T) + n;
 }
 
 #endif

@@ -17,20 +17,12 @@
 #include "include/internal/quic_demux.h"
 #include "include/internal/quic_record_shared.h"
 #include "include/internal/quic_wire_pkt.h"
-#include "include/korvane/types.h"
 
 // The packet-number spaces.
 #define KRVN_QUIC_PN_SPACE_INITIAL 0
 #define KRVN_QUIC_PN_SPACE_HANDSHAKE 1
 #define KRVN_QUIC_PN_SPACE_APP 2
 #define KRVN_QUIC_PN_SPACE_NUM 3
-
-// The message callback's content types of a datagram and of a packet header.
-#define KRVN_SSL3_RT_QUIC_DATAGRAM 512
-#define KRVN_SSL3_RT_QUIC_PACKET 513
-
-typedef void (*krvn_qrl_msg_cb_fn)(int write_p, int version, int content_type, const void *buf, size_t len, SSL *ssl,
-                                   void *arg);
 
 struct KRVN_QRX_ARGS {
   KRVN_LIB_CTX *libctx;  // borrowed

@@ -10,23 +10,8 @@
 
 namespace {
 
-void list_free(QUIC_RX_DATAGRAM_LIST *l) {
-  for (QUIC_RX_DATAGRAM *e = l->head, *next; e != nullptr; e = next) {
-    next = e->next;
-    KRVN_free(e);
-  }
-  *l = QUIC_RX_DATAGRAM_LIST{};
-}
-
-// The allocation size of an entry with alloc_len payload bytes, or 0 when
-// it would not fit the target's 32-bit size.
-size_t entry_size(size_t alloc_len) {
-  if (alloc_len > UINT32_MAX - sizeof(QUIC_RX_DATAGRAM)) return 0;
-  return sizeof(QUIC_RX_DATAGRAM) + alloc_len;
-}
-
 QUIC_RX_DATAGRAM *demux_alloc_datagram(QUIC_DEMUX *demux, size_t alloc_len) {
-  const size_t size = entry_size(alloc_len);
+  const size_t size = krvn_quic_dlist_elem_size<QUIC_RX_DATAGRAM>(alloc_len);
   if (size == 0) return nullptr;
   auto *e = static_cast<QUIC_RX_DATAGRAM *>(KRVN_malloc(size));
   if (e == nullptr) return nullptr;
@@ -40,7 +25,7 @@ QUIC_RX_DATAGRAM *demux_alloc_datagram(QUIC_DEMUX *demux, size_t alloc_len) {
 // with the old entry left there, on failure.
 QUIC_RX_DATAGRAM *demux_resize_datagram(QUIC_DEMUX *demux, QUIC_RX_DATAGRAM *e, size_t alloc_len) {
   if (e->demux_state != KRVN_QUIC_DEMUX_STATE_FREE) return nullptr;
-  const size_t size = entry_size(alloc_len);
+  const size_t size = krvn_quic_dlist_elem_size<QUIC_RX_DATAGRAM>(alloc_len);
   if (size == 0) return nullptr;
   QUIC_RX_DATAGRAM *prev = e->prev;
   krvn_quic_dlist_unlink(&demux->free_list, e);
@@ -71,10 +56,10 @@ void demux_make_pending(QUIC_DEMUX *demux, QUIC_RX_DATAGRAM *e, KRVN_TIME now) {
 }
 
 int demux_recv(QUIC_DEMUX *demux) {
-  BIO_MSG msg[KRVN_QUIC_DEMUX_BATCH];
-  QUIC_RX_DATAGRAM *entries[KRVN_QUIC_DEMUX_BATCH];
+  BIO_MSG msg[KRVN_QUIC_MMSG_BATCH];
+  QUIC_RX_DATAGRAM *entries[KRVN_QUIC_MMSG_BATCH];
   size_t num = 0;
-  for (QUIC_RX_DATAGRAM *e = demux->free_list.head; e != nullptr && num < KRVN_QUIC_DEMUX_BATCH; e = e->next) {
+  for (QUIC_RX_DATAGRAM *e = demux->free_list.head; e != nullptr && num < KRVN_QUIC_MMSG_BATCH; e = e->next) {
     if (e->alloc_len < demux->mtu) {
       e = demux_resize_datagram(demux, e, demux->mtu);
       if (e == nullptr) return KRVN_QUIC_DEMUX_PUMP_RES_PERMANENT_FAIL;
@@ -147,8 +132,8 @@ QUIC_DEMUX *krvn_quic_demux_new(BIO *net_bio, size_t short_conn_id_len, krvn_qui
 
 void krvn_quic_demux_free(QUIC_DEMUX *demux) {
   if (demux == nullptr) return;
-  list_free(&demux->free_list);
-  list_free(&demux->pending);
+  krvn_quic_dlist_free(&demux->free_list);
+  krvn_quic_dlist_free(&demux->pending);
   KRVN_free(demux);
 }
 
@@ -172,7 +157,7 @@ void krvn_quic_demux_set_default_handler(QUIC_DEMUX *demux, krvn_quic_demux_cb_f
 
 int krvn_quic_demux_pump(QUIC_DEMUX *demux) {
   if (demux->pending.head == nullptr) {
-    if (!demux_ensure_free(demux, KRVN_QUIC_DEMUX_BATCH)) return KRVN_QUIC_DEMUX_PUMP_RES_PERMANENT_FAIL;
+    if (!demux_ensure_free(demux, KRVN_QUIC_MMSG_BATCH)) return KRVN_QUIC_DEMUX_PUMP_RES_PERMANENT_FAIL;
     if (demux->net_bio == nullptr) return KRVN_QUIC_DEMUX_PUMP_RES_TRANSIENT_FAIL;
     const int ret = demux_recv(demux);
     if (ret != KRVN_QUIC_DEMUX_PUMP_RES_OK) return ret;

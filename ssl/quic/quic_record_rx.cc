@@ -33,14 +33,6 @@ constexpr size_t kMaxPktsPerDatagram = 64;
 // Below this a datagram cannot hold another packet.
 constexpr size_t kMinPktLen = 7;
 
-void rxe_list_free(KRVN_QRX_RXE_LIST *l) {
-  for (KRVN_QRX_RXE *e = l->head, *next; e != nullptr; e = next) {
-    next = e->next;
-    KRVN_free(e);
-  }
-  *l = KRVN_QRX_RXE_LIST{};
-}
-
 void urxe_list_release(KRVN_QRX *qrx, QUIC_RX_DATAGRAM_LIST *l) {
   while (QUIC_RX_DATAGRAM *e = l->head) {
     krvn_quic_dlist_unlink(l, e);
@@ -55,13 +47,6 @@ void requeue_deferred(KRVN_QRX *qrx) {
   }
 }
 
-// The allocation size of a record with alloc_len buffer bytes, or 0 when it
-// would not fit the target's 32-bit size.
-size_t rxe_size(size_t alloc_len) {
-  if (alloc_len > UINT32_MAX - sizeof(KRVN_QRX_RXE)) return 0;
-  return sizeof(KRVN_QRX_RXE) + alloc_len;
-}
-
 // The head of rx_free, unlinked, or a new record of alloc_len bytes.
 KRVN_QRX_RXE *rxe_take(KRVN_QRX *qrx, size_t alloc_len) {
   KRVN_QRX_RXE *rxe = qrx->rx_free.head;
@@ -69,7 +54,7 @@ KRVN_QRX_RXE *rxe_take(KRVN_QRX *qrx, size_t alloc_len) {
     krvn_quic_dlist_unlink(&qrx->rx_free, rxe);
     return rxe;
   }
-  const size_t size = rxe_size(alloc_len);
+  const size_t size = krvn_quic_dlist_elem_size<KRVN_QRX_RXE>(alloc_len);
   if (size == 0) return nullptr;
   rxe = static_cast<KRVN_QRX_RXE *>(KRVN_malloc(size));
   if (rxe == nullptr) return nullptr;
@@ -83,7 +68,7 @@ KRVN_QRX_RXE *rxe_take(KRVN_QRX *qrx, size_t alloc_len) {
 // failure.
 KRVN_QRX_RXE *rxe_reserve(KRVN_QRX_RXE *rxe, size_t n) {
   if (rxe->alloc_len >= n) return rxe;
-  const size_t size = rxe_size(n);
+  const size_t size = krvn_quic_dlist_elem_size<KRVN_QRX_RXE>(n);
   if (size == 0) return nullptr;
   const bool token_inside = rxe->hdr.token != nullptr && rxe->hdr.token == rxe->data();
   auto *grown = static_cast<KRVN_QRX_RXE *>(KRVN_realloc(rxe, size));
@@ -106,19 +91,6 @@ void rxe_to_pending(KRVN_QRX *qrx, KRVN_QRX_RXE *rxe, const QUIC_RX_DATAGRAM *e)
   rxe->time = e->time;
   rxe->datagram_id = e->datagram_id;
   krvn_quic_dlist_push_tail(&qrx->rx_pending, rxe);
-}
-
-uint32_t level_of(unsigned int type) {
-  switch (type) {
-    case KRVN_QUIC_PKT_TYPE_INITIAL:
-      return KRVN_QUIC_ENC_LEVEL_INITIAL;
-    case KRVN_QUIC_PKT_TYPE_HANDSHAKE:
-      return KRVN_QUIC_ENC_LEVEL_HANDSHAKE;
-    case KRVN_QUIC_PKT_TYPE_0RTT:
-      return KRVN_QUIC_ENC_LEVEL_0RTT;
-    default:
-      return KRVN_QUIC_ENC_LEVEL_1RTT;
-  }
 }
 
 int pn_space_of(uint32_t enc_level) {
@@ -170,11 +142,8 @@ int qrx_decrypt(KRVN_QRX *qrx, uint32_t enc_level, const QUIC_PKT_HDR &hdr, uint
   }
 
   EVP_CIPHER_CTX *ctx = el->cctx[slot];
-  const int iv_len = EVP_CIPHER_CTX_get_iv_length(ctx);
-  if (ctx == nullptr || iv_len < 8 || iv_len > KRVN_QRL_MAX_IV_LEN) return 0;
   unsigned char nonce[KRVN_QRL_MAX_IV_LEN];
-  std::memcpy(nonce, el->iv[slot], static_cast<size_t>(iv_len));
-  for (int i = 0; i < 8; ++i) nonce[iv_len - 1 - i] ^= static_cast<unsigned char>(pn >> (8 * i));
+  if (ctx == nullptr || !krvn_qrl_enc_level_nonce(el, slot, pn, nonce)) return 0;
 
   const size_t ct_len = hdr.len - el->tag_len;
   int l = 0, f = 0;
@@ -249,7 +218,7 @@ Step qrx_process_pkt(KRVN_QRX *qrx, DatagramWalk *w, size_t i) {
     return Step::kNext;
   }
 
-  const uint32_t enc_level = level_of(type);
+  const uint32_t enc_level = static_cast<uint32_t>(krvn_qrl_enc_level_of_pkt_type(type));
   const int have = krvn_qrl_enc_level_set_have_el(&qrx->el_set, enc_level);
   if (have == 0 || (have == 1 && enc_level == KRVN_QUIC_ENC_LEVEL_1RTT && !qrx->allow_1rtt)) {
     w->need_defer = true;
@@ -363,8 +332,8 @@ KRVN_QRX *krvn_qrx_new(const KRVN_QRX_ARGS *args) {
 
 void krvn_qrx_free(KRVN_QRX *qrx) {
   if (qrx == nullptr) return;
-  rxe_list_free(&qrx->rx_free);
-  rxe_list_free(&qrx->rx_pending);
+  krvn_quic_dlist_free(&qrx->rx_free);
+  krvn_quic_dlist_free(&qrx->rx_pending);
   urxe_list_release(qrx, &qrx->urx_pending);
   urxe_list_release(qrx, &qrx->urx_deferred);
   for (uint32_t i = 0; i < KRVN_QUIC_ENC_LEVEL_NUM; ++i) krvn_qrl_enc_level_set_discard(&qrx->el_set, i);
