@@ -396,4 +396,41 @@ TEST_F(RoundTrip, RetryAndVersionNegotiationCrossInTheClear) {
   EXPECT_EQ(got[1].payload, versions);
 }
 
+// A mutator that sends its own payload in place of the packet's, or
+// refuses; the finish hook counts the attempts it closes.
+struct Mutator {
+  Bytes payload;
+  KRVN_QTX_IOVEC iov{};
+  QUIC_PKT_HDR hdr{};
+  bool refuse = false;
+  int finished = 0;
+  static int mutate(const QUIC_PKT_HDR *hdrin, const KRVN_QTX_IOVEC *, size_t, QUIC_PKT_HDR **hdrout,
+                    const KRVN_QTX_IOVEC **iovecout, size_t *numout, void *arg) {
+    auto *m = static_cast<Mutator *>(arg);
+    if (m->refuse) return 0;
+    m->hdr = *hdrin;
+    m->iov = {m->payload.data(), m->payload.size()};
+    *hdrout = &m->hdr;
+    *iovecout = &m->iov;
+    *numout = 1;
+    return 1;
+  }
+  static void finish(void *arg) { ++static_cast<Mutator *>(arg)->finished; }
+};
+
+TEST_F(RoundTrip, AMutatorReplacesThePayloadOrRefusesThePacket) {
+  keys(KRVN_QUIC_ENC_LEVEL_INITIAL, KRVN_QRL_SUITE_AES128GCM, kSecret);
+  Mutator m;
+  m.payload.assign(64, 0xee);
+  krvn_qtx_set_mutator(qtx_, Mutator::mutate, Mutator::finish, &m);
+  ASSERT_EQ(send(KRVN_QUIC_PKT_TYPE_INITIAL, 0, Bytes(20, 1), false), 1);
+  EXPECT_EQ(m.finished, 1);
+  m.refuse = true;
+  EXPECT_EQ(send(KRVN_QUIC_PKT_TYPE_INITIAL, 1, Bytes(20, 1), false), 0);
+  EXPECT_EQ(m.finished, 1) << "a refusal returns at once";
+  const auto got = transfer();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].payload, m.payload);
+}
+
 }  // namespace
