@@ -7,6 +7,8 @@
 
 #include "include/internal/quic_demux.h"
 #include "include/korvane/err.h"
+#include "tests/support/failing_alloc.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 
@@ -81,6 +83,23 @@ TEST(Demux, FirstPumpWithoutBioAllocatesABatchAndIsTransient) {
   EXPECT_EQ(d->mtu, 1500u);
   EXPECT_EQ(krvn_quic_demux_set_mtu(d, 1200), 1);
   EXPECT_EQ(d->mtu, 1200u);
+  krvn_quic_demux_free(d);
+}
+
+TEST(Demux, EntriesAllocatedBeforeMemoryRanOutAreKept) {
+  qtest::FreshOpener opener;
+  ASSERT_EQ(qtest::failing::install("ssl/quic/"), 1);
+  QUIC_DEMUX *d = krvn_quic_demux_new(nullptr, 0, nullptr, nullptr);
+  ASSERT_NE(d, nullptr);
+  qtest::failing::after = 5;
+  EXPECT_EQ(krvn_quic_demux_pump(d), -2);
+  EXPECT_EQ(d->free_list.num, 5u);
+  qtest::failing::after = 0;
+  const unsigned char b[8] = {0x40};
+  EXPECT_EQ(krvn_quic_demux_inject(d, b, sizeof b, nullptr, nullptr), 1) << "a free entry is at hand";
+  qtest::failing::after = -1;
+  EXPECT_EQ(krvn_quic_demux_pump(d), -1);
+  EXPECT_EQ(d->free_list.num, 32u);
   krvn_quic_demux_free(d);
 }
 
