@@ -15,6 +15,7 @@
 #include "include/internal/quic_types.h"
 #include "include/internal/quic_wire_pkt.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/types.h"
 
 #define KRVN_QUIC_ENC_LEVEL_INITIAL 0u
 #define KRVN_QUIC_ENC_LEVEL_HANDSHAKE 1u
@@ -101,6 +102,14 @@ int krvn_qrl_enc_level_set_key_update(QRL_ENC_LEVEL_SET *els, uint32_t enc_level
 int krvn_qrl_enc_level_set_key_update_done(QRL_ENC_LEVEL_SET *els, uint32_t enc_level);
 // The key after the current one is made ready.
 int krvn_qrl_enc_level_set_key_cooldown_done(QRL_ENC_LEVEL_SET *els, uint32_t enc_level);
+// The AEAD nonce of packet pn under a key slot: the slot's IV with its last
+// eight bytes xored with pn, most significant first; 0 when the slot's
+// context has no IV of 8 to 16 bytes.
+int krvn_qrl_enc_level_nonce(const QRL_ENC_LEVEL *el, size_t keyslot, uint64_t pn,
+                             unsigned char nonce[KRVN_QRL_MAX_IV_LEN]);
+// The level of an encrypted packet type, -1 for Retry, Version
+// Negotiation and unknown types.
+int krvn_qrl_enc_level_of_pkt_type(unsigned int pkt_type);
 // Frees the level's keys for good.
 void krvn_qrl_enc_level_set_discard(QRL_ENC_LEVEL_SET *els, uint32_t enc_level);
 
@@ -110,6 +119,14 @@ void krvn_qrl_enc_level_set_discard(QRL_ENC_LEVEL_SET *els, uint32_t enc_level);
 int krvn_quic_hkdf_extract(KRVN_LIB_CTX *libctx, const char *propq, const EVP_MD *md, const unsigned char *salt,
                            size_t salt_len, const unsigned char *ikm, size_t ikm_len, unsigned char *out,
                            size_t out_len);
+
+// The record layers' message callback (write_p 0 received, 1 sent) and
+// its content types of a datagram and of a packet header.
+#define KRVN_SSL3_RT_QUIC_DATAGRAM 512
+#define KRVN_SSL3_RT_QUIC_PACKET 513
+
+typedef void (*krvn_qrl_msg_cb_fn)(int write_p, int version, int content_type, const void *buf, size_t len, SSL *ssl,
+                                   void *arg);
 
 // What a record layer offers to take a secret for one of its levels; the
 // receiving and the sending layer each implement it over their own set,

@@ -16,6 +16,12 @@ struct QUIC_CONN_ID {
   unsigned char id[KRVN_QUIC_MAX_CONN_ID_LEN];
 };
 
+// The smallest datagram a QUIC endpoint must be able to send and receive.
+#define KRVN_QUIC_MIN_INITIAL_DGRAM_LEN 1200
+
+// Datagrams moved by one batched receive or send call.
+#define KRVN_QUIC_MMSG_BATCH 32
+
 // One piece of a packet's payload, borrowed from where the bytes live.
 struct QUIC_QTX_IOVEC {
   const unsigned char *buf;

@@ -379,3 +379,27 @@ int krvn_quic_provide_initial_secret(KRVN_LIB_CTX *libctx, const char *propq, co
   KORVANE_cleanse(server, sizeof server);
   return ok ? 1 : 0;
 }
+
+int krvn_qrl_enc_level_nonce(const QRL_ENC_LEVEL *el, size_t keyslot, uint64_t pn,
+                             unsigned char nonce[KRVN_QRL_MAX_IV_LEN]) {
+  const int iv_len = EVP_CIPHER_CTX_get_iv_length(el->cctx[keyslot]);
+  if (iv_len < 8 || iv_len > KRVN_QRL_MAX_IV_LEN) return 0;
+  std::memcpy(nonce, el->iv[keyslot], static_cast<size_t>(iv_len));
+  for (int i = 0; i < 8; ++i) nonce[iv_len - 1 - i] ^= static_cast<unsigned char>(pn >> (8 * i));
+  return 1;
+}
+
+int krvn_qrl_enc_level_of_pkt_type(unsigned int pkt_type) {
+  switch (pkt_type) {
+    case KRVN_QUIC_PKT_TYPE_INITIAL:
+      return KRVN_QUIC_ENC_LEVEL_INITIAL;
+    case KRVN_QUIC_PKT_TYPE_HANDSHAKE:
+      return KRVN_QUIC_ENC_LEVEL_HANDSHAKE;
+    case KRVN_QUIC_PKT_TYPE_0RTT:
+      return KRVN_QUIC_ENC_LEVEL_0RTT;
+    case KRVN_QUIC_PKT_TYPE_1RTT:
+      return KRVN_QUIC_ENC_LEVEL_1RTT;
+    default:
+      return -1;
+  }
+}
