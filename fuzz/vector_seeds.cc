@@ -212,9 +212,12 @@ Bytes unhex(const std::string &hex) {
   return out;
 }
 
+// Sized first and filled in place: an insert after a one-byte vector trips
+// the optimiser's array-bounds warning on a copy it cannot see is sized.
 Bytes with_choice(uint8_t choice, const Bytes &body) {
-  Bytes out{choice};
-  out.insert(out.end(), body.begin(), body.end());
+  Bytes out(body.size() + 1);
+  out[0] = choice;
+  std::copy(body.begin(), body.end(), out.begin() + 1);
   return out;
 }
 
