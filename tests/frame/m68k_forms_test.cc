@@ -73,6 +73,21 @@ class WideSlots : public SlotTest {
     using task_cleanup_fn = int (*)(Interface *);
     QUORIX_SLOT(main_, 7, task_cleanup_fn)(main_);
   }
+  // A TLS connection on a context of its own (ctx_), both freed after the
+  // test; null when either could not be made.
+  SSL *connection() {
+    ctx_ = NATIVE(SSL_CTX_new, NATIVE(TLS_any_version_method));
+    s_ = ctx_ != nullptr ? NATIVE(SSL_new, ctx_) : nullptr;
+    return s_;
+  }
+  void TearDown() override {
+    NATIVE(SSL_free, s_);
+    NATIVE(SSL_CTX_free, ctx_);
+    SlotTest::TearDown();
+  }
+
+  SSL_CTX *ctx_ = nullptr;
+  SSL *s_ = nullptr;
 };
 
 #define M68K(name, regs) call68k(#name, QUORIX_SLOT_##name, regs)
@@ -441,30 +456,24 @@ TEST_F(WideSlots, TimestampsTravelAsRegisterPairs) {
 // the word and come back.
 TEST_F(WideSlots, OptionWordsKeepTheirHighHalf) {
   const uint64_t high = uint64_t{1} << 35;
-  SSL_CTX *ctx = NATIVE(SSL_CTX_new, NATIVE(TLS_any_version_method));
-  ASSERT_NE(ctx, nullptr);
-  SSL *s = NATIVE(SSL_new, ctx);
+  SSL *s = connection();
   ASSERT_NE(s, nullptr);
-  const uint64_t ctx_before = NATIVE(SSL_CTX_get_options, ctx);
+  const uint64_t ctx_before = NATIVE(SSL_CTX_get_options, ctx_);
   Regs68k a, b, c;
-  EXPECT_EQ(M68K(SSL_CTX_set_options, a.ptr(ctx).pair(high | 1)).d0d1(), ctx_before | high | 1);
-  EXPECT_EQ(M68K(SSL_CTX_get_options, b.ptr(ctx)).d0d1(), ctx_before | high | 1);
-  EXPECT_EQ(M68K(SSL_CTX_clear_options, c.ptr(ctx).pair(high | 1)).d0d1(), ctx_before & ~(high | 1));
+  EXPECT_EQ(M68K(SSL_CTX_set_options, a.ptr(ctx_).pair(high | 1)).d0d1(), ctx_before | high | 1);
+  EXPECT_EQ(M68K(SSL_CTX_get_options, b.ptr(ctx_)).d0d1(), ctx_before | high | 1);
+  EXPECT_EQ(M68K(SSL_CTX_clear_options, c.ptr(ctx_).pair(high | 1)).d0d1(), ctx_before & ~(high | 1));
   const uint64_t s_before = NATIVE(SSL_get_options, s);
   Regs68k d, e, f;
   EXPECT_EQ(M68K(SSL_set_options, d.ptr(s).pair(high)).d0d1(), s_before | high);
   EXPECT_EQ(M68K(SSL_get_options, e.ptr(s)).d0d1(), s_before | high);
   EXPECT_EQ(M68K(SSL_clear_options, f.ptr(s).pair(high)).d0d1(), s_before & ~high);
-  NATIVE(SSL_free, s);
-  NATIVE(SSL_CTX_free, ctx);
 }
 
 // A write flag only in the high word is still a flag, and a file offset
 // in its pair leaves the words after it in place.
 TEST_F(WideSlots, WriteFlagsAndFileOffsetsArriveWhole) {
-  SSL_CTX *ctx = NATIVE(SSL_CTX_new, NATIVE(TLS_any_version_method));
-  ASSERT_NE(ctx, nullptr);
-  SSL *s = NATIVE(SSL_new, ctx);
+  SSL *s = connection();
   ASSERT_NE(s, nullptr);
   NATIVE(SSL_set_connect_state, s);
   NATIVE(ERR_clear_error);
@@ -476,17 +485,13 @@ TEST_F(WideSlots, WriteFlagsAndFileOffsetsArriveWhole) {
   EXPECT_EQ(M68K(SSL_sendfile, b.ptr(s).word(3).pair(uint64_t{1} << 33).word(16).word(0)).d0(), -1);
   e = NATIVE(ERR_get_error);
   EXPECT_EQ(ERR_GET_REASON(e), SSL_R_UNINITIALIZED);
-  NATIVE(SSL_free, s);
-  NATIVE(SSL_CTX_free, ctx);
 }
 
 // The QUIC calls on a connection without QUIC: each answers a 68k caller
 // what it answers a native one, with the same error, and the stream ID's
 // "no stream" value comes back in both halves.
 TEST_F(WideSlots, QuicCallsOnATlsConnectionAnswerAsNatively) {
-  SSL_CTX *ctx = NATIVE(SSL_CTX_new, NATIVE(TLS_any_version_method));
-  ASSERT_NE(ctx, nullptr);
-  SSL *s = NATIVE(SSL_new, ctx);
+  SSL *s = connection();
   ASSERT_NE(s, nullptr);
   const uint64_t high = (uint64_t{1} << 40) | 3;
   auto first_error = [&] {
@@ -520,16 +525,12 @@ TEST_F(WideSlots, QuicCallsOnATlsConnectionAnswerAsNatively) {
   // started answers the same either way.
   v = {M68K(SSL_shutdown_ex, g.ptr(s).pair(high).ptr(static_cast<void *>(nullptr)).word(0)).d0(), first_error()};
   expect_same("SSL_shutdown_ex", v, {NATIVE(SSL_shutdown_ex, s, high, nullptr, 0), first_error()});
-  NATIVE(SSL_free, s);
-  NATIVE(SSL_CTX_free, ctx);
 }
 
 // The handshake-state calls are plain word slots: a 68k caller reaches
 // them through their vectors.
 TEST_F(WideSlots, HandshakeStateCallsReachA68kCaller) {
-  SSL_CTX *ctx = NATIVE(SSL_CTX_new, NATIVE(TLS_any_version_method));
-  ASSERT_NE(ctx, nullptr);
-  SSL *s = NATIVE(SSL_new, ctx);
+  SSL *s = connection();
   ASSERT_NE(s, nullptr);
   Regs68k a, b, c;
   ASSERT_TRUE(call_vector(base_, QUORIX_SLOT_SSL_get_state, a.ptr(s)));
@@ -538,8 +539,6 @@ TEST_F(WideSlots, HandshakeStateCallsReachA68kCaller) {
   EXPECT_EQ(b.d0(), 0);
   ASSERT_TRUE(call_vector(base_, QUORIX_SLOT_SSL_extension_supported, c.word(0)));
   EXPECT_EQ(c.d0(), 1) << "server_name is built in";
-  NATIVE(SSL_free, s);
-  NATIVE(SSL_CTX_free, ctx);
 }
 
 TEST(WideSlotList, EveryTypedSlotIsTestedHere) {
