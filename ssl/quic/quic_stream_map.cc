@@ -108,7 +108,9 @@ bool allowed_by_limit(QUIC_STREAM_MAP *qsm, QUIC_STREAM *s) {
   return krvn_quic_stream_map_is_local_allowed_by_stream_limit(qsm, s->id >> 2, is_uni(s)) != 0;
 }
 
-// A FIN alone needs no credit; bytes need the first one to be covered.
+// A FIN alone needs no credit; bytes need the stream's limit above their
+// start. The connection's credit is the packetiser's to check: a stream
+// it blocks stays active, so none is forgotten when MAX_DATA comes.
 bool has_data_to_send(QUIC_STREAM *s) {
   if (s->send_state != QUIC_SSTREAM_STATE_READY && s->send_state != QUIC_SSTREAM_STATE_SEND &&
       s->send_state != QUIC_SSTREAM_STATE_DATA_SENT)
@@ -119,9 +121,7 @@ bool has_data_to_send(QUIC_STREAM *s) {
   size_t num_iov = 2;
   if (!krvn_quic_sstream_get_stream_frame(s->sstream, 0, &hdr, iov, &num_iov)) return false;
   if (hdr.is_fin && hdr.len == 0) return true;
-  const uint64_t sent = krvn_quic_send_fc_get_sent(&s->txfc);
-  const uint64_t credit = krvn_quic_send_fc_get_credit(&s->txfc, 0);
-  return hdr.offset < sent + credit;
+  return hdr.offset < krvn_quic_send_fc_get_limit(&s->txfc);
 }
 
 bool ready_for_gc(const QUIC_STREAM *s) {

@@ -20,7 +20,7 @@ uint64_t stream_limit(int uni, void *arg) { return static_cast<const uint64_t *>
 // A map whose streams get buffers and flow controllers under the
 // connection's, as the channel gives them.
 class StreamMap : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     ASSERT_EQ(krvn_quic_send_fc_init(&conn_tx_, nullptr), 1);
     ASSERT_EQ(krvn_quic_send_fc_raise_limit(&conn_tx_, 1 << 20), 1);
@@ -274,6 +274,12 @@ TEST_F(StreamMap, WhatMakesAStreamActive) {
       {"nothing to do", 0, 1000, [](StreamMap *, QUIC_STREAM *) {}, false},
       {"data and credit", 0, 1000, [](StreamMap *, QUIC_STREAM *s) { append(s, 10); }, true},
       {"data without credit", 0, 0, [](StreamMap *, QUIC_STREAM *s) { append(s, 10); }, false},
+      {"data the connection has no credit for", 0, 1000,
+       [](StreamMap *m, QUIC_STREAM *s) {
+         append(s, 10);
+         ASSERT_EQ(krvn_quic_send_fc_consume(&m->conn_tx_, 1 << 20), 1);
+       },
+       true},
       {"a FIN alone without credit", 0, 0, [](StreamMap *, QUIC_STREAM *s) { krvn_quic_sstream_fin(s->sstream); },
        true},
       {"data the peer asked us to stop", 0, 1000,
@@ -302,6 +308,8 @@ TEST_F(StreamMap, WhatMakesAStreamActive) {
   };
   for (const auto &r : rows) {
     SCOPED_TRACE(r.name);
+    ASSERT_EQ(krvn_quic_send_fc_init(&conn_tx_, nullptr), 1);
+    ASSERT_EQ(krvn_quic_send_fc_raise_limit(&conn_tx_, 1 << 20), 1);
     QUIC_STREAM *s = stream(r.id, r.credit);
     r.setup(this, s);
     krvn_quic_stream_map_update_state(&qsm_, s);
