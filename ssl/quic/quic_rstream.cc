@@ -227,10 +227,8 @@ void krvn_quic_rstream_set_cleanse(QUIC_RSTREAM *qrs, int cleanse) { qrs->fl.cle
 
 int krvn_quic_rstream_queue_data(QUIC_RSTREAM *qrs, KRVN_QRX_PKT *pkt, uint64_t offset, const unsigned char *data,
                                  uint64_t data_len, int fin) {
-  if ((data == nullptr && data_len != 0) || (data_len == 0 && !fin) || data_len > UINT64_MAX - offset) {
-    ERR_raise(ERR_LIB_SSL, ERR_R_INTERNAL_ERROR);
-    return 0;
-  }
+  const bool refused = (data == nullptr && data_len != 0) || (data_len == 0 && !fin) || data_len > UINT64_MAX - offset;
+  KRVN_RAISE_RETURN_IF(refused, ERR_LIB_SSL, ERR_R_INTERNAL_ERROR, 0);
   const SFRAME_RANGE r{offset, offset + data_len};
   return krvn_sframe_list_insert(&qrs->fl, &r, pkt, data, fin);
 }
