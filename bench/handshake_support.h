@@ -23,18 +23,8 @@
 
 namespace hbench {
 
-// Which GnuTLS this run measures, as its environment asks. The override
-// pair turns off GnuTLS's AES-NI, PCLMUL, SHA-NI and SSSE3 code and
-// Nettle's fat dispatch; Nettle's and GMP's other assembly stays, so the
-// mode is called what it turns off, not "portable".
-inline std::string gnutls_mode() {
-  const char *cpuid = std::getenv("GNUTLS_CPUID_OVERRIDE");
-  const char *fat = std::getenv("NETTLE_FAT_OVERRIDE");
-  const std::string vars = std::string("GNUTLS_CPUID_OVERRIDE=") + (cpuid ? cpuid : "(unset)") +
-                           " NETTLE_FAT_OVERRIDE=" + (fat ? fat : "(unset)");
-  const bool off = cpuid != nullptr && std::string(cpuid) == "0x1" && fat != nullptr && std::string(fat) == "none";
-  return (off ? "GnuTLS without AES-NI, PCLMUL, SHA-NI and SSSE3 (" : "GnuTLS as it loads (") + vars + ")";
-}
+using qbench::gnutls_mode;
+using qbench::run_interleaved;
 
 // ---- GnuTLS's side ----
 
@@ -370,18 +360,6 @@ inline void start() {
   frame_task_init(nullptr, nullptr);
   gnutls_global_init();
   benchmark::AddCustomContext("gnutls", gnutls_mode());
-}
-
-// The programs' main: rows in random order unless the command line says
-// otherwise, so that neither side gains from running first, each timed in
-// CPU time (the library's default).
-inline int run_interleaved(int argc, char **argv, void (*register_all)()) {
-  std::vector<char *> args(argv, argv + argc);
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
-  int n = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  return qbench::run_registered(n, args.data(), register_all);
 }
 
 }  // namespace hbench

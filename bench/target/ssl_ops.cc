@@ -5,8 +5,11 @@
 // certificate, and TLS 1.2 ECDHE-RSA (X25519, RSA-2048), AES-128-GCM, the
 // client verifying the server's certificate, as the host benchmark's
 // ours-ours rows do; and the TLS 1.3 P-256 and TLS 1.2 ones resumed by the
-// ticket of a handshake made in the set-up.
+// ticket of a handshake made in the set-up. And one 1-RTT QUIC packet of
+// 1200 bytes protected by the packet sender under AES-128-GCM and taken
+// off its queue, the sender keyed in the set-up.
 #include "bench/handshake_ours.h"
+#include "bench/quic_packets.h"
 #include "bench/target/target_bench.h"
 #include "frame/task_entries.h"
 
@@ -48,12 +51,26 @@ uint32_t handshake(unsigned long repeats, bool &ok) {
   return !ok ? 0 : fold(repeats, [&] { return one_handshake(server.get(), client.get(), saved.get(), ok); });
 }
 
+uint32_t quic_protect(unsigned long repeats, bool &ok) {
+  qbench::quic::Sender tx(KRVN_QRL_SUITE_AES128GCM);
+  ok = tx.ok();
+  return !ok ? 0 : fold(repeats, [&] {
+    const BIO_MSG *m = tx.send();
+    if (m == nullptr) {
+      ok = false;
+      return 0u;
+    }
+    return word_of(static_cast<const uint8_t *>(m->data) + m->data_len - 4);
+  });
+}
+
 constexpr Operation kOperations[] = {
     {"tls13-handshake-x25519-p256", handshake<kTls13P256, false>},
     {"tls13-handshake-x25519-rsa2048", handshake<kTls13Rsa, false>},
     {"tls13-resumed-x25519-p256", handshake<kTls13P256, true>},
     {"tls12-handshake-ecdhe-rsa2048", handshake<kTls12Rsa, false>},
     {"tls12-resumed-ecdhe-rsa2048", handshake<kTls12Rsa, true>},
+    {"quic-protect-1200-aes128gcm", quic_protect},
 };
 
 }  // namespace
