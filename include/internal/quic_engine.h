@@ -34,12 +34,8 @@ struct QUIC_PORT_LIST {
 #define KRVN_QUIC_ENGINE_INHIBIT_TICK 0x80000000u
 
 struct QUIC_ENGINE {
-  // Copied from the arguments, none of them owned.
-  KRVN_LIB_CTX *libctx;
-  const char *propq;
-  CRYPTO_MUTEX *mutex;
-  KRVN_TIME (*now_cb)(void *arg);
-  void *now_cb_arg;
+  // A copy; none of them owned.
+  QUIC_ENGINE_ARGS args;
   QUIC_REACTOR rtor;
   // Ports link themselves in.
   QUIC_PORT_LIST port_list;

@@ -27,11 +27,7 @@ void quic_engine_tick(QUIC_TICK_RESULT *res, void *arg, uint32_t flags) {
 QUIC_ENGINE *krvn_quic_engine_new(const QUIC_ENGINE_ARGS *args) {
   auto *qeng = static_cast<QUIC_ENGINE *>(KRVN_zalloc(sizeof(QUIC_ENGINE)));
   if (qeng == nullptr) return nullptr;
-  qeng->libctx = args->libctx;
-  qeng->propq = args->propq;
-  qeng->mutex = args->mutex;
-  qeng->now_cb = args->now_cb;
-  qeng->now_cb_arg = args->now_cb_arg;
+  qeng->args = *args;
   krvn_quic_reactor_init(&qeng->rtor, quic_engine_tick, qeng, 0);
   return qeng;
 }
@@ -40,10 +36,10 @@ void krvn_quic_engine_free(QUIC_ENGINE *qeng) { KRVN_free(qeng); }
 
 QUIC_REACTOR *krvn_quic_engine_get0_reactor(QUIC_ENGINE *qeng) { return &qeng->rtor; }
 
-CRYPTO_MUTEX *krvn_quic_engine_get0_mutex(QUIC_ENGINE *qeng) { return qeng->mutex; }
+CRYPTO_MUTEX *krvn_quic_engine_get0_mutex(QUIC_ENGINE *qeng) { return qeng->args.mutex; }
 
 KRVN_TIME krvn_quic_engine_get_time(QUIC_ENGINE *qeng) {
-  return qeng->now_cb != nullptr ? qeng->now_cb(qeng->now_cb_arg) : krvn_time_now();
+  return qeng->args.now_cb != nullptr ? qeng->args.now_cb(qeng->args.now_cb_arg) : krvn_time_now();
 }
 
 void krvn_quic_engine_set_inhibit_tick(QUIC_ENGINE *qeng, int inhibit) {

@@ -87,7 +87,7 @@ class EngineTest : public qtest::RuntimeTest {
 TEST_F(EngineTest, KeepsItsArgumentsAndTellsTimeByItsClockOrTheSystems) {
   QUIC_ENGINE *e = make(test_clock);
   EXPECT_EQ(krvn_quic_engine_get0_mutex(e), mutex_);
-  EXPECT_STREQ(e->propq, "provider=default");
+  EXPECT_STREQ(e->args.propq, "provider=default");
   EXPECT_EQ(krvn_quic_engine_get_time(e), 1005u);
   clock_base_ = 7;
   EXPECT_EQ(krvn_quic_engine_get_time(e), 12u);
