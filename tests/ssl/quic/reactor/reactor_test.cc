@@ -3,7 +3,9 @@
 // a datagram, and the wait limit a deadline turns into.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "include/internal/quic_reactor.h"
 #include "include/internal/threads.h"
@@ -169,6 +171,38 @@ TEST_F(ReactorTest, ADatagramOnTheReadSocketEndsTheWaitBeforeTheDeadline) {
   EXPECT_EQ(ticker_.ticks, 2);
   krvn::rt::closesocket(rx);
   krvn::rt::closesocket(tx);
+}
+
+// Another task can take the mutex only while the blocking call waits: it
+// takes it, says so and lets it go, and the next test of the condition
+// sees that. Without the release it would get it only after the call
+// gave up.
+TEST_F(ReactorTest, TheMutexIsFreeWhileTheCallWaits) {
+  struct Shared {
+    std::atomic<bool> taken{false};
+    int tests = 0;
+    static void tick(QUIC_TICK_RESULT *res, void *, uint32_t) {
+      *res = QUIC_TICK_RESULT{0, 0, krvn_time_now() + 2 * 1000 * 1000};
+    }
+    static int test(void *arg) {
+      auto *s = static_cast<Shared *>(arg);
+      if (s->taken.load()) return 1;
+      return ++s->tests > 5000 ? 2 : 0;
+    }
+  } shared;
+  CRYPTO_MUTEX *mutex = krvn_crypto_mutex_new();
+  ASSERT_NE(mutex, nullptr);
+  krvn_quic_reactor_init(&rtor_, Shared::tick, &shared, 0);
+  krvn_crypto_mutex_lock(mutex);
+  std::thread other([&] {
+    krvn_crypto_mutex_lock(mutex);
+    shared.taken = true;
+    krvn_crypto_mutex_unlock(mutex);
+  });
+  EXPECT_EQ(krvn_quic_reactor_block_until_pred(&rtor_, Shared::test, &shared, 0, mutex), 1);
+  krvn_crypto_mutex_unlock(mutex);
+  other.join();
+  krvn_crypto_mutex_free(&mutex);
 }
 
 TEST(ReactorWaitLimit, RoundsUpToMicrosecondsAndSaturates) {
