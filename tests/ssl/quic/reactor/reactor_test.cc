@@ -9,6 +9,8 @@
 
 #include "include/internal/quic_reactor.h"
 #include "include/internal/threads.h"
+#include "include/korvane/init.h"
+#include "runtime/per_opener.h"
 #include "runtime/sockets.h"
 #include "tests/support/socket_task.h"
 #include "tests/support/udp_loopback.h"
@@ -195,9 +197,11 @@ TEST_F(ReactorTest, TheMutexIsFreeWhileTheCallWaits) {
   krvn_quic_reactor_init(&rtor_, Shared::tick, &shared, 0);
   krvn_crypto_mutex_lock(mutex);
   std::thread other([&] {
+    krvn::data::Scope scope(krvn::data::implicit_base());
     krvn_crypto_mutex_lock(mutex);
     shared.taken = true;
     krvn_crypto_mutex_unlock(mutex);
+    KORVANE_thread_stop();
   });
   EXPECT_EQ(krvn_quic_reactor_block_until_pred(&rtor_, Shared::test, &shared, 0, mutex), 1);
   krvn_crypto_mutex_unlock(mutex);
