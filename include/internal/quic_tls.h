@@ -59,7 +59,9 @@ typedef struct quic_tls_st QUIC_TLS;
 // Null with "passed a null parameter" when one of the three CRYPTO
 // callbacks is missing; null when memory runs out.
 QUIC_TLS *krvn_quic_tls_new(const QUIC_TLS_ARGS *args);
-// The TLS connection is not touched.
+// The TLS connection is not touched. Its record layers are the shim's and
+// release a record they still hold through the shim's callbacks, so the
+// connection goes first.
 void krvn_quic_tls_free(QUIC_TLS *qtls);
 
 // The block our quic_transport_parameters extension carries; it is read,

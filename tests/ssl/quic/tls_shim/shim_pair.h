@@ -37,9 +37,11 @@ inline int select_alpn(SSL *, const unsigned char **out, unsigned char *outlen, 
 struct ShimPair {
   hs::Contexts ctx{hs::kEcCert, hs::kEcKey};
   Alpn alpn = Alpn::kSelectH3;
-  hs::SslPtr client, server;
+  // The connections go first: a record they still hold is released
+  // through the shim's layer to the recorder.
   Recorder crec, srec;
   std::unique_ptr<QUIC_TLS, ShimFree> cq, sq;
+  hs::SslPtr client, server;
   Bytes client_params{0x01, 0x04, 0x80, 0x00, 0x75, 0x30, 0x04, 0x01, 0x40};
   Bytes server_params{0x03, 0x02, 0x44, 0xb0, 0x0e, 0x01, 0x02, 0x00, 0x00};
 

@@ -180,3 +180,41 @@ TEST_F(ShimTest, EachCryptoCallbackIsRequired) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the channel asks after an alert: was the last message received a
+// CertificateRequest (QUIC has no post-handshake authentication), and does
+// the session carry a max_early_data QUIC does not allow.
+TEST_F(ShimTest, APostHandshakeCertificateRequestIsTold) {
+  ShimPair p;
+  ASSERT_EQ(p.run().client, 1);
+  ASSERT_EQ(p.crec.completions, 1);
+  EXPECT_EQ(krvn_quic_tls_is_cert_request(p.cq.get()), 0);
+  // A CertificateRequest with an empty context and one signature scheme,
+  // at 1-RTT, behind the server's tickets.
+  p.crec.queue(3, {13, 0, 0, 11, 0, 0, 8, 0, 13, 0, 4, 0, 2, 4, 3});
+  int r = 1;
+  for (int i = 0; i < 4 && r == 1; i++) r = krvn_quic_tls_tick(p.cq.get());
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(p.crec.alerts, (std::vector<int>{SSL_AD_UNEXPECTED_MESSAGE}));
+  EXPECT_EQ(krvn_quic_tls_is_cert_request(p.cq.get()), 1);
+}
+
+TEST_F(ShimTest, OnlyNoEarlyDataOrAllOnesIsAGoodMaxEarlyData) {
+  const struct {
+    uint32_t server_max;
+    int bad;
+  } rows[] = {{0, 0}, {0xffffffffu, 0}, {16384, 1}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.server_max);
+    ShimPair p;
+    ASSERT_EQ(SSL_set_max_early_data(p.server.get(), row.server_max), 1);
+    ASSERT_EQ(p.run().client, 1);
+    for (int i = 0; i < 2; i++) EXPECT_EQ(krvn_quic_tls_tick(p.cq.get()), 1);  // the tickets
+    EXPECT_EQ(p.crec.waiting(3), 0u);
+    EXPECT_EQ(krvn_quic_tls_has_bad_max_early_data(p.cq.get()), row.bad);
+  }
+}
+
+}  // namespace
