@@ -50,7 +50,7 @@ namespace {
 KRVN_TIME test_clock(void *arg) { return *static_cast<KRVN_TIME *>(arg) + 5; }
 
 // The system clock needs a registered task.
-class EngineTest : public qtest::RuntimeTest {
+class QuicEngine : public qtest::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
@@ -84,7 +84,7 @@ class EngineTest : public qtest::RuntimeTest {
   std::vector<QUIC_ENGINE *> engines_;
 };
 
-TEST_F(EngineTest, KeepsItsArgumentsAndTellsTimeByItsClockOrTheSystems) {
+TEST_F(QuicEngine, KeepsItsArgumentsAndTellsTimeByItsClockOrTheSystems) {
   QUIC_ENGINE *e = make(test_clock);
   EXPECT_EQ(krvn_quic_engine_get0_mutex(e), mutex_);
   EXPECT_STREQ(e->args.propq, "provider=default");
@@ -103,7 +103,7 @@ TEST_F(EngineTest, KeepsItsArgumentsAndTellsTimeByItsClockOrTheSystems) {
   krvn_quic_engine_free(nullptr);
 }
 
-TEST_F(EngineTest, MakesOnePortWithItselfFilledIn) {
+TEST_F(QuicEngine, MakesOnePortWithItselfFilledIn) {
   QUIC_ENGINE *e = make();
   SSL_CTX *ctx = reinterpret_cast<SSL_CTX *>(&clock_base_);  // only passed on
   const QUIC_PORT_ARGS args{nullptr, ctx, KRVN_QUIC_PORT_FLAG_MULTI_CONN};
@@ -124,7 +124,7 @@ TEST_F(EngineTest, MakesOnePortWithItselfFilledIn) {
   EXPECT_EQ(ports().size(), 1u);
 }
 
-TEST_F(EngineTest, ATickJoinsThePortsWishesAndKeepsTheEarliestDeadline) {
+TEST_F(QuicEngine, ATickJoinsThePortsWishesAndKeepsTheEarliestDeadline) {
   QUIC_ENGINE *e = make();
   const QUIC_PORT_ARGS args{nullptr, nullptr, 0};
   ASSERT_NE(krvn_quic_engine_create_port(e, &args), nullptr);
@@ -158,7 +158,7 @@ TEST_F(EngineTest, ATickJoinsThePortsWishesAndKeepsTheEarliestDeadline) {
   EXPECT_EQ(b.flags, 1u);
 }
 
-TEST_F(EngineTest, AnInhibitedTickReportsNothingAndTicksNoPort) {
+TEST_F(QuicEngine, AnInhibitedTickReportsNothingAndTicksNoPort) {
   QUIC_ENGINE *e = make();
   const QUIC_PORT_ARGS args{nullptr, nullptr, 0};
   ASSERT_NE(krvn_quic_engine_create_port(e, &args), nullptr);

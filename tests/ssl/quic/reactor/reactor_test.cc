@@ -51,7 +51,7 @@ BIO_POLL_DESCRIPTOR sock(int fd) {
   return d;
 }
 
-class ReactorTest : public qtest::SocketTaskTest {
+class QuicReactor : public qtest::SocketTaskTest {
  protected:
   void SetUp() override {
     SocketTaskTest::SetUp();
@@ -61,7 +61,7 @@ class ReactorTest : public qtest::SocketTaskTest {
   Ticker ticker_;
 };
 
-TEST_F(ReactorTest, TickKeepsTheWishesAndDeadlineOfTheLastTick) {
+TEST_F(QuicReactor, TickKeepsTheWishesAndDeadlineOfTheLastTick) {
   EXPECT_EQ(krvn_quic_reactor_get_tick_deadline(&rtor_), 0u);
   EXPECT_EQ(krvn_quic_reactor_get_poll_r(&rtor_)->type, BIO_POLL_DESCRIPTOR_TYPE_NONE);
   ticker_.next = {1, 0, 12345};
@@ -77,7 +77,7 @@ TEST_F(ReactorTest, TickKeepsTheWishesAndDeadlineOfTheLastTick) {
   EXPECT_TRUE(krvn_time_is_infinite(krvn_quic_reactor_get_tick_deadline(&rtor_)));
 }
 
-TEST_F(ReactorTest, OnlySocketDescriptorsCanBePolled) {
+TEST_F(QuicReactor, OnlySocketDescriptorsCanBePolled) {
   const BIO_POLL_DESCRIPTOR s = sock(3);
   krvn_quic_reactor_set_poll_r(&rtor_, &s);
   EXPECT_EQ(krvn_quic_reactor_can_poll_r(&rtor_), 1);
@@ -93,7 +93,7 @@ TEST_F(ReactorTest, OnlySocketDescriptorsCanBePolled) {
   EXPECT_EQ(krvn_quic_reactor_get_poll_r(&rtor_)->type, BIO_POLL_DESCRIPTOR_TYPE_NONE);
 }
 
-TEST_F(ReactorTest, ConditionAlreadyTrueReturnsAfterOneTickOrNone) {
+TEST_F(QuicReactor, ConditionAlreadyTrueReturnsAfterOneTickOrNone) {
   Condition c{1};
   EXPECT_EQ(krvn_quic_reactor_block_until_pred(&rtor_, Condition::test, &c, 0, nullptr), 7);
   EXPECT_EQ(ticker_.ticks, 1);
@@ -107,7 +107,7 @@ TEST_F(ReactorTest, ConditionAlreadyTrueReturnsAfterOneTickOrNone) {
 
 // Descriptors that cannot be waited on end the call after its first test,
 // although the deadline has passed and the condition would hold next time.
-TEST_F(ReactorTest, UnusableDescriptorsFailWithoutWaiting) {
+TEST_F(QuicReactor, UnusableDescriptorsFailWithoutWaiting) {
   BIO_POLL_DESCRIPTOR custom{};
   custom.type = 2;
   const struct {
@@ -134,7 +134,7 @@ TEST_F(ReactorTest, UnusableDescriptorsFailWithoutWaiting) {
   }
 }
 
-TEST_F(ReactorTest, WithoutSocketsADeadlineIsSleptToAndNoDeadlineFails) {
+TEST_F(QuicReactor, WithoutSocketsADeadlineIsSleptToAndNoDeadlineFails) {
   Condition never{1000};
   ticker_.next = {1, 1, krvn_time_infinite()};
   EXPECT_EQ(krvn_quic_reactor_block_until_pred(&rtor_, Condition::test, &never, 0, nullptr), 0);
@@ -154,7 +154,7 @@ TEST_F(ReactorTest, WithoutSocketsADeadlineIsSleptToAndNoDeadlineFails) {
   krvn_crypto_mutex_free(&mutex);
 }
 
-TEST_F(ReactorTest, ADatagramOnTheReadSocketEndsTheWaitBeforeTheDeadline) {
+TEST_F(QuicReactor, ADatagramOnTheReadSocketEndsTheWaitBeforeTheDeadline) {
   BIO_ADDR to{}, from{};
   const int rx = qtest::udp_loopback_socket(&to);
   const int tx = qtest::udp_loopback_socket(&from);
@@ -179,7 +179,7 @@ TEST_F(ReactorTest, ADatagramOnTheReadSocketEndsTheWaitBeforeTheDeadline) {
 // takes it, says so and lets it go, and the next test of the condition
 // sees that. Without the release it would get it only after the call
 // gave up.
-TEST_F(ReactorTest, TheMutexIsFreeWhileTheCallWaits) {
+TEST_F(QuicReactor, TheMutexIsFreeWhileTheCallWaits) {
   struct Shared {
     std::atomic<bool> taken{false};
     int tests = 0;
@@ -209,7 +209,7 @@ TEST_F(ReactorTest, TheMutexIsFreeWhileTheCallWaits) {
   krvn_crypto_mutex_free(&mutex);
 }
 
-TEST(ReactorWaitLimit, RoundsUpToMicrosecondsAndSaturates) {
+TEST(QuicReactorWaitLimit, RoundsUpToMicrosecondsAndSaturates) {
   const KRVN_TIME all = krvn_time_infinite();
   const struct {
     KRVN_TIME deadline, now;

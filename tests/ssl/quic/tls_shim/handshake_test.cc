@@ -36,9 +36,9 @@ std::string alpn_of(SSL *s) {
 }
 
 // The connections' clock belongs to a registered task.
-using ShimHandshake = qtest::RuntimeTest;
+using QuicTlsHandshake = qtest::RuntimeTest;
 
-TEST_F(ShimHandshake, BothSidesCompleteAndAgreeOnEverySecret) {
+TEST_F(QuicTlsHandshake, BothSidesCompleteAndAgreeOnEverySecret) {
   const struct {
     const char *suite;
     uint32_t id;

@@ -47,7 +47,7 @@ struct MdFree {
   void operator()(EVP_MD *m) const { EVP_MD_free(m); }
 };
 
-class MethodTest : public ::testing::Test {
+class QuicTlsMethod : public ::testing::Test {
  protected:
   void SetUp() override { fresh(); }
   void TearDown() override {
@@ -111,7 +111,7 @@ class MethodTest : public ::testing::Test {
   std::vector<KRVN_RECORD_LAYER *> layers_;
 };
 
-TEST_F(MethodTest, EachProtectedLevelYieldsItsSecretAtItsQuicLevel) {
+TEST_F(QuicTlsMethod, EachProtectedLevelYieldsItsSecretAtItsQuicLevel) {
   const struct {
     int level, direction;
     const char *cipher, *md;
@@ -139,12 +139,12 @@ TEST_F(MethodTest, EachProtectedLevelYieldsItsSecretAtItsQuicLevel) {
   EXPECT_FALSE(in_error());
 }
 
-TEST_F(MethodTest, TheUnprotectedLevelYieldsNoSecret) {
+TEST_F(QuicTlsMethod, TheUnprotectedLevelYieldsNoSecret) {
   ASSERT_NE(make(KRVN_RECORD_PROTECTION_LEVEL_NONE, KRVN_RECORD_DIRECTION_WRITE, "AES-128-GCM", "SHA256"), nullptr);
   EXPECT_TRUE(rec_.secrets.empty());
 }
 
-TEST_F(MethodTest, RefusedLayersFreeThemselvesAndPutTheShimInError) {
+TEST_F(QuicTlsMethod, RefusedLayersFreeThemselvesAndPutTheShimInError) {
   const struct {
     const char *what;
     int level;
@@ -167,7 +167,7 @@ TEST_F(MethodTest, RefusedLayersFreeThemselvesAndPutTheShimInError) {
   }
 }
 
-TEST_F(MethodTest, AHandshakeRecordTakenInPartsIsRetriedFromWhereItStopped) {
+TEST_F(QuicTlsMethod, AHandshakeRecordTakenInPartsIsRetriedFromWhereItStopped) {
   KRVN_RECORD_LAYER *rl = make(KRVN_RECORD_PROTECTION_LEVEL_HANDSHAKE, KRVN_RECORD_DIRECTION_WRITE, "AES-128-GCM",
                                "SHA256");
   ASSERT_NE(rl, nullptr);
@@ -191,7 +191,7 @@ TEST_F(MethodTest, AHandshakeRecordTakenInPartsIsRetriedFromWhereItStopped) {
   EXPECT_FALSE(in_error());
 }
 
-TEST_F(MethodTest, UnprotectedRecordsShowTheirOwnTypeAndNoInnerType) {
+TEST_F(QuicTlsMethod, UnprotectedRecordsShowTheirOwnTypeAndNoInnerType) {
   KRVN_RECORD_LAYER *rl = make(KRVN_RECORD_PROTECTION_LEVEL_NONE, KRVN_RECORD_DIRECTION_WRITE, "AES-128-GCM", "SHA256");
   ASSERT_NE(rl, nullptr);
   const unsigned char hello[4] = {1, 0, 0, 0};
@@ -200,7 +200,7 @@ TEST_F(MethodTest, UnprotectedRecordsShowTheirOwnTypeAndNoInnerType) {
   EXPECT_EQ(msgs(), (std::vector<Msg>{{1, TLS1_3_VERSION, 256, {22, 3, 1, 0, 4}}}));
 }
 
-TEST_F(MethodTest, WriteRefusals) {
+TEST_F(QuicTlsMethod, WriteRefusals) {
   const unsigned char three[3] = {2, 40, 0};
   const struct {
     const char *what;
@@ -233,7 +233,7 @@ TEST_F(MethodTest, WriteRefusals) {
   }
 }
 
-TEST_F(MethodTest, ATwoByteAlertGivesItsDescription) {
+TEST_F(QuicTlsMethod, ATwoByteAlertGivesItsDescription) {
   KRVN_RECORD_LAYER *rl = make(KRVN_RECORD_PROTECTION_LEVEL_NONE, KRVN_RECORD_DIRECTION_WRITE, "AES-128-GCM", "SHA256");
   ASSERT_NE(rl, nullptr);
   const unsigned char alert[2] = {SSL3_AL_FATAL, 40};
@@ -245,7 +245,7 @@ TEST_F(MethodTest, ATwoByteAlertGivesItsDescription) {
   expect_failed(rl, ERR_R_INTERNAL_ERROR);
 }
 
-TEST_F(MethodTest, ARecordIsReleasedToQuicOnlyWhenWhollyReleased) {
+TEST_F(QuicTlsMethod, ARecordIsReleasedToQuicOnlyWhenWhollyReleased) {
   KRVN_RECORD_LAYER *rl = make(KRVN_RECORD_PROTECTION_LEVEL_NONE, KRVN_RECORD_DIRECTION_READ, "AES-128-GCM", "SHA256");
   ASSERT_NE(rl, nullptr);
   void *handle = nullptr;
@@ -281,7 +281,7 @@ TEST_F(MethodTest, ARecordIsReleasedToQuicOnlyWhenWhollyReleased) {
   EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
-TEST_F(MethodTest, ReadAndReleaseRefusals) {
+TEST_F(QuicTlsMethod, ReadAndReleaseRefusals) {
   const struct {
     const char *what;
     int recv_result, release_result;
@@ -324,7 +324,7 @@ TEST_F(MethodTest, ReadAndReleaseRefusals) {
   }
 }
 
-TEST_F(MethodTest, TheSmallSlots) {
+TEST_F(QuicTlsMethod, TheSmallSlots) {
   KRVN_RECORD_LAYER *rl = make(KRVN_RECORD_PROTECTION_LEVEL_NONE, KRVN_RECORD_DIRECTION_READ, "AES-128-GCM", "SHA256");
   ASSERT_NE(rl, nullptr);
   EXPECT_EQ(M.set_in_init, nullptr);
@@ -353,7 +353,7 @@ TEST_F(MethodTest, TheSmallSlots) {
   EXPECT_FALSE(in_error());
 }
 
-TEST_F(MethodTest, SlotsThatMustNotBeCalledAndOtherVersionsFail) {
+TEST_F(QuicTlsMethod, SlotsThatMustNotBeCalledAndOtherVersionsFail) {
   const struct {
     const char *what;
     int (*call)(KRVN_RECORD_LAYER *);

@@ -41,7 +41,7 @@ void expect_kept(QUIC_TLS *q, uint64_t code, const char *msg) {
 }
 
 // The connections' clock belongs to a registered task.
-class ShimTest : public qtest::RuntimeTest {
+class QuicTlsShim : public qtest::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
@@ -53,7 +53,7 @@ class ShimTest : public qtest::RuntimeTest {
   }
 };
 
-TEST_F(ShimTest, AClientWithoutAlpnFailsAtItsFirstTickAndTheCallersQueueStays) {
+TEST_F(QuicTlsShim, AClientWithoutAlpnFailsAtItsFirstTickAndTheCallersQueueStays) {
   ShimPair p(nullptr, false);
   queue_callers_error();
   EXPECT_EQ(krvn_quic_tls_tick(p.cq.get()), 0);
@@ -63,7 +63,7 @@ TEST_F(ShimTest, AClientWithoutAlpnFailsAtItsFirstTickAndTheCallersQueueStays) {
   EXPECT_EQ(qtest::qtls::kept_error(p.cq.get()).errors.size(), 1u);
 }
 
-TEST_F(ShimTest, AServerWithoutAlpnCallbackFailsAsAnInternalError) {
+TEST_F(QuicTlsShim, AServerWithoutAlpnCallbackFailsAsAnInternalError) {
   ShimPair p(nullptr, true, false);
   EXPECT_EQ(krvn_quic_tls_tick(p.cq.get()), 1);
   EXPECT_EQ(krvn_quic_tls_tick(p.sq.get()), 0);
@@ -74,7 +74,7 @@ TEST_F(ShimTest, AServerWithoutAlpnCallbackFailsAsAnInternalError) {
 
 // A tick that only waits for the peer is no failure, also when the
 // caller's queue held an error before it.
-TEST_F(ShimTest, TicksThatWaitReturnOneAndQueueNothing) {
+TEST_F(QuicTlsShim, TicksThatWaitReturnOneAndQueueNothing) {
   ShimPair p;
   EXPECT_EQ(krvn_quic_tls_get_error(p.cq.get(), nullptr, nullptr, nullptr), 0);
   queue_callers_error();
@@ -93,7 +93,7 @@ TEST_F(ShimTest, TicksThatWaitReturnOneAndQueueNothing) {
   EXPECT_EQ(krvn_quic_tls_get_error(p.cq.get(), nullptr, nullptr, nullptr), 0);
 }
 
-TEST_F(ShimTest, AHandshakeThatCompletesWithoutAProtocolFails) {
+TEST_F(QuicTlsShim, AHandshakeThatCompletesWithoutAProtocolFails) {
   ShimPair p;
   p.alpn = Alpn::kNoAck;
   const ShimPair::Result r = p.run();
@@ -111,7 +111,7 @@ TEST_F(ShimTest, AHandshakeThatCompletesWithoutAProtocolFails) {
   EXPECT_EQ(p.crec.offers.size(), offers);
 }
 
-TEST_F(ShimTest, AlertsOfAFailingHandshakeGoToTheAlertCallback) {
+TEST_F(QuicTlsShim, AlertsOfAFailingHandshakeGoToTheAlertCallback) {
   const struct {
     const char *what;
     Alpn alpn;
@@ -140,7 +140,7 @@ TEST_F(ShimTest, AlertsOfAFailingHandshakeGoToTheAlertCallback) {
   }
 }
 
-TEST_F(ShimTest, AClientThatCannotVerifyTheServerReportsItsAlert) {
+TEST_F(QuicTlsShim, AClientThatCannotVerifyTheServerReportsItsAlert) {
   ShimPair p;
   X509_STORE *empty = X509_STORE_new();
   ASSERT_NE(empty, nullptr);
@@ -156,7 +156,7 @@ TEST_F(ShimTest, AClientThatCannotVerifyTheServerReportsItsAlert) {
   expect_kept(p.cq.get(), 1, "internal error");
 }
 
-TEST_F(ShimTest, AHandshakeCompleteCallbackThatRefusesEndsTheTick) {
+TEST_F(QuicTlsShim, AHandshakeCompleteCallbackThatRefusesEndsTheTick) {
   ShimPair p;
   p.crec.complete_result = 0;
   const ShimPair::Result r = p.run();
@@ -165,7 +165,7 @@ TEST_F(ShimTest, AHandshakeCompleteCallbackThatRefusesEndsTheTick) {
   EXPECT_EQ(krvn_quic_tls_get_error(p.cq.get(), nullptr, nullptr, nullptr), 0);
 }
 
-TEST_F(ShimTest, EachCryptoCallbackIsRequired) {
+TEST_F(QuicTlsShim, EachCryptoCallbackIsRequired) {
   for (int missing = 0; missing < 3; missing++) {
     SCOPED_TRACE(missing);
     qtest::qtls::Recorder rec;
@@ -186,7 +186,7 @@ namespace {
 // What the channel asks after an alert: was the last message received a
 // CertificateRequest (QUIC has no post-handshake authentication), and does
 // the session carry a max_early_data QUIC does not allow.
-TEST_F(ShimTest, APostHandshakeCertificateRequestIsTold) {
+TEST_F(QuicTlsShim, APostHandshakeCertificateRequestIsTold) {
   ShimPair p;
   ASSERT_EQ(p.run().client, 1);
   ASSERT_EQ(p.crec.completions, 1);
@@ -201,7 +201,7 @@ TEST_F(ShimTest, APostHandshakeCertificateRequestIsTold) {
   EXPECT_EQ(krvn_quic_tls_is_cert_request(p.cq.get()), 1);
 }
 
-TEST_F(ShimTest, OnlyNoEarlyDataOrAllOnesIsAGoodMaxEarlyData) {
+TEST_F(QuicTlsShim, OnlyNoEarlyDataOrAllOnesIsAGoodMaxEarlyData) {
   const struct {
     uint32_t server_max;
     int bad;
