@@ -40,8 +40,8 @@ struct QUIC_TLS_ARGS {
   // 3 1-RTT), direction 1 write, 0 read, suite 1 AES-128-GCM, 2
   // AES-256-GCM, 3 ChaCha20-Poly1305. md is a reference that becomes the
   // callee's when it returns 1.
-  int (*yield_secret_cb)(uint32_t enc_level, int direction, uint32_t suite_id, EVP_MD *md,
-                         const unsigned char *secret, size_t secret_len, void *arg);
+  int (*yield_secret_cb)(uint32_t enc_level, int direction, uint32_t suite_id, EVP_MD *md, const unsigned char *secret,
+                         size_t secret_len, void *arg);
   void *yield_secret_cb_arg;
   // The peer's quic_transport_parameters; 0 rejects them.
   int (*got_transport_params_cb)(const unsigned char *params, size_t params_len, void *arg);
@@ -79,8 +79,7 @@ int krvn_quic_tls_tick(QUIC_TLS *qtls);
 // 0 while healthy, outputs untouched; else 1 with the code, the message
 // and the shim's own error state (the errors of the failure), all owned
 // by the shim. Any output may be null.
-int krvn_quic_tls_get_error(QUIC_TLS *qtls, uint64_t *error_code, const char **error_msg,
-                            ERR_STATE **error_state);
+int krvn_quic_tls_get_error(QUIC_TLS *qtls, uint64_t *error_code, const char **error_msg, ERR_STATE **error_state);
 
 // Why the handshake raised its last alert: a CertificateRequest was the
 // last message received; the current session's max_early_data is neither

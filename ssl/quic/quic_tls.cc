@@ -3,10 +3,9 @@
 // object whose tick sets the TLS connection up for QUIC and advances it.
 #include "include/internal/quic_tls.h"
 
-#include <cstring>
-
 #include "include/internal/dispatch_fn.h"
 #include "include/internal/err.h"
+#include "include/internal/quic_record_shared.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/sslerr.h"
@@ -46,14 +45,9 @@ constexpr int kMsgRecordHeader = 256;
 constexpr int kMsgInnerContentType = 257;
 constexpr size_t kRecordHeaderLen = 5;
 
-// BIO flags: read, write, special, retry; and what a wait shows.
+// What a stream shows of a wait: read, write, special, and retry.
 constexpr int kRetryFlags = BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY;
 static_assert(kRetryFlags == 0x0f);
-
-// QUIC's encryption levels.
-constexpr uint32_t kLevelHandshake = 1;
-constexpr uint32_t kLevelEarly = 2;
-constexpr uint32_t kLevelApplication = 3;
 
 QUIC_TLS_RL *rl_of(KRVN_RECORD_LAYER *rl) { return reinterpret_cast<QUIC_TLS_RL *>(rl); }
 
@@ -66,8 +60,14 @@ void rl_failed(QUIC_TLS_RL *rl) {
 
 }  // namespace
 
-// Records reason as the layer's failure at the line that uses it.
-#define QUIC_TLS_RL_FATAL(rl, reason) (ERR_raise(ERR_LIB_SSL, (reason)), rl_failed(rl))
+// Records reason as the layer's failure at the line that uses it and
+// returns value.
+#define QUIC_TLS_RL_FATAL_RETURN(rl, reason, value) \
+  do {                                              \
+    ERR_raise(ERR_LIB_SSL, (reason));               \
+    rl_failed(rl);                                  \
+    return value;                                   \
+  } while (0)
 
 namespace {
 
@@ -94,45 +94,46 @@ void report_record(QUIC_TLS_RL *rl, int write_p, uint8_t type, unsigned int vers
               size_t{1}, rl->cbarg);
 }
 
+// The layer holds a reference on the connection's transport stream (none
+// is fine).
+int take_transport(QUIC_TLS_RL *rl, BIO *transport) {
+  if (transport != nullptr && !BIO_up_ref(transport)) QUIC_TLS_RL_FATAL_RETURN(rl, ERR_R_INTERNAL_ERROR, 0);
+  rl->dummybio = transport;
+  return 1;
+}
+
 // The suite of a TLS 1.3 cipher; 0 for one QUIC does not use.
 uint32_t suite_of(const EVP_CIPHER *ciph) {
-  if (EVP_CIPHER_is_a(ciph, "AES-128-GCM")) return 1;
-  if (EVP_CIPHER_is_a(ciph, "AES-256-GCM")) return 2;
-  if (EVP_CIPHER_is_a(ciph, "CHACHA20-POLY1305")) return 3;
+  if (EVP_CIPHER_is_a(ciph, "AES-128-GCM")) return KRVN_QRL_SUITE_AES128GCM;
+  if (EVP_CIPHER_is_a(ciph, "AES-256-GCM")) return KRVN_QRL_SUITE_AES256GCM;
+  if (EVP_CIPHER_is_a(ciph, "CHACHA20-POLY1305")) return KRVN_QRL_SUITE_CHACHA20POLY1305;
   return 0;
 }
 
 // Hands the layer's secret to QUIC: 1 when there is none to hand (the
 // Initial keys are QUIC's own) or QUIC took it with the digest reference.
-int yield_secret(QUIC_TLS_RL *rl, int direction, const unsigned char *secret, size_t secretlen,
-                 const EVP_CIPHER *ciph, const EVP_MD *kdfdigest) {
+int yield_secret(QUIC_TLS_RL *rl, int direction, const unsigned char *secret, size_t secretlen, const EVP_CIPHER *ciph,
+                 const EVP_MD *kdfdigest) {
   uint32_t enc_level;
   switch (rl->level) {
     case KRVN_RECORD_PROTECTION_LEVEL_NONE:
       return 1;
     case KRVN_RECORD_PROTECTION_LEVEL_EARLY:
-      enc_level = kLevelEarly;
+      enc_level = KRVN_QUIC_ENC_LEVEL_0RTT;
       break;
     case KRVN_RECORD_PROTECTION_LEVEL_HANDSHAKE:
-      enc_level = kLevelHandshake;
+      enc_level = KRVN_QUIC_ENC_LEVEL_HANDSHAKE;
       break;
     case KRVN_RECORD_PROTECTION_LEVEL_APPLICATION:
-      enc_level = kLevelApplication;
+      enc_level = KRVN_QUIC_ENC_LEVEL_1RTT;
       break;
     default:
-      QUIC_TLS_RL_FATAL(rl, ERR_R_INTERNAL_ERROR);
-      return 0;
+      QUIC_TLS_RL_FATAL_RETURN(rl, ERR_R_INTERNAL_ERROR, 0);
   }
   const uint32_t suite_id = suite_of(ciph);
-  if (suite_id == 0) {
-    QUIC_TLS_RL_FATAL(rl, SSL_R_UNKNOWN_CIPHER_TYPE);
-    return 0;
-  }
+  if (suite_id == 0) QUIC_TLS_RL_FATAL_RETURN(rl, SSL_R_UNKNOWN_CIPHER_TYPE, 0);
   auto *md = const_cast<EVP_MD *>(kdfdigest);
-  if (md == nullptr || !EVP_MD_up_ref(md)) {
-    QUIC_TLS_RL_FATAL(rl, ERR_R_INTERNAL_ERROR);
-    return 0;
-  }
+  if (md == nullptr || !EVP_MD_up_ref(md)) QUIC_TLS_RL_FATAL_RETURN(rl, ERR_R_INTERNAL_ERROR, 0);
   const QUIC_TLS_ARGS &a = rl->qtls->args;
   // Without a taker the secret is only dropped.
   if (a.yield_secret_cb == nullptr) {
@@ -142,35 +143,28 @@ int yield_secret(QUIC_TLS_RL *rl, int direction, const unsigned char *secret, si
   if (a.yield_secret_cb(enc_level, direction == KRVN_RECORD_DIRECTION_WRITE ? 1 : 0, suite_id, md, secret, secretlen,
                         a.yield_secret_cb_arg) == 0) {
     EVP_MD_free(md);
-    QUIC_TLS_RL_FATAL(rl, ERR_R_INTERNAL_ERROR);
-    return 0;
+    QUIC_TLS_RL_FATAL_RETURN(rl, ERR_R_INTERNAL_ERROR, 0);
   }
   return 1;
 }
 
 int quic_new_record_layer(KRVN_LIB_CTX *, const char *, int, int, int direction, int level, uint16_t,
                           unsigned char *secret, size_t secretlen, unsigned char *, size_t, unsigned char *, size_t,
-                          unsigned char *, size_t, const EVP_CIPHER *ciph, size_t, int, const EVP_MD *,
-                          COMP_METHOD *, const EVP_MD *kdfdigest, BIO *, BIO *transport, BIO *, BIO_ADDR *,
-                          BIO_ADDR *, const KRVN_PARAM *, const KRVN_PARAM *, const KRVN_DISPATCH *fns, void *cbarg,
-                          void *rlarg, KRVN_RECORD_LAYER **retrl) {
+                          unsigned char *, size_t, const EVP_CIPHER *ciph, size_t, int, const EVP_MD *, COMP_METHOD *,
+                          const EVP_MD *kdfdigest, BIO *, BIO *transport, BIO *, BIO_ADDR *, BIO_ADDR *,
+                          const KRVN_PARAM *, const KRVN_PARAM *, const KRVN_DISPATCH *fns, void *cbarg, void *rlarg,
+                          KRVN_RECORD_LAYER **retrl) {
   auto *rl = static_cast<QUIC_TLS_RL *>(KRVN_zalloc(sizeof(QUIC_TLS_RL)));
   KRVN_RAISE_RETURN_IF(rl == nullptr, ERR_LIB_SSL, ERR_R_INTERNAL_ERROR, 0);
   rl->level = level;
   rl->qtls = static_cast<QUIC_TLS *>(rlarg);
-  bool ok = true;
-  if (transport != nullptr && !BIO_up_ref(transport)) {
-    QUIC_TLS_RL_FATAL(rl, ERR_R_INTERNAL_ERROR);
-    ok = false;
-  } else {
-    rl->dummybio = transport;
-  }
   rl->cbarg = cbarg;
   *retrl = reinterpret_cast<KRVN_RECORD_LAYER *>(rl);
   for (const KRVN_DISPATCH *f = fns; f != nullptr && f->function_id != 0; ++f)
     if (f->function_id == KRVN_FUNC_RLAYER_MSG_CALLBACK)
       rl->msg_callback = krvn::dispatch_fn<void(int, int, int, const void *, size_t, void *)>(f);
-  if (ok && yield_secret(rl, direction, secret, secretlen, ciph, kdfdigest)) return KRVN_RECORD_RETURN_SUCCESS;
+  if (take_transport(rl, transport) && yield_secret(rl, direction, secret, secretlen, ciph, kdfdigest))
+    return KRVN_RECORD_RETURN_SUCCESS;
   *retrl = nullptr;
   BIO_free(rl->dummybio);
   KRVN_free(rl);
@@ -189,16 +183,13 @@ int quic_nothing_pending(KRVN_RECORD_LAYER *) { return 0; }
 
 // The slots a handshake over QUIC has no use for.
 size_t quic_app_data_pending(KRVN_RECORD_LAYER *layer) {
-  QUIC_TLS_RL_FATAL(rl_of(layer), ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
-  return 0;
+  QUIC_TLS_RL_FATAL_RETURN(rl_of(layer), ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 0);
 }
 size_t quic_get_max_record_overhead(KRVN_RECORD_LAYER *layer) {
-  QUIC_TLS_RL_FATAL(rl_of(layer), ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
-  return 0;
+  QUIC_TLS_RL_FATAL_RETURN(rl_of(layer), ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 0);
 }
 int quic_increment_sequence_ctr(KRVN_RECORD_LAYER *layer) {
-  QUIC_TLS_RL_FATAL(rl_of(layer), ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
-  return 0;
+  QUIC_TLS_RL_FATAL_RETURN(rl_of(layer), ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 0);
 }
 
 size_t quic_get_max_records(KRVN_RECORD_LAYER *, uint8_t, size_t, size_t, size_t *) { return 1; }
@@ -219,22 +210,15 @@ int quic_write_records(KRVN_RECORD_LAYER *layer, KRVN_RECORD_TEMPLATE *templates
 
   switch (t.type) {
     case SSL3_RT_ALERT:
-      if (t.buflen != 2) {
-        QUIC_TLS_RL_FATAL(rl, SSL_R_BAD_VALUE);
-        return KRVN_RECORD_RETURN_FATAL;
-      }
-      if (a.alert_cb != nullptr && a.alert_cb(a.alert_cb_arg, t.buf[1]) == 0) {
-        QUIC_TLS_RL_FATAL(rl, ERR_R_INTERNAL_ERROR);
-        return KRVN_RECORD_RETURN_FATAL;
-      }
+      if (t.buflen != 2) QUIC_TLS_RL_FATAL_RETURN(rl, SSL_R_BAD_VALUE, KRVN_RECORD_RETURN_FATAL);
+      if (a.alert_cb != nullptr && a.alert_cb(a.alert_cb_arg, t.buf[1]) == 0)
+        QUIC_TLS_RL_FATAL_RETURN(rl, ERR_R_INTERNAL_ERROR, KRVN_RECORD_RETURN_FATAL);
       return KRVN_RECORD_RETURN_SUCCESS;
     case SSL3_RT_HANDSHAKE: {
       const size_t left = t.buflen - rl->written;
       size_t consumed = 0;
-      if (a.crypto_send_cb(t.buf + rl->written, left, &consumed, a.crypto_send_cb_arg) == 0 || consumed > left) {
-        QUIC_TLS_RL_FATAL(rl, ERR_R_INTERNAL_ERROR);
-        return KRVN_RECORD_RETURN_FATAL;
-      }
+      if (a.crypto_send_cb(t.buf + rl->written, left, &consumed, a.crypto_send_cb_arg) == 0 || consumed > left)
+        QUIC_TLS_RL_FATAL_RETURN(rl, ERR_R_INTERNAL_ERROR, KRVN_RECORD_RETURN_FATAL);
       if (consumed == left) {
         rl->written = 0;
         return KRVN_RECORD_RETURN_SUCCESS;
@@ -245,8 +229,7 @@ int quic_write_records(KRVN_RECORD_LAYER *layer, KRVN_RECORD_TEMPLATE *templates
       return KRVN_RECORD_RETURN_RETRY;
     }
     default:
-      QUIC_TLS_RL_FATAL(rl, ERR_R_INTERNAL_ERROR);
-      return KRVN_RECORD_RETURN_FATAL;
+      QUIC_TLS_RL_FATAL_RETURN(rl, ERR_R_INTERNAL_ERROR, KRVN_RECORD_RETURN_FATAL);
   }
 }
 
@@ -260,10 +243,8 @@ int quic_read_record(KRVN_RECORD_LAYER *layer, void **rechandle, int *rversion, 
   if (rl->recread != 0 || rl->recunreleased != 0) return KRVN_RECORD_RETURN_FATAL;
   clear_retry(rl);
   const QUIC_TLS_ARGS &a = rl->qtls->args;
-  if (a.crypto_recv_rcd_cb(data, datalen, a.crypto_recv_rcd_cb_arg) == 0) {
-    QUIC_TLS_RL_FATAL(rl, ERR_R_INTERNAL_ERROR);
-    return KRVN_RECORD_RETURN_FATAL;
-  }
+  if (a.crypto_recv_rcd_cb(data, datalen, a.crypto_recv_rcd_cb_arg) == 0)
+    QUIC_TLS_RL_FATAL_RETURN(rl, ERR_R_INTERNAL_ERROR, KRVN_RECORD_RETURN_FATAL);
   if (*datalen == 0) {
     show_retry(rl, BIO_FLAGS_READ);
     return KRVN_RECORD_RETURN_RETRY;
@@ -279,17 +260,13 @@ int quic_read_record(KRVN_RECORD_LAYER *layer, void **rechandle, int *rversion, 
 // QUIC learns what a record used only once all of it is released.
 int quic_release_record(KRVN_RECORD_LAYER *layer, void *rechandle, size_t length) {
   QUIC_TLS_RL *rl = rl_of(layer);
-  if (rl->recread == 0 || rl->recread < rl->recunreleased || rechandle != rl || length > rl->recunreleased) {
-    QUIC_TLS_RL_FATAL(rl, ERR_R_INTERNAL_ERROR);
-    return KRVN_RECORD_RETURN_FATAL;
-  }
+  if (rl->recread == 0 || rl->recread < rl->recunreleased || rechandle != rl || length > rl->recunreleased)
+    QUIC_TLS_RL_FATAL_RETURN(rl, ERR_R_INTERNAL_ERROR, KRVN_RECORD_RETURN_FATAL);
   rl->recunreleased -= length;
   if (rl->recunreleased > 0) return KRVN_RECORD_RETURN_SUCCESS;
   const QUIC_TLS_ARGS &a = rl->qtls->args;
-  if (a.crypto_release_rcd_cb(rl->recread, a.crypto_release_rcd_cb_arg) == 0) {
-    QUIC_TLS_RL_FATAL(rl, ERR_R_INTERNAL_ERROR);
-    return KRVN_RECORD_RETURN_FATAL;
-  }
+  if (a.crypto_release_rcd_cb(rl->recread, a.crypto_release_rcd_cb_arg) == 0)
+    QUIC_TLS_RL_FATAL_RETURN(rl, ERR_R_INTERNAL_ERROR, KRVN_RECORD_RETURN_FATAL);
   rl->recread = 0;
   return KRVN_RECORD_RETURN_SUCCESS;
 }
@@ -307,8 +284,7 @@ int quic_set1_bio(KRVN_RECORD_LAYER *layer, BIO *bio) {
 // QUIC carries TLS 1.3 only.
 int quic_set_protocol_version(KRVN_RECORD_LAYER *layer, int version) {
   if (version == TLS1_3_VERSION) return 1;
-  QUIC_TLS_RL_FATAL(rl_of(layer), ERR_R_INTERNAL_ERROR);
-  return 0;
+  QUIC_TLS_RL_FATAL_RETURN(rl_of(layer), ERR_R_INTERNAL_ERROR, 0);
 }
 
 void quic_set_flag(KRVN_RECORD_LAYER *, int) {}
@@ -363,8 +339,9 @@ int raise_error(QUIC_TLS *qtls, uint64_t error_code, const char *error_msg, cons
                 const char *func) {
   ERR_new();
   ERR_set_debug(file, line, func);
-  ERR_set_error(ERR_LIB_SSL, SSL_R_QUIC_HANDSHAKE_LAYER_ERROR, "handshake layer error, error code %llu (0x%llx) (\"%s\")",
-                static_cast<unsigned long long>(error_code), static_cast<unsigned long long>(error_code), error_msg);
+  ERR_set_error(ERR_LIB_SSL, SSL_R_QUIC_HANDSHAKE_LAYER_ERROR,
+                "handshake layer error, error code %llu (0x%llx) (\"%s\")", static_cast<unsigned long long>(error_code),
+                static_cast<unsigned long long>(error_code), error_msg);
   KRVN_ERR_STATE_save_to_mark(qtls->error_state);
   qtls->error_code = error_code;
   qtls->error_msg = error_msg;
@@ -380,8 +357,8 @@ int raise_error(QUIC_TLS *qtls, uint64_t error_code, const char *error_msg, cons
 
 namespace {
 
-int quic_tp_add_cb(SSL *, unsigned int, unsigned int, const unsigned char **out, size_t *outlen, X509 *, size_t,
-                   int *, void *add_arg) {
+int quic_tp_add_cb(SSL *, unsigned int, unsigned int, const unsigned char **out, size_t *outlen, X509 *, size_t, int *,
+                   void *add_arg) {
   const auto *qtls = static_cast<const QUIC_TLS *>(add_arg);
   *out = qtls->local_transport_params;
   *outlen = qtls->local_transport_params_len;
@@ -432,9 +409,9 @@ int configure(QUIC_TLS *qtls) {
 }  // namespace
 
 QUIC_TLS *krvn_quic_tls_new(const QUIC_TLS_ARGS *args) {
-  KRVN_RAISE_RETURN_IF(args->crypto_send_cb == nullptr || args->crypto_recv_rcd_cb == nullptr ||
-                           args->crypto_release_rcd_cb == nullptr,
-                       ERR_LIB_SSL, ERR_R_PASSED_NULL_PARAMETER, nullptr);
+  KRVN_RAISE_RETURN_IF(
+      args->crypto_send_cb == nullptr || args->crypto_recv_rcd_cb == nullptr || args->crypto_release_rcd_cb == nullptr,
+      ERR_LIB_SSL, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   auto *qtls = static_cast<QUIC_TLS *>(KRVN_zalloc(sizeof(QUIC_TLS)));
   if (qtls == nullptr) return nullptr;
   qtls->error_state = KRVN_ERR_STATE_new();
