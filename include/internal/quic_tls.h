@@ -6,7 +6,7 @@
 //
 // A failure stays inside the shim: a QUIC transport error code, a message
 // and the errors that explain it, which the channel turns into a
-// connection close. A tick leaves the caller's error queue as it found it.
+// connection close. A tick adds nothing to the caller's error queue.
 #ifndef QUORIX_INCLUDE_INTERNAL_QUIC_TLS_H
 #define QUORIX_INCLUDE_INTERNAL_QUIC_TLS_H
 

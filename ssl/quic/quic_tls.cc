@@ -333,8 +333,8 @@ const KRVN_RECORD_METHOD krvn_quic_tls_record_method = {
 namespace {
 
 // Moves the errors queued since the tick's mark, topped by one that gives
-// the QUIC error code and message, into the shim's own state: the
-// caller's queue ends as it was before the tick. 0.
+// the QUIC error code and message, into the shim's own state and drops
+// the mark: nothing of the tick stays on the caller's queue. 0.
 int raise_error(QUIC_TLS *qtls, uint64_t error_code, const char *error_msg, const char *file, int line,
                 const char *func) {
   ERR_new();
