@@ -290,12 +290,16 @@ int tls_set1_bio(TLS_RECORD_LAYER *rl, BIO *bio) {
 }
 
 int tls_set_protocol_version(TLS_RECORD_LAYER *rl, int version) {
+  rl->used = 1;
   return krvn_call(rl->funcs->set_protocol_version, rl, version);
 }
 
 int tls_default_set_protocol_version(TLS_RECORD_LAYER *rl, int version) { return rl->version == version ? 1 : 0; }
 
-void tls_set_plain_alerts(TLS_RECORD_LAYER *rl, int allow) { rl->allow_plain_alerts = allow; }
+void tls_set_plain_alerts(TLS_RECORD_LAYER *rl, int allow) {
+  rl->used = 1;
+  rl->allow_plain_alerts = allow;
+}
 
 void tls_set_first_handshake(TLS_RECORD_LAYER *rl, int first) { rl->is_first_handshake = first; }
 
@@ -350,9 +354,13 @@ const COMP_METHOD *tls_get_compression(TLS_RECORD_LAYER *rl) {
   return rl->compctx != nullptr ? COMP_CTX_get_method(rl->compctx) : nullptr;
 }
 
-void tls_set_max_frag_len(TLS_RECORD_LAYER *rl, size_t max_frag_len) { rl->max_frag_len = max_frag_len; }
+void tls_set_max_frag_len(TLS_RECORD_LAYER *rl, size_t max_frag_len) {
+  rl->used = 1;
+  rl->max_frag_len = max_frag_len;
+}
 
 int tls_increment_sequence_ctr(TLS_RECORD_LAYER *rl) {
+  rl->used = 1;
   for (size_t i = sizeof(rl->sequence); i > 0; --i) {
     if (++rl->sequence[i - 1] != 0) return 1;
   }
@@ -360,6 +368,7 @@ int tls_increment_sequence_ctr(TLS_RECORD_LAYER *rl) {
 }
 
 int tls_alloc_buffers(TLS_RECORD_LAYER *rl) {
+  rl->used = 1;
   if (rl->direction == KRVN_RECORD_DIRECTION_WRITE) {
     if (rl->nextwbuf < rl->numwpipes) return 1;
     if (!tls_setup_write_buffer(rl, 1, 0, 0)) return 0;
@@ -382,6 +391,11 @@ int tls_free_buffers(TLS_RECORD_LAYER *rl) {
     return 0;
   tls_release_read_buffer(rl);
   return 1;
+}
+
+int krvn_rlayer_untouched(const KRVN_RECORD_METHOD *meth, const KRVN_RECORD_LAYER *layer, const BIO *transport) {
+  if (meth != &krvn_tls_record_method && meth != &krvn_dtls_record_method) return 0;
+  return layer != nullptr && layer->used == 0 && layer->bio == transport ? 1 : 0;
 }
 
 void tls_release_read_buffer(TLS_RECORD_LAYER *rl) {
