@@ -27,6 +27,24 @@ struct PartialLayer {
 
 int take_ref(BIO *b) { return b == nullptr || BIO_up_ref(b) != 0; }
 
+// A new layer, every field zero but its tables of write buffers and of
+// records: an entry is set whole when it is taken into use, so only the
+// pointers that a set-up or a free looks at first start null. (The two
+// tables are most of the layer, and layers are made several times a
+// handshake.)
+TLS_RECORD_LAYER *new_layer() {
+  auto *rl = static_cast<TLS_RECORD_LAYER *>(CRYPTO_malloc(sizeof(TLS_RECORD_LAYER), KRVN_FILE, __LINE__));
+  if (rl == nullptr) return nullptr;
+  auto *bytes = reinterpret_cast<unsigned char *>(rl);
+  const auto zero = [bytes](size_t from, size_t to) { std::memset(bytes + from, 0, to - from); };
+  zero(0, offsetof(TLS_RECORD_LAYER, wbuf));
+  zero(offsetof(TLS_RECORD_LAYER, nextwbuf), offsetof(TLS_RECORD_LAYER, rrec));
+  zero(offsetof(TLS_RECORD_LAYER, num_recs), sizeof(TLS_RECORD_LAYER));
+  for (TLS_BUFFER &b : rl->wbuf) b.buf = nullptr;
+  for (TLS_RL_RECORD &r : rl->rrec) r.comp = nullptr;
+  return rl;
+}
+
 // Reads the settings into their fields; 0 with the error raised.
 int read_settings(TLS_RECORD_LAYER *rl, const KRVN_PARAM *settings) {
   for (const KRVN_PARAM *p = settings; p != nullptr && p->key != nullptr; ++p) {
@@ -179,7 +197,7 @@ int tls_int_new_record_layer(KRVN_LIB_CTX *libctx, const char *propq, int vers, 
                              BIO *transport, BIO *next, const KRVN_PARAM *settings, const KRVN_PARAM *options,
                              const KRVN_DISPATCH *fns, void *cbarg, TLS_RECORD_LAYER **retrl) {
   *retrl = nullptr;
-  PartialLayer p{static_cast<TLS_RECORD_LAYER *>(CRYPTO_zalloc(sizeof(TLS_RECORD_LAYER), KRVN_FILE, __LINE__))};
+  PartialLayer p{new_layer()};
   TLS_RECORD_LAYER *rl = p.rl;
   if (rl == nullptr) return KRVN_RECORD_RETURN_FATAL;
   rl->max_frag_len = KRVN_MAX_PLAIN_LENGTH;
