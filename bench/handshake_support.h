@@ -20,11 +20,38 @@
 #include "bench/bench_support.h"
 #include "bench/handshake_ours.h"
 #include "frame/task_entries.h"
+#include "include/korvane/crypto.h"
 
 namespace hbench {
 
 using qbench::gnutls_mode;
-using qbench::run_interleaved;
+
+// With QUORIX_BENCH_COUNT_ALLOCATIONS=1 in the environment the handshake
+// rows also report "allocs": our allocations per handshake, every request
+// of new memory through the toolkit's wrappers (a resize of nothing among
+// them; GnuTLS's own are not seen). The counting functions stand in for
+// the frame's pool, so such a run's times are not the rows' figures.
+namespace allocations {
+inline uint64_t made = 0;
+inline bool counting = false;
+inline void *count_malloc(uint32_t n, const char *, int) {
+  if (n != 0) ++made;
+  return std::malloc(n);
+}
+inline void *count_realloc(void *p, uint32_t n, const char *, int) {
+  if (p == nullptr && n != 0) ++made;
+  return std::realloc(p, n);
+}
+inline void count_free(void *p, const char *, int) { std::free(p); }
+// Before anything of ours allocates: the wrappers take other functions
+// only until their first allocation.
+inline void install() {
+  const char *asked = std::getenv("QUORIX_BENCH_COUNT_ALLOCATIONS");
+  counting = asked != nullptr && std::string(asked) == "1" &&
+             CRYPTO_set_mem_functions(count_malloc, count_realloc, count_free) == 1;
+}
+}  // namespace allocations
+
 
 // ---- GnuTLS's side ----
 
@@ -316,6 +343,7 @@ inline void handshakes(benchmark::State &state, const Config &c, Who client, Who
   if (resumed && !(saved = std::make_unique<SavedSession>(sides, client, server, mtu))->ok())
     return state.SkipWithError(failure("no session to resume").c_str());
   const Resume from = resumed ? saved->resume() : Resume{};
+  const uint64_t allocated_before = allocations::made;
   for (auto _ : state) {
     Sides::Pair p = sides.connect(client, server, from, mtu);
     if (!p.client || !p.server || !handshake(*p.client, *p.server))
@@ -323,6 +351,9 @@ inline void handshakes(benchmark::State &state, const Config &c, Who client, Who
     if (p.client->resumed() != resumed) return state.SkipWithError(resumed ? "not resumed" : "resumed");
   }
   state.SetItemsProcessed(state.iterations());
+  if (allocations::counting)
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations::made - allocated_before),
+                                                  benchmark::Counter::kAvgIterations);
 }
 
 // One row: `total` bytes a repeat from client to server in writes of
@@ -360,6 +391,13 @@ inline void start() {
   frame_task_init(nullptr, nullptr);
   gnutls_global_init();
   benchmark::AddCustomContext("gnutls", gnutls_mode());
+}
+
+// The programs' main: the shared interleaved run, with our allocations
+// counted when the environment asks.
+inline int run_interleaved(int argc, char **argv, void (*register_all)()) {
+  allocations::install();
+  return qbench::run_interleaved(argc, argv, register_all);
 }
 
 }  // namespace hbench

@@ -1,6 +1,7 @@
 // Growable byte buffer.
 
 #include "include/korvane/buffer.h"
+#include "include/internal/buf_mem.h"
 #include "include/internal/err.h"
 
 #include <cstring>
@@ -26,6 +27,24 @@ char *secure_move(BUF_MEM *str, uint32_t n) {
   return block;
 }
 
+// A block of at least len bytes holding the contents; the old one wiped
+// when clean (or secure) and released.
+bool move_to_larger(BUF_MEM *str, uint32_t len, bool clean) {
+  KRVN_RAISE_RETURN_IF(len > kLimit, ERR_LIB_BUF, ERR_R_PASSED_INVALID_ARGUMENT, false);
+  const uint32_t n = allocation_size(len);
+  char *block;
+  if ((str->flags & BUF_MEM_FLAG_SECURE) != 0)
+    block = secure_move(str, n);
+  else if (clean)
+    block = static_cast<char *>(KRVN_clear_realloc(str->data, str->max, n));
+  else
+    block = static_cast<char *>(KRVN_realloc(str->data, n));
+  if (block == nullptr) return false;
+  str->data = block;
+  str->max = n;
+  return true;
+}
+
 uint32_t grow(BUF_MEM *str, uint32_t len, bool clean) {
   if (len <= str->length) {
     if (clean && str->data != nullptr) std::memset(&str->data[len], 0, str->length - len);
@@ -37,18 +56,7 @@ uint32_t grow(BUF_MEM *str, uint32_t len, bool clean) {
     str->length = len;
     return len;
   }
-  KRVN_RAISE_RETURN_IF(len > kLimit, ERR_LIB_BUF, ERR_R_PASSED_INVALID_ARGUMENT, 0);
-  const uint32_t n = allocation_size(len);
-  char *block;
-  if ((str->flags & BUF_MEM_FLAG_SECURE) != 0)
-    block = secure_move(str, n);
-  else if (clean)
-    block = static_cast<char *>(KRVN_clear_realloc(str->data, str->max, n));
-  else
-    block = static_cast<char *>(KRVN_realloc(str->data, n));
-  if (block == nullptr) return 0;
-  str->data = block;
-  str->max = n;
+  if (!move_to_larger(str, len, clean)) return 0;
   std::memset(&str->data[str->length], 0, len - str->length);
   str->length = len;
   return len;
@@ -80,6 +88,13 @@ void BUF_MEM_free(BUF_MEM *a) {
 uint32_t BUF_MEM_grow(BUF_MEM *str, uint32_t len) { return grow(str, len, false); }
 
 uint32_t BUF_MEM_grow_clean(BUF_MEM *str, uint32_t len) { return grow(str, len, true); }
+
+uint32_t krvn_buf_mem_reserve(BUF_MEM *str, uint32_t len) {
+  if (len <= str->length) return str->length;
+  if (len > str->max && !move_to_larger(str, len, true)) return 0;
+  str->length = len;
+  return len;
+}
 
 void BUF_reverse(unsigned char *out, const unsigned char *in, size_t size) {
   if (in != nullptr) {

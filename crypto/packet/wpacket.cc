@@ -17,6 +17,25 @@ uint32_t maxmaxsize(size_t lenbytes) {
   return static_cast<uint32_t>((uint64_t{1} << (lenbytes * 8)) - 1 + lenbytes);
 }
 
+// A fresh sub-packet record: the next pooled one while any is left.
+WPACKET_SUB *new_sub(WPACKET *pkt) {
+  if (pkt->pooled < WPACKET_POOLED_SUBS) {
+    WPACKET_SUB *sub = &pkt->pool[pkt->pooled++];
+    *sub = WPACKET_SUB{};
+    return sub;
+  }
+  return static_cast<WPACKET_SUB *>(KRVN_zalloc(sizeof(WPACKET_SUB)));
+}
+
+// Gives back the innermost open record.
+void free_sub(WPACKET *pkt, WPACKET_SUB *sub) {
+  if (pkt->pooled > 0 && sub == &pkt->pool[pkt->pooled - 1]) {
+    --pkt->pooled;
+    return;
+  }
+  KRVN_free(sub);
+}
+
 unsigned char *sink_start(WPACKET *pkt) {
   if (pkt->staticbuf != nullptr) return pkt->staticbuf;
   if (pkt->buf != nullptr) return reinterpret_cast<unsigned char *>(pkt->buf->data);
@@ -37,13 +56,14 @@ bool put_value(unsigned char *data, uint64_t v, size_t len) {
 int init_sub(WPACKET *pkt, size_t lenbytes) {
   pkt->curr = 0;
   pkt->written = 0;
-  pkt->subs = static_cast<WPACKET_SUB *>(KRVN_zalloc(sizeof(WPACKET_SUB)));
+  pkt->pooled = 0;
+  pkt->subs = new_sub(pkt);
   if (pkt->subs == nullptr) return 0;
   if (lenbytes == 0) return 1;
   pkt->subs->pwritten = static_cast<uint32_t>(lenbytes);
   pkt->subs->lenbytes = static_cast<uint32_t>(lenbytes);
   if (!wpacket_allocate_bytes(pkt, lenbytes, nullptr)) {
-    KRVN_free(pkt->subs);
+    free_sub(pkt, pkt->subs);
     pkt->subs = nullptr;
     return 0;
   }
@@ -239,7 +259,7 @@ int wpacket_sub_memcpy(WPACKET *pkt, const void *src, size_t len, size_t lenbyte
 int wpacket_start_sub_packet_len(WPACKET *pkt, size_t lenbytes) {
   if (pkt->subs == nullptr || (pkt->endfirst && lenbytes > 0)) return 0;
   if (lenbytes > kNoLimit - pkt->written) return 0;
-  auto *sub = static_cast<WPACKET_SUB *>(KRVN_zalloc(sizeof(WPACKET_SUB)));
+  WPACKET_SUB *sub = new_sub(pkt);
   if (sub == nullptr) return 0;
   sub->parent = pkt->subs;
   pkt->subs = sub;
@@ -260,14 +280,14 @@ int wpacket_close(WPACKET *pkt) {
   if (!close_sub(pkt, pkt->subs, true)) return 0;
   WPACKET_SUB *sub = pkt->subs;
   pkt->subs = sub->parent;
-  KRVN_free(sub);
+  free_sub(pkt, sub);
   return 1;
 }
 
 int wpacket_finish(WPACKET *pkt) {
   if (pkt->subs == nullptr || pkt->subs->parent != nullptr) return 0;
   if (!close_sub(pkt, pkt->subs, true)) return 0;
-  KRVN_free(pkt->subs);
+  free_sub(pkt, pkt->subs);
   pkt->subs = nullptr;
   return 1;
 }
@@ -282,7 +302,7 @@ int wpacket_fill_lengths(WPACKET *pkt) {
 void wpacket_cleanup(WPACKET *pkt) {
   for (WPACKET_SUB *sub = pkt->subs; sub != nullptr;) {
     WPACKET_SUB *parent = sub->parent;
-    KRVN_free(sub);
+    free_sub(pkt, sub);
     sub = parent;
   }
   pkt->subs = nullptr;

@@ -29,6 +29,11 @@ struct WPACKET_SUB {
   uint32_t flags;
 };
 
+// The sub-packet records a writer keeps in itself: the outermost and the
+// one inside it, so that most messages open their sub-packets without an
+// allocation (deeper ones are allocated).
+#define WPACKET_POOLED_SUBS 2
+
 struct WPACKET {
   BUF_MEM *buf;
   unsigned char *staticbuf;
@@ -37,6 +42,10 @@ struct WPACKET {
   uint32_t maxsize;
   WPACKET_SUB *subs;
   unsigned int endfirst : 1;
+  // Open sub-packets are nested, so the pooled ones are the outermost:
+  // pool[0 .. pooled) are in use. A writer is not copied while open.
+  uint32_t pooled;
+  WPACKET_SUB pool[WPACKET_POOLED_SUBS];
 };
 
 int wpacket_init(WPACKET *pkt, BUF_MEM *buf);

@@ -3,6 +3,7 @@
 // connection's.
 #include "include/korvane/sslerr.h"
 #include "runtime/runtime.h"
+#include "ssl/record/methods/recmethod_local.h"
 #include "ssl/ssl_keysched.h"
 
 namespace {
@@ -23,20 +24,9 @@ int hand_bio(const KRVN_RECORD_METHOD *method, KRVN_RECORD_LAYER *layer, BIO *bi
   return krvn_call(method->set1_bio, layer, bio);
 }
 
-// A fatal error at the caller's place.
-void fatal_at(SSL_CONNECTION *s, int al, int reason, const char *file, int line) {
-  ERR_new();
-  ERR_set_debug(file, line, nullptr);
-  krvn_statem_fatal(s, al, reason, nullptr);
-}
-
-}  // namespace
-
-extern "C" {
-
-void RECORD_LAYER_init(RECORD_LAYER *rl, SSL_CONNECTION *s) { rl->s = s; }
-
-int RECORD_LAYER_clear(RECORD_LAYER *rl) {
+// The connection's record state, the layers left alone; 1 when every
+// held record was released.
+int clear_state(RECORD_LAYER *rl) {
   int ok = 1;
   // Each held record once: a release that fails still moves on.
   const size_t end = rl->num_recs;
@@ -50,11 +40,66 @@ int RECORD_LAYER_clear(RECORD_LAYER *rl) {
   rl->alert_count = 0;
   rl->num_recs = 0;
   rl->curr_rec = 0;
+  if (rl->d != nullptr) DTLS_RECORD_LAYER_clear(rl);
+  return ok;
+}
+
+// Whether a reset may keep the layers it would otherwise make again.
+bool layers_pristine(const RECORD_LAYER *rl, const KRVN_RL_INPUTS &now) {
+  const SSL_CONNECTION *s = rl->s;
+  return rl->made_by_reset && rl->custom_rlmethod == nullptr && now == rl->made_from &&
+         krvn_rlayer_untouched(rl->rrlmethod, rl->rrl, s->rbio) != 0 &&
+         krvn_rlayer_untouched(rl->wrlmethod, rl->wrl, s->wbio) != 0;
+}
+
+// A fatal error at the caller's place.
+void fatal_at(SSL_CONNECTION *s, int al, int reason, const char *file, int line) {
+  ERR_new();
+  ERR_set_debug(file, line, nullptr);
+  krvn_statem_fatal(s, al, reason, nullptr);
+}
+
+}  // namespace
+
+extern "C" {
+
+void RECORD_LAYER_init(RECORD_LAYER *rl, SSL_CONNECTION *s) { rl->s = s; }
+
+unsigned int krvn_rl_read_fragment_limit(const SSL_CONNECTION *s) {
+  const unsigned int mode = s->session != nullptr ? s->session->ext.max_fragment_len_mode : 0;
+  return mode >= 1 && mode <= 4 ? 512u << (mode - 1) : SSL3_RT_MAX_PLAIN_LENGTH;
+}
+
+KRVN_RL_INPUTS krvn_rl_inputs(SSL_CONNECTION *s) {
+  const RECORD_LAYER &rl = s->rlayer;
+  KRVN_RL_INPUTS in{};
+  in.method = krvn::ssl::method_of(s);
+  in.ctx = s->ssl.ctx;
+  in.server = s->server;
+  in.options = s->options;
+  in.mode = s->mode;
+  in.block_padding = rl.block_padding;
+  in.hs_padding = rl.hs_padding;
+  in.read_buf_len = rl.default_read_buf_len;
+  in.read_ahead = rl.read_ahead;
+  in.etm_flags = s->s3.flags & (TLS1_FLAGS_ENCRYPT_THEN_MAC_READ | TLS1_FLAGS_ENCRYPT_THEN_MAC_WRITE);
+  in.mac_flags = s->mac_flags;
+  in.read_fragment = krvn_rl_read_fragment_limit(s);
+  in.send_fragment = ssl_get_max_send_fragment(s);
+  in.message_callback = s->msg_callback != nullptr;
+  in.padding_callback = rl.record_padding_cb != nullptr;
+  in.first_handshake = s->s3.tmp.finish_md_len == 0 || s->s3.tmp.peer_finish_md_len == 0;
+  in.max_pipelines = s->max_pipelines;
+  return in;
+}
+
+int RECORD_LAYER_clear(RECORD_LAYER *rl) {
+  const int ok = clear_state(rl);
+  rl->made_by_reset = false;
   BIO_free(rl->rrlnext);
   rl->rrlnext = nullptr;
   free_layer(rl->rrlmethod, rl->rrl);
   free_layer(rl->wrlmethod, rl->wrl);
-  if (rl->d != nullptr) DTLS_RECORD_LAYER_clear(rl);
   return ok;
 }
 
@@ -64,12 +109,16 @@ int RECORD_LAYER_set_wbio(RECORD_LAYER *rl, BIO *bio) { return hand_bio(rl->wrlm
 
 int RECORD_LAYER_reset(RECORD_LAYER *rl) {
   SSL_CONNECTION *s = rl->s;
+  const KRVN_RL_INPUTS now = krvn_rl_inputs(s);
+  if (layers_pristine(rl, now)) return clear_state(rl);
   const int version = krvn::ssl::method_is_dtls(krvn::ssl::method_of(s)) ? kDtlsAnyVersion : kTlsAnyVersion;
   int ok = RECORD_LAYER_clear(rl);
   // Both directions are attempted whatever went before.
   for (int direction : {KRVN_RECORD_DIRECTION_READ, KRVN_RECORD_DIRECTION_WRITE})
     ok &= ssl_set_new_record_layer(s, version, direction, KRVN_RECORD_PROTECTION_LEVEL_NONE, nullptr, 0, nullptr, 0,
                                    nullptr, 0, nullptr, 0, nullptr, 0, 0, nullptr, nullptr, nullptr);
+  rl->made_by_reset = ok != 0;
+  rl->made_from = now;
   return ok;
 }
 

@@ -28,13 +28,6 @@ size_t padding_wrapper(void *cbarg, int type, size_t len) {
   return krvn_call(s->rlayer.record_padding_cb, s->user_ssl, type, len, s->rlayer.record_padding_arg);
 }
 
-// The largest record a read layer takes: 16384, or what a session's
-// negotiated maximum fragment length mode (1 to 4) allows.
-unsigned int read_fragment_limit(const SSL_CONNECTION *s) {
-  const unsigned int mode = s->session != nullptr ? s->session->ext.max_fragment_len_mode : 0;
-  return mode >= 1 && mode <= 4 ? 512u << (mode - 1) : SSL3_RT_MAX_PLAIN_LENGTH;
-}
-
 const KRVN_DISPATCH kCallbacks[] = {
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_RLAYER_SKIP_EARLY_DATA, skip_early_data_wrapper),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_RLAYER_MSG_CALLBACK, msg_callback_wrapper),
@@ -116,12 +109,14 @@ int ssl_set_new_record_layer(SSL_CONNECTION *s, int version, int direction, int 
                              unsigned char *mackey, size_t mackeylen, const EVP_CIPHER *ciph, size_t taglen,
                              int mactype, const EVP_MD *md, const SSL_COMP *comp, const EVP_MD *kdfdigest) {
   RECORD_LAYER &rl = s->rlayer;
+  // A layer made here is no longer the pair a reset made.
+  rl.made_by_reset = false;
   const bool reading = direction == KRVN_RECORD_DIRECTION_READ;
   const bool dtls = krvn::ssl::method_is_dtls(krvn::ssl::method_of(s));
   const KRVN_RECORD_METHOD *&installed = reading ? rl.rrlmethod : rl.wrlmethod;
   KRVN_RECORD_LAYER *&layer = reading ? rl.rrl : rl.wrl;
 
-  const unsigned int maxfrag = reading ? read_fragment_limit(s) : ssl_get_max_send_fragment(s);
+  const unsigned int maxfrag = reading ? krvn_rl_read_fragment_limit(s) : ssl_get_max_send_fragment(s);
   const KRVN_RECORD_METHOD *meth = rl.custom_rlmethod;
   if (meth == nullptr)
     meth = level != KRVN_RECORD_PROTECTION_LEVEL_NONE ? installed

@@ -116,6 +116,30 @@ struct DTLS_RECORD_LAYER {
   struct pqueue_st *buffered_app_data;
 };
 
+// Everything of the connection that an unprotected layer is made from
+// (beside the transport, which a layer takes in place): two resets that
+// see the same inputs would make the same layers.
+struct KRVN_RL_INPUTS {
+  const SSL_METHOD *method;
+  SSL_CTX *ctx;
+  int server;
+  uint64_t options;
+  uint32_t mode;
+  size_t block_padding;
+  size_t hs_padding;
+  size_t read_buf_len;
+  int read_ahead;
+  uint32_t etm_flags;
+  uint32_t mac_flags;
+  unsigned int read_fragment;
+  unsigned int send_fragment;
+  bool message_callback;
+  bool padding_callback;
+  bool first_handshake;
+  size_t max_pipelines;
+  bool operator==(const KRVN_RL_INPUTS &) const = default;
+};
+
 // What a connection keeps of its record layers.
 struct RECORD_LAYER {
   SSL_CONNECTION *s;
@@ -153,6 +177,12 @@ struct RECORD_LAYER {
   size_t num_recs;
   size_t curr_rec;
   TLS_RECORD tlsrecs[KRVN_SSL_MAX_HELD_RECORDS];
+  // Set while both layers are the ones the last reset made, and what they
+  // were made from: a later reset leaves them be while neither was used
+  // and the inputs are the same (a new connection is reset by its making,
+  // its role setter and its first handshake).
+  bool made_by_reset;
+  KRVN_RL_INPUTS made_from;
 };
 
 extern "C" {
@@ -169,8 +199,16 @@ int RECORD_LAYER_clear(RECORD_LAYER *rl);
 int RECORD_LAYER_set_rbio(RECORD_LAYER *rl, BIO *bio);
 int RECORD_LAYER_set_wbio(RECORD_LAYER *rl, BIO *bio);
 // A fresh start: cleared, then unprotected layers of any version for
-// both directions; 1 when all three steps succeeded.
+// both directions; 1 when all three steps succeeded. Layers of our own
+// methods that the last reset made, still unused and made from what the
+// connection holds now, are kept: only the connection's record state is
+// cleared.
 int RECORD_LAYER_reset(RECORD_LAYER *rl);
+// What unprotected layers of the connection would be made from now.
+KRVN_RL_INPUTS krvn_rl_inputs(SSL_CONNECTION *s);
+// The largest record a read layer takes: 16384, or what a session's
+// negotiated maximum fragment length mode (1 to 4) allows.
+unsigned int krvn_rl_read_fragment_limit(const SSL_CONNECTION *s);
 // 1 while a partly written record waits to be retried.
 int RECORD_LAYER_write_pending(const RECORD_LAYER *rl);
 // Nonzero while raw input waits in the read layer.

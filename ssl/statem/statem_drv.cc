@@ -4,6 +4,7 @@
 // tells the roles apart is in their role functions; the driver keeps the
 // sub-states that let a non-blocking caller come back where it left off,
 // and sees to it that every failure ends in one fatal alert.
+#include "include/internal/buf_mem.h"
 #include "include/korvane/buffer.h"
 #include "runtime/runtime.h"
 #include "ssl/d1_local.h"
@@ -162,11 +163,13 @@ int take_header(SSL_CONNECTION *s, const krvn_statem_roles *roles, krvn_ssl_info
     return 0;
   }
   if (!dtls && s->message_size > 0) {
-    // Growing may move the buffer: the body stays at its offset.
+    // Growing may move the buffer: the body stays at its offset. The body
+    // is read over whatever the buffer held, so nothing is cleared for it;
+    // a block that moves is wiped.
     const auto *start = reinterpret_cast<unsigned char *>(s->init_buf->data);
     const size_t offset = static_cast<size_t>(static_cast<unsigned char *>(s->init_msg) - start);
     const size_t want = s->message_size + SSL3_HM_HEADER_LENGTH;
-    if (want > UINT32_MAX || BUF_MEM_grow_clean(s->init_buf, static_cast<uint32_t>(want)) == 0 || want < offset) {
+    if (want > UINT32_MAX || krvn_buf_mem_reserve(s->init_buf, static_cast<uint32_t>(want)) == 0 || want < offset) {
       KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_BUF_LIB);
       return 0;
     }
@@ -253,7 +256,8 @@ int start_handshake(SSL_CONNECTION *s, int server, krvn_ssl_info_cb cb, BUF_MEM 
   }
   if (s->init_buf == nullptr) {
     *made = BUF_MEM_new();
-    if (*made == nullptr || BUF_MEM_grow(*made, SSL3_RT_MAX_PLAIN_LENGTH) == 0) {
+    // Every message is written or read into it before it is used.
+    if (*made == nullptr || krvn_buf_mem_reserve(*made, SSL3_RT_MAX_PLAIN_LENGTH) == 0) {
       KRVN_SSLFATAL(s, -1, ERR_R_INTERNAL_ERROR);
       return 0;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "include/internal/buf_mem.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/err.h"
 #include "platform/common/fault.h"
@@ -83,6 +84,34 @@ TEST_P(BufferTest, LimitAndFailedAllocations) {
   }
   BUF_MEM_free(b);
   BUF_MEM_free(nullptr);
+}
+
+// The handshake's growth: never shorter, contents kept across a move, the
+// same limit and the same state after a failed allocation.
+TEST_P(BufferTest, ReserveNeverShrinksAndKeepsContents) {
+  BUF_MEM *b = BUF_MEM_new_ex(GetParam());
+  EXPECT_EQ(krvn_buf_mem_reserve(b, 10), 10u);
+  EXPECT_EQ(b->max, 16u);
+  std::memcpy(b->data, "0123456789", 10);
+  EXPECT_EQ(krvn_buf_mem_reserve(b, 4), 10u);
+  EXPECT_EQ(b->length, 10u);
+  char *const first = b->data;
+  EXPECT_EQ(krvn_buf_mem_reserve(b, 16), 16u);
+  EXPECT_EQ(b->data, first) << "within the block";
+  EXPECT_EQ(krvn_buf_mem_reserve(b, 100), 100u);
+  EXPECT_EQ(b->max, 136u);
+  EXPECT_EQ(std::string(b->data, 10), "0123456789");
+
+  qx_fault_set("alloc", 1);
+  EXPECT_EQ(krvn_buf_mem_reserve(b, 4096), 0u);
+  qx_fault_set("alloc", 0);
+  EXPECT_EQ(b->length, 100u);
+  EXPECT_EQ(std::string(b->data, 10), "0123456789");
+  ERR_clear_error();
+  EXPECT_EQ(krvn_buf_mem_reserve(b, 0x5FFFFFFDu), 0u);
+  EXPECT_EQ(ERR_peek_last_error(), ERR_PACK(ERR_LIB_BUF, 0, ERR_R_PASSED_INVALID_ARGUMENT));
+  EXPECT_EQ(b->length, 100u);
+  BUF_MEM_free(b);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndSecure, BufferTest, ::testing::Values(0u, BUF_MEM_FLAG_SECURE));

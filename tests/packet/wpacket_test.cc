@@ -127,14 +127,35 @@ TEST_F(GrowableWriter, NullBufferIsRefused) {
 }
 
 TEST_F(GrowableWriter, InitialisationFailsCleanlyWithoutMemory) {
+  // The outer record is the writer's own: only the sink's growth for the
+  // prefix can fail.
   qx_fault_set("alloc", 1);
   EXPECT_FALSE(wpacket_init_len(&pkt_, buf_, 2));
   qx_fault_set("alloc", 0);
   EXPECT_EQ(pkt_.subs, nullptr);
-  // The outer record is made, but the sink cannot grow for the prefix.
-  qx_fault_arm(1);
-  EXPECT_FALSE(wpacket_init_len(&pkt_, buf_, 2));
-  EXPECT_EQ(pkt_.subs, nullptr);
+}
+
+// Sub-packets nested past the records the writer keeps in itself are
+// allocated: one that cannot be fails to open, and what is open still
+// closes with its lengths.
+TEST_F(GrowableWriter, NestingPastTheWritersOwnRecordsAllocates) {
+  static_assert(WPACKET_POOLED_SUBS == 2, "the outer packet and one inside it");
+  ASSERT_TRUE(wpacket_init(&pkt_, buf_));
+  ASSERT_TRUE(wpacket_memset(&pkt_, 0, 1));
+  ASSERT_TRUE(wpacket_start_sub_packet_len(&pkt_, 1));
+  qx_fault_set("alloc", 1);
+  EXPECT_FALSE(wpacket_start_sub_packet_len(&pkt_, 1));
+  qx_fault_set("alloc", 0);
+  ASSERT_TRUE(wpacket_start_sub_packet_len(&pkt_, 1));
+  ASSERT_TRUE(wpacket_start_sub_packet_len(&pkt_, 1));
+  ASSERT_TRUE(wpacket_memcpy(&pkt_, "x", 1));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(wpacket_close(&pkt_));
+  EXPECT_FALSE(wpacket_close(&pkt_)) << "the outer packet closes by finishing";
+  EXPECT_EQ(finished(), (Bytes{0, 3, 2, 1, 'x'}));
+  // Finished, the writer starts again with its own records.
+  ASSERT_TRUE(wpacket_init_len(&pkt_, buf_, 1));
+  ASSERT_TRUE(wpacket_sub_memcpy(&pkt_, "ab", 2, 1));
+  EXPECT_EQ(finished(), (Bytes{3, 2, 'a', 'b'}));
 }
 
 TEST_F(GrowableWriter, AbandonedEmptySubPacketTakesItsPrefixAlong) {

@@ -198,6 +198,10 @@ struct krvn_record_layer_st {
   krvn_rlayer_security_fn security;
   krvn_rlayer_padding_fn padding;
   size_t max_pipelines;
+  // Set once the layer has read, written, kept buffers or been told of a
+  // negotiation: until then it is what a new layer made from the same
+  // inputs would be.
+  int used;
   const RECORD_FUNCTIONS *funcs;
   DTLS_BITMAP bitmap;
   DTLS_BITMAP next_bitmap;
@@ -254,6 +258,9 @@ void tls_set_max_frag_len(TLS_RECORD_LAYER *rl, size_t max_frag_len);
 int tls_increment_sequence_ctr(TLS_RECORD_LAYER *rl);
 int tls_alloc_buffers(TLS_RECORD_LAYER *rl);
 int tls_free_buffers(TLS_RECORD_LAYER *rl);
+// 1 when the layer is one of ours (stream or datagram method), has not
+// been used and reads or writes through `transport`.
+int krvn_rlayer_untouched(const KRVN_RECORD_METHOD *meth, const KRVN_RECORD_LAYER *layer, const BIO *transport);
 
 // The buffers.
 int tls_setup_write_buffer(TLS_RECORD_LAYER *rl, size_t numwpipes, size_t firstlen, size_t nextlen);

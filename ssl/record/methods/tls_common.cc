@@ -27,6 +27,24 @@ struct PartialLayer {
 
 int take_ref(BIO *b) { return b == nullptr || BIO_up_ref(b) != 0; }
 
+// A new layer, every field zero but its tables of write buffers and of
+// records: an entry is set whole when it is taken into use, so only the
+// pointers that a set-up or a free looks at first start null. (The two
+// tables are most of the layer, and layers are made several times a
+// handshake.)
+TLS_RECORD_LAYER *new_layer() {
+  auto *rl = static_cast<TLS_RECORD_LAYER *>(CRYPTO_malloc(sizeof(TLS_RECORD_LAYER), KRVN_FILE, __LINE__));
+  if (rl == nullptr) return nullptr;
+  auto *bytes = reinterpret_cast<unsigned char *>(rl);
+  const auto zero = [bytes](size_t from, size_t to) { std::memset(bytes + from, 0, to - from); };
+  zero(0, offsetof(TLS_RECORD_LAYER, wbuf));
+  zero(offsetof(TLS_RECORD_LAYER, nextwbuf), offsetof(TLS_RECORD_LAYER, rrec));
+  zero(offsetof(TLS_RECORD_LAYER, num_recs), sizeof(TLS_RECORD_LAYER));
+  for (TLS_BUFFER &b : rl->wbuf) b.buf = nullptr;
+  for (TLS_RL_RECORD &r : rl->rrec) r.comp = nullptr;
+  return rl;
+}
+
 // Reads the settings into their fields; 0 with the error raised.
 int read_settings(TLS_RECORD_LAYER *rl, const KRVN_PARAM *settings) {
   for (const KRVN_PARAM *p = settings; p != nullptr && p->key != nullptr; ++p) {
@@ -179,7 +197,7 @@ int tls_int_new_record_layer(KRVN_LIB_CTX *libctx, const char *propq, int vers, 
                              BIO *transport, BIO *next, const KRVN_PARAM *settings, const KRVN_PARAM *options,
                              const KRVN_DISPATCH *fns, void *cbarg, TLS_RECORD_LAYER **retrl) {
   *retrl = nullptr;
-  PartialLayer p{static_cast<TLS_RECORD_LAYER *>(CRYPTO_zalloc(sizeof(TLS_RECORD_LAYER), KRVN_FILE, __LINE__))};
+  PartialLayer p{new_layer()};
   TLS_RECORD_LAYER *rl = p.rl;
   if (rl == nullptr) return KRVN_RECORD_RETURN_FATAL;
   rl->max_frag_len = KRVN_MAX_PLAIN_LENGTH;
@@ -290,12 +308,16 @@ int tls_set1_bio(TLS_RECORD_LAYER *rl, BIO *bio) {
 }
 
 int tls_set_protocol_version(TLS_RECORD_LAYER *rl, int version) {
+  rl->used = 1;
   return krvn_call(rl->funcs->set_protocol_version, rl, version);
 }
 
 int tls_default_set_protocol_version(TLS_RECORD_LAYER *rl, int version) { return rl->version == version ? 1 : 0; }
 
-void tls_set_plain_alerts(TLS_RECORD_LAYER *rl, int allow) { rl->allow_plain_alerts = allow; }
+void tls_set_plain_alerts(TLS_RECORD_LAYER *rl, int allow) {
+  rl->used = 1;
+  rl->allow_plain_alerts = allow;
+}
 
 void tls_set_first_handshake(TLS_RECORD_LAYER *rl, int first) { rl->is_first_handshake = first; }
 
@@ -350,9 +372,13 @@ const COMP_METHOD *tls_get_compression(TLS_RECORD_LAYER *rl) {
   return rl->compctx != nullptr ? COMP_CTX_get_method(rl->compctx) : nullptr;
 }
 
-void tls_set_max_frag_len(TLS_RECORD_LAYER *rl, size_t max_frag_len) { rl->max_frag_len = max_frag_len; }
+void tls_set_max_frag_len(TLS_RECORD_LAYER *rl, size_t max_frag_len) {
+  rl->used = 1;
+  rl->max_frag_len = max_frag_len;
+}
 
 int tls_increment_sequence_ctr(TLS_RECORD_LAYER *rl) {
+  rl->used = 1;
   for (size_t i = sizeof(rl->sequence); i > 0; --i) {
     if (++rl->sequence[i - 1] != 0) return 1;
   }
@@ -360,6 +386,7 @@ int tls_increment_sequence_ctr(TLS_RECORD_LAYER *rl) {
 }
 
 int tls_alloc_buffers(TLS_RECORD_LAYER *rl) {
+  rl->used = 1;
   if (rl->direction == KRVN_RECORD_DIRECTION_WRITE) {
     if (rl->nextwbuf < rl->numwpipes) return 1;
     if (!tls_setup_write_buffer(rl, 1, 0, 0)) return 0;
@@ -382,6 +409,11 @@ int tls_free_buffers(TLS_RECORD_LAYER *rl) {
     return 0;
   tls_release_read_buffer(rl);
   return 1;
+}
+
+int krvn_rlayer_untouched(const KRVN_RECORD_METHOD *meth, const KRVN_RECORD_LAYER *layer, const BIO *transport) {
+  if (meth != &krvn_tls_record_method && meth != &krvn_dtls_record_method) return 0;
+  return layer != nullptr && layer->used == 0 && layer->bio == transport ? 1 : 0;
 }
 
 void tls_release_read_buffer(TLS_RECORD_LAYER *rl) {

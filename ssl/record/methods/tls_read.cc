@@ -390,6 +390,7 @@ int tls_default_post_process_record(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec) {
 
 int tls_read_record(TLS_RECORD_LAYER *rl, void **rechandle, int *rversion, uint8_t *type, const unsigned char **data,
                     size_t *datalen, uint16_t *epoch, unsigned char *seq_num) {
+  rl->used = 1;
   while (rl->curr_rec >= rl->num_recs) {
     if (rl->num_released != rl->num_recs)
       return KRVN_RLAYERfatal(rl, SSL_AD_INTERNAL_ERROR, SSL_R_RECORDS_NOT_RELEASED), KRVN_RECORD_RETURN_FATAL;

@@ -231,6 +231,7 @@ int tls_write_records_default(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templa
 }
 
 int tls_write_records(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templates, size_t numtempl) {
+  rl->used = 1;
   if (rl->nextwbuf < rl->numwpipes && rl->wbuf[rl->nextwbuf].left != 0)
     return KRVN_RLAYERfatal(rl, SSL_AD_INTERNAL_ERROR, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED), KRVN_RECORD_RETURN_FATAL;
   if (!krvn_call(rl->funcs->write_records, rl, templates, numtempl)) return KRVN_RECORD_RETURN_FATAL;
@@ -239,6 +240,7 @@ int tls_write_records(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templates, siz
 }
 
 int tls_retry_write_records(TLS_RECORD_LAYER *rl) {
+  rl->used = 1;
   while (rl->nextwbuf < rl->numwpipes) {
     TLS_BUFFER *wb = &rl->wbuf[rl->nextwbuf];
     rt_set_errno(0);

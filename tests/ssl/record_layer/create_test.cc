@@ -1,6 +1,8 @@
 // Making a connection's record layers: what a new layer is handed, which
-// method makes it, and what becomes of the layer it replaces.
+// method makes it, and what becomes of the layer it replaces; a reset
+// that keeps the unused layers of the last one.
 #include "ssl/pqueue.h"
+#include "ssl/record/methods/recmethod_local.h"
 #include "tests/ssl/record_layer/rl_fixture.h"
 
 namespace {
@@ -280,6 +282,78 @@ TEST(Reset, MakesUnprotectedLayersOfAnyVersionForBothDirections) {
   EXPECT_EQ(log().made.size(), 2u);
   EXPECT_EQ(c->rlayer.rrl, nullptr);
   EXPECT_NE(c->rlayer.wrl, nullptr);
+  ERR_clear_error();
+}
+
+// A mark on a layer that no new one has (and that is no use of it).
+constexpr size_t kMark = 7;
+void mark(KRVN_RECORD_LAYER *l) { l->empty_record_count = kMark; }
+bool marked(const KRVN_RECORD_LAYER *l) { return l != nullptr && l->empty_record_count == kMark; }
+
+// A connection's unprotected layers of our own methods outlive the resets
+// of its role setter and of its handshake's start while unused and made
+// from the same settings; a change of what they are made from, or a use,
+// brings new ones. The stream they use is handed to them in place.
+TEST(Reset, KeepsUnusedLayersWhileWhatTheyAreMadeFromStays) {
+  struct Row {
+    const char *what;
+    void (*between)(SSL *);
+    bool kept;
+  };
+  const Row rows[] = {
+      {"nothing", [](SSL *) {}, true},
+      {"the role setter", [](SSL *s) { SSL_set_connect_state(s); }, true},
+      {"a new stream",
+       [](SSL *s) {
+         BIO *b = BIO_new(BIO_s_mem());
+         SSL_set_bio(s, b, b);
+       },
+       true},
+      {"the other role", [](SSL *s) { SSL_set_accept_state(s); }, false},
+      {"a message callback", [](SSL *s) { SSL_set_msg_callback(s, msg_cb); }, false},
+      {"a padding callback", [](SSL *s) { SSL_set_record_padding_callback(s, padding_cb); }, false},
+      {"other options", [](SSL *s) { SSL_set_options(s, SSL_OP_NO_TICKET); }, false},
+      {"a smaller fragment", [](SSL *s) { SSL_set_max_send_fragment(s, 1024); }, false},
+      {"a ClientHello written",
+       [](SSL *s) {
+         SSL_set_connect_state(s);
+         EXPECT_EQ(SSL_do_handshake(s), -1);
+         EXPECT_NE(BIO_ctrl_pending(SSL_get_wbio(s)), 0u);
+       },
+       false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const SSL_METHOD *method : {TLS_any_version_client_method(), DTLS_any_version_client_method()}) {
+      qtest::RealConnection c(method);
+      RECORD_LAYER &rl = c->rlayer;
+      mark(rl.rrl);
+      mark(rl.wrl);
+      row.between(c.ssl());
+      ASSERT_EQ(SSL_clear(c.ssl()), 1);
+      EXPECT_EQ(marked(rl.rrl), row.kept);
+      EXPECT_EQ(marked(rl.wrl), row.kept);
+      EXPECT_EQ(rl.rrl->bio, c->rbio);
+      EXPECT_EQ(rl.wrl->bio, c->wbio);
+      ERR_clear_error();
+    }
+  }
+}
+
+void count_headers(int write_p, int, int content_type, const void *, size_t, SSL *, void *arg) {
+  if (write_p != 0 && content_type == KRVN_RT_HEADER) ++*static_cast<int *>(arg);
+}
+
+// What a kept layer would miss: a message callback set after SSL_new sees
+// the record headers of the ClientHello it writes.
+TEST(Reset, AMessageCallbackSetBeforeTheHandshakeSeesItsRecords) {
+  qtest::RealConnection c(TLS_any_version_client_method());
+  int headers = 0;
+  SSL_set_msg_callback(c.ssl(), count_headers);
+  SSL_set_msg_callback_arg(c.ssl(), &headers);
+  SSL_set_connect_state(c.ssl());
+  EXPECT_EQ(SSL_do_handshake(c.ssl()), -1);
+  EXPECT_NE(headers, 0);
   ERR_clear_error();
 }
 

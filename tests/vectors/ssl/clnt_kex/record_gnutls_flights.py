@@ -74,23 +74,31 @@ def messages(data):
     return typed(body, 4, 1)
 
 
-def record(kx, server_opts, client_opts):
+def run(priority, server_opts, client_opts, keylog=False):
+    """One connection of gnutls-cli to gnutls-serv: the bytes each side
+    sent, and the client's key log when asked for."""
     port = free_port()
-    priority = BASE + kx
     with tempfile.TemporaryDirectory() as d:
         srv = subprocess.Popen(["gnutls-serv", "--port", str(port), "--priority", priority] + server_opts,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=ENV)
         try:
             # Time to load its keys and parameters and listen.
             time.sleep(1.5)
-            st, ct = os.path.join(d, "server"), os.path.join(d, "client")
+            st, ct, kl = os.path.join(d, "server"), os.path.join(d, "client"), os.path.join(d, "keylog")
+            env = dict(ENV, SSLKEYLOGFILE=kl) if keylog else ENV
             subprocess.run(["gnutls-cli", "--insecure", "-p", str(port), "--priority", priority,
                             "--save-server-trace", st, "--save-client-trace", ct] + client_opts + ["127.0.0.1"],
-                           input=b"", stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=ENV, timeout=20)
-            return messages(open(st, "rb").read()), messages(open(ct, "rb").read())
+                           input=b"", stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, timeout=20)
+            logged = open(kl).read() if keylog and os.path.exists(kl) else None
+            return open(st, "rb").read(), open(ct, "rb").read(), logged
         finally:
             srv.kill()
             srv.wait()
+
+
+def record(kx, server_opts, client_opts):
+    server, client, _ = run(BASE + kx, server_opts, client_opts)
+    return messages(server), messages(client)
 
 
 def main():
