@@ -41,12 +41,11 @@ set(QUORIX_CHECK_TEST_PROGRAMS curve25519_tests providers_aria_camellia_sm4_test
 # Test code is compiled for the speed of its build: what it checks runs in
 # the library, which keeps its own optimisation. Under the sanitizers GCC
 # spends most of a test file's time optimising their checks (three times
-# the time of -O0 at -O1), and on the target -O1 costs a quarter less than
-# the configuration's -O2.
-if(QUORIX_SANITIZE)
+# the time of -O0 at -O1), and the PowerPC compiler takes twice as long at
+# the configuration's -O2 (where it also meets its known false alarms about
+# bounds inside the standard strings).
+if(QUORIX_SANITIZE OR QUORIX_PPC)
   set(QUORIX_TEST_OPTIMIZE -O0)
-elseif(QUORIX_PPC)
-  set(QUORIX_TEST_OPTIMIZE $<$<CONFIG:RelWithDebInfo>:-O1>)
 else()
   set(QUORIX_TEST_OPTIMIZE)
 endif()
