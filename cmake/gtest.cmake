@@ -38,6 +38,36 @@ set(QUORIX_TASK_TEST_PROGRAMS
 # a build without QUORIX_TEST_PROGRAMS_IN_ALL builds only these by default.
 set(QUORIX_CHECK_TEST_PROGRAMS curve25519_tests providers_aria_camellia_sm4_tests)
 
+# Test code is compiled for the speed of its build: what it checks runs in
+# the library, which keeps its own optimisation. Under the sanitizers GCC
+# spends most of a test file's time optimising their checks (three times
+# the time of -O0 at -O1), and the PowerPC compiler takes twice as long at
+# the configuration's -O2 (where it also meets its known false alarms about
+# bounds inside the standard strings).
+if(QUORIX_SANITIZE OR QUORIX_PPC)
+  set(QUORIX_TEST_OPTIMIZE -O0)
+else()
+  set(QUORIX_TEST_OPTIMIZE)
+endif()
+
+# Every test file begins with GoogleTest's header, which takes longer to
+# read than most of the files take to compile: one precompiled copy of it
+# (and of the standard headers the tests share) serves every test program.
+# A program given other options than these would not be allowed the copy
+# (the build stops on the compiler's warning that says so).
+# It is a program itself so that its code is compiled as the test
+# programs' is (position-independent for an executable).
+add_executable(quorix_test_pch ${QUORIX_ROOT}/tests/support/pch_anchor.cc)
+target_compile_options(quorix_test_pch PRIVATE ${QUORIX_TEST_WARNINGS} ${QUORIX_TEST_OPTIMIZE})
+target_include_directories(quorix_test_pch PRIVATE ${QUORIX_ROOT}/include ${QUORIX_ROOT})
+target_link_libraries(quorix_test_pch PRIVATE GTest::gtest GTest::gtest_main)
+target_compile_definitions(quorix_test_pch PRIVATE
+  QUORIX_VECTORS_DIR="${QUORIX_ROOT}/tests/vectors"
+  QUORIX_LIBS_DIR="${CMAKE_BINARY_DIR}/libs")
+target_precompile_headers(quorix_test_pch PRIVATE
+  <gtest/gtest.h> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
+set_target_properties(quorix_test_pch PROPERTIES EXCLUDE_FROM_ALL ON)
+
 # One test program per subsystem folder keeps relinks small.
 function(quorix_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
@@ -45,9 +75,10 @@ function(quorix_test name)
   if(NOT QUORIX_TEST_PROGRAMS_IN_ALL AND NOT name IN_LIST QUORIX_CHECK_TEST_PROGRAMS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
-  target_compile_options(${name} PRIVATE ${QUORIX_TEST_WARNINGS})
+  target_compile_options(${name} PRIVATE ${QUORIX_TEST_WARNINGS} ${QUORIX_TEST_OPTIMIZE})
   target_include_directories(${name} PRIVATE ${QUORIX_ROOT}/include ${QUORIX_ROOT})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM quorix_test_pch)
   target_compile_definitions(${name} PRIVATE
     QUORIX_VECTORS_DIR="${QUORIX_ROOT}/tests/vectors"
     QUORIX_LIBS_DIR="${CMAKE_BINARY_DIR}/libs")
