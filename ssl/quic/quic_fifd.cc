@@ -28,16 +28,21 @@ void fifd_on_acked(void *arg) {
   for (size_t i = 0; i < num_chunks; ++i) {
     const QUIC_TXPIM_CHUNK &c = chunks[i];
     QUIC_SSTREAM *sstream = fifd->get_sstream_by_id(c.stream_id, pkt->ackm_pkt.pkt_space, fifd->get_sstream_by_id_arg);
-    if (sstream == nullptr) continue;
-    if (c.end >= c.start) (void)krvn_quic_sstream_mark_acked(sstream, c.start, c.end);
+    if (sstream != nullptr) {
+      if (c.end >= c.start) (void)krvn_quic_sstream_mark_acked(sstream, c.start, c.end);
+      if (c.has_fin && c.stream_id != kCrypto) (void)krvn_quic_sstream_mark_acked_fin(sstream);
+    }
+    // Our STOP_SENDING and RESET_STREAM concern streams that may have no
+    // send buffer: a peer's unidirectional stream never has one, and a
+    // reset frees it.
     if (c.stream_id != kCrypto) {
-      if (c.has_fin) (void)krvn_quic_sstream_mark_acked_fin(sstream);
       if (c.has_stop_sending)
         fifd->confirm_frame(KRVN_QUIC_FRAME_TYPE_STOP_SENDING, c.stream_id, pkt, fifd->confirm_frame_arg);
       if (c.has_reset_stream)
         fifd->confirm_frame(KRVN_QUIC_FRAME_TYPE_RESET_STREAM, c.stream_id, pkt, fifd->confirm_frame_arg);
     }
-    if (krvn_quic_sstream_is_totally_acked(sstream)) fifd->sstream_updated(c.stream_id, fifd->sstream_updated_arg);
+    if (sstream != nullptr && krvn_quic_sstream_is_totally_acked(sstream))
+      fifd->sstream_updated(c.stream_id, fifd->sstream_updated_arg);
   }
 
   for_each_cfq_item(pkt, [fifd](QUIC_CFQ_ITEM *item) { krvn_quic_cfq_release(fifd->cfq, item); });
@@ -59,20 +64,23 @@ void fifd_on_lost(void *arg) {
   for (size_t i = 0; i < num_chunks; ++i) {
     const QUIC_TXPIM_CHUNK &c = chunks[i];
     QUIC_SSTREAM *sstream = fifd->get_sstream_by_id(c.stream_id, pkt->ackm_pkt.pkt_space, fifd->get_sstream_by_id_arg);
-    if (sstream == nullptr) continue;
     bool updated = false;
-    if (c.end >= c.start) {
-      (void)krvn_quic_sstream_mark_lost(sstream, c.start, c.end);
-      updated = true;
-    }
-    if (c.stream_id != kCrypto) {
-      if (c.has_fin) {
+    if (sstream != nullptr) {
+      if (c.end >= c.start) {
+        (void)krvn_quic_sstream_mark_lost(sstream, c.start, c.end);
+        updated = true;
+      }
+      if (c.has_fin && c.stream_id != kCrypto) {
         (void)krvn_quic_sstream_mark_lost_fin(sstream);
         updated = true;
       }
+    }
+    // As on acknowledgement, these need no send buffer.
+    if (c.stream_id != kCrypto) {
       if (c.has_stop_sending) regen(KRVN_QUIC_FRAME_TYPE_STOP_SENDING, c.stream_id);
       if (c.has_reset_stream) regen(KRVN_QUIC_FRAME_TYPE_RESET_STREAM, c.stream_id);
     }
+    if (sstream == nullptr) continue;
     // The CRYPTO stream has no such frame: the owner finds no stream for
     // the ID and does nothing.
     regen(KRVN_QUIC_FRAME_TYPE_MAX_STREAM_DATA, c.stream_id);

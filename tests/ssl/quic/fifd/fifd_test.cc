@@ -206,12 +206,20 @@ TEST_F(FifdTest, LostStreamFramesAreRegeneratedInOrder) {
   }
 }
 
-TEST_F(FifdTest, ChunkOfAStreamWithoutSendPartIsLeftAlone) {
+// A stream without a send buffer (a peer's unidirectional stream, or one
+// reset) has no ranges to mark, but its STOP_SENDING and RESET_STREAM are
+// still confirmed or built again.
+TEST_F(FifdTest, ChunkOfAStreamWithoutSendPartKeepsOnlyItsStopAndReset) {
   stream(0, 10);
-  QUIC_TXPIM_PKT *p = packet(2, {{8, 0, 9, true, true, true}, {0, 0, 9}});
-  ASSERT_EQ(commit(p), 1) << "nothing to mark for stream 8";
+  QUIC_TXPIM_PKT *p = packet(2, {{8, 0, 9, true, true, true}, {0, 0, 9}, {12, 0, 9}});
+  ASSERT_EQ(commit(p), 1) << "nothing to mark for streams 8 and 12";
   lose(p);
-  EXPECT_EQ(log_, "regen 11 0 updated 0");
+  EXPECT_EQ(log_, "regen 11 0 updated 0 regen 05 8 regen 04 8");
+  log_.clear();
+  p = packet(2, {{8, UINT64_MAX, 0, false, true, true}});
+  ASSERT_EQ(commit(p), 1);
+  acknowledge(2, p->ackm_pkt.pkt_num);
+  EXPECT_EQ(log_, "confirm 05 8 confirm 04 8");
 }
 
 TEST_F(FifdTest, AcknowledgedRangesConfirmFramesAndFinishStreams) {
