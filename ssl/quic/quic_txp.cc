@@ -499,10 +499,11 @@ int txp_pkt_init(TXP_PKT *pkt, QUIC_TX_PACKETISER *txp, uint32_t enc_level, uint
   return 1;
 }
 
-// The Length field of a packet whose size is settled, coded at its true
-// size. The Initial keeps the planned size, as padding may still go in.
-void txp_pkt_update_overhead(QUIC_TX_PACKETISER *txp, TXP_PKT *pkt) {
-  if (pkt->h.enc_level == KRVN_QUIC_ENC_LEVEL_INITIAL) return;
+// The Length field coded at its true size once the packet's size is
+// settled. The Initial's stays planned at 2 bytes while it may still be
+// padded.
+void txp_pkt_update_overhead(QUIC_TX_PACKETISER *txp, TXP_PKT *pkt, bool settled) {
+  if (pkt->h.enc_level == KRVN_QUIC_ENC_LEVEL_INITIAL && !settled) return;
   size_t ciphertext_len = 0;
   if (!krvn_qtx_calculate_ciphertext_payload_len(txp->args.qtx, pkt->h.enc_level, pkt->h.bytes_appended,
                                                  &ciphertext_len) ||
@@ -633,22 +634,37 @@ uint32_t txp_choose_archetype(KRVN_ACKM *ackm, uint64_t cc_limit) {
 
 bool has_content(const TXP_PKT &pkt) { return pkt.valid && pkt.h.bytes_appended > 0; }
 
+size_t datagram_len(const TXP_PKT *pkts) {
+  size_t total = 0;
+  for (uint32_t el = 0; el < KRVN_QUIC_ENC_LEVEL_NUM; ++el)
+    if (has_content(pkts[el])) total += pkts[el].pkt_overhead + pkts[el].h.bytes_appended;
+  return total;
+}
+
 // 1 when the datagram reaches 1200 bytes (padded if need be), 0 when it
 // cannot and is to be dropped, -1 when padding could not be written.
 int txp_pad_datagram(QUIC_TX_PACKETISER *txp, TXP_PKT *pkts) {
-  size_t total = 0;
   TXP_PKT *pad = nullptr;
   for (uint32_t el = 0; el < KRVN_QUIC_ENC_LEVEL_NUM; ++el) {
     TXP_PKT &p = pkts[el];
     if (!has_content(p)) continue;
     if (pad == nullptr && (p.perms & TXP_PERM_PADDING) != 0 && !p.h.has_implicit_len) pad = &p;
-    txp_pkt_update_overhead(txp, &p);
-    total += p.pkt_overhead + p.h.bytes_appended;
+    txp_pkt_update_overhead(txp, &p, false);
   }
+  size_t total = datagram_len(pkts);
   if (pad != nullptr && total < KRVN_QUIC_MIN_INITIAL_DGRAM_LEN) {
-    const size_t deficit = KRVN_QUIC_MIN_INITIAL_DGRAM_LEN - total;
-    if (!txp_pkt_pad(pad, deficit)) return -1;
-    total += deficit;
+    if (!txp_pkt_pad(pad, KRVN_QUIC_MIN_INITIAL_DGRAM_LEN - total)) return -1;
+    total = KRVN_QUIC_MIN_INITIAL_DGRAM_LEN;
+    // A padded Initial that the later packets kept small still has a
+    // 1-byte Length field, one byte less than counted: the datagram would
+    // be 1199 bytes. That byte is padded too (the plan left room for it).
+    if (pad->h.enc_level == KRVN_QUIC_ENC_LEVEL_INITIAL) {
+      txp_pkt_update_overhead(txp, pad, true);
+      total = datagram_len(pkts);
+      if (total < KRVN_QUIC_MIN_INITIAL_DGRAM_LEN && !txp_pkt_pad(pad, KRVN_QUIC_MIN_INITIAL_DGRAM_LEN - total))
+        return -1;
+      total = KRVN_QUIC_MIN_INITIAL_DGRAM_LEN;
+    }
   }
   return total >= KRVN_QUIC_MIN_INITIAL_DGRAM_LEN ? 1 : 0;
 }

@@ -49,6 +49,27 @@ TEST_F(GenerateTest, InitialAndHandshakeCoalescedWithThePaddingInTheInitial) {
   EXPECT_EQ(d[0].pkts[1].kinds(), "06");
 }
 
+// The Initial gets only a few bytes of padding behind a PING when a 1-RTT
+// packet fills the rest, so its Length field stays at 1 byte; the byte the
+// plan counted for the field is padded as well.
+TEST_F(GenerateTest, SmallInitialBeforeAFullPacketStillMakes1200Bytes) {
+  provide(kInitial);
+  provide(k1Rtt);
+  make_txp();
+  krvn_quic_tx_packetiser_notify_handshake_complete(txp_);
+  write(stream(0), Bytes(5000, 9));
+  krvn_quic_tx_packetiser_schedule_ack_eliciting(txp_, QUIC_PN_SPACE_INITIAL);
+  EXPECT_EQ(generate().sent_pkt, 2u);
+  const auto d = datagrams();
+  ASSERT_EQ(d.size(), 1u);
+  ASSERT_EQ(d[0].pkts.size(), 2u);
+  EXPECT_EQ(d[0].pkts[0].kinds(), "01 00");
+  EXPECT_LT(d[0].pkts[0].payload_len, 64u - 4) << "a 1-byte Length field";
+  EXPECT_EQ(d[0].pkts[1].kinds(), "08");
+  EXPECT_GE(d[0].len, 1200u);
+  EXPECT_LE(d[0].len, 1200u + 1);
+}
+
 TEST_F(GenerateTest, AckOnlyDatagramWithAnInitialBelow1200IsDropped) {
   provide(kInitial);
   make_txp();
