@@ -54,6 +54,13 @@ struct QUIC_TX_PACKETISER_ARGS {
 
 struct QUIC_TX_PACKETISER;
 
+// What one call of krvn_quic_tx_packetiser_generate sent.
+struct QUIC_TXP_STATUS {
+  int sent_ack_eliciting;
+  int sent_handshake;
+  size_t sent_pkt;
+};
+
 typedef void(krvn_quic_initial_token_free_fn)(const unsigned char *buf, size_t buf_len, void *arg);
 typedef void (*krvn_quic_ack_tx_cb)(const KRVN_QUIC_FRAME_ACK *ack, uint32_t pn_space, void *arg);
 
@@ -95,5 +102,9 @@ uint64_t krvn_quic_tx_packetiser_get_next_pn(QUIC_TX_PACKETISER *txp, uint32_t p
 // When an ACK falls due, or when the congestion controller lets sending
 // resume; infinite when neither.
 KRVN_TIME krvn_quic_tx_packetiser_get_deadline(QUIC_TX_PACKETISER *txp);
+
+// At most one datagram. 1 also when nothing was sent; 0 on an internal
+// failure. status is always filled.
+int krvn_quic_tx_packetiser_generate(QUIC_TX_PACKETISER *txp, QUIC_TXP_STATUS *status);
 
 #endif

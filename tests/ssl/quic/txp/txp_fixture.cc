@@ -155,7 +155,7 @@ void TxpTest::SetUp() {
   args_.conn_rxfc = &conn_rxfc_;
   args_.max_streams_bidi_rxfc = &bidi_rxfc_;
   args_.max_streams_uni_rxfc = &uni_rxfc_;
-  args_.cc_method = &krvn_cc_newreno_method;
+  args_.cc_method = &cc_method_;
   args_.cc_data = cc_;
   args_.now = now;
   args_.now_arg = this;
@@ -195,6 +195,12 @@ void TxpTest::provide(uint32_t enc_level) {
   ASSERT_EQ(krvn_qrx_provide_secret(qrx_, enc_level, KRVN_QRL_SUITE_AES128GCM, nullptr, secret.data(), secret.size()),
             1);
   if (enc_level == k1Rtt) krvn_qrx_allow_1rtt_processing(qrx_);
+}
+
+QUIC_TXP_STATUS TxpTest::generate(int expect_rc) {
+  QUIC_TXP_STATUS status{};
+  EXPECT_EQ(krvn_quic_tx_packetiser_generate(txp_, &status), expect_rc);
+  return status;
 }
 
 std::vector<Datagram> TxpTest::datagrams() {

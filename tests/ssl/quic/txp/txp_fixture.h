@@ -64,6 +64,7 @@ class TxpTest : public ::testing::Test {
   // Keys for a level on both sides.
   void provide(uint32_t enc_level);
   void make_txp();
+  QUIC_TXP_STATUS generate(int expect_rc = 1);
   // Every datagram the QTX holds, read back and decoded.
   std::vector<Datagram> datagrams();
 
@@ -98,6 +99,9 @@ class TxpTest : public ::testing::Test {
   QUIC_SEND_FC conn_txfc_{};
   QUIC_RECV_FC conn_rxfc_{}, bidi_rxfc_{}, uni_rxfc_{};
   QUIC_SSTREAM *crypto_[QUIC_PN_SPACE_NUM] = {};
+  // The packetiser's view of the congestion controller: NewReno's, which
+  // a test may change (the ACK manager keeps the real one).
+  KRVN_CC_METHOD cc_method_ = krvn_cc_newreno_method;
   QUIC_TX_PACKETISER_ARGS args_{};
   QUIC_TX_PACKETISER *txp_ = nullptr;
   std::vector<Bytes *> queued_;  // control frame bytes, kept until released
