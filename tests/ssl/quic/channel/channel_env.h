@@ -17,6 +17,7 @@
 #include "ssl/quic/quic_txp_local.h"
 #include "tests/ssl/handshake/stepped_pair.h"
 #include "tests/ssl/quic/channel/standins.h"
+#include "tests/ssl/quic/txp/txp_fixture.h"
 #include "tests/support/err_records.h"
 
 namespace qtest::chan {
@@ -82,6 +83,57 @@ inline std::string reason_of(const QUIC_CHANNEL *ch) {
 inline uint64_t code_of(const QUIC_CHANNEL *ch) {
   const QUIC_TERMINATE_CAUSE *c = krvn_quic_channel_get_terminate_cause(ch);
   return c == nullptr ? ~uint64_t{0} : c->error_code;
+}
+
+// What a channel sent, as its server reads it: the datagrams its QTX
+// holds, opened with the server's Initial keys for a destination ID.
+struct SentInitial {
+  size_t datagram_len = 0;
+  QUIC_CONN_ID dcid{};
+  std::vector<unsigned char> token, crypto;  // CRYPTO bytes from offset 0
+  uint64_t pn = 0;
+  int packets = 0;
+};
+inline std::vector<SentInitial> sent_initials(QUIC_CHANNEL *ch, const QUIC_CONN_ID &keys_dcid) {
+  std::vector<SentInitial> out;
+  QUIC_DEMUX *demux = krvn_quic_demux_new(nullptr, 0, nullptr, nullptr);
+  KRVN_QRX_ARGS qa{};
+  qa.demux = demux;
+  qa.max_deferred = 4;
+  KRVN_QRX *qrx = krvn_qrx_new(&qa);
+  EXPECT_EQ(krvn_quic_provide_initial_secret(nullptr, nullptr, &keys_dcid, 1, &qrx->sink, nullptr), 1);
+  krvn_quic_demux_set_default_handler(
+      demux, [](QUIC_RX_DATAGRAM *e, void *arg, const QUIC_CONN_ID *) { krvn_qrx_inject_urxe(static_cast<KRVN_QRX *>(arg), e); },
+      qrx);
+  BIO_MSG m{};
+  while (krvn_qtx_pop_net(ch->qtx, &m)) {
+    SentInitial s;
+    s.datagram_len = m.data_len;
+    EXPECT_EQ(krvn_quic_demux_inject(demux, static_cast<unsigned char *>(m.data), m.data_len, nullptr, nullptr), 1);
+    KRVN_QRX_PKT *pkt = nullptr;
+    while (krvn_qrx_read_pkt(qrx, &pkt)) {
+      s.packets++;
+      EXPECT_EQ(pkt->hdr->type(), static_cast<unsigned>(KRVN_QUIC_PKT_TYPE_INITIAL));
+      s.dcid = pkt->hdr->dst_conn_id;
+      s.pn = pkt->pn;
+      if (pkt->hdr->token != nullptr) s.token.assign(pkt->hdr->token, pkt->hdr->token + pkt->hdr->token_len);
+      for (const txp_test::Frame &f : txp_test::decode_frames(pkt->hdr->data, pkt->hdr->len))
+        if (f.type == KRVN_QUIC_FRAME_TYPE_CRYPTO && f.offset == s.crypto.size())
+          s.crypto.insert(s.crypto.end(), f.data.begin(), f.data.end());
+      krvn_qrx_pkt_release(pkt);
+    }
+    out.push_back(s);
+  }
+  krvn_qrx_free(qrx);
+  krvn_quic_demux_free(demux);
+  return out;
+}
+
+// The channel's packetiser builds what it may send now.
+inline QUIC_TXP_STATUS generate(QUIC_CHANNEL *ch) {
+  QUIC_TXP_STATUS st{};
+  EXPECT_EQ(krvn_quic_tx_packetiser_generate(ch->txp, &st), 1);
+  return st;
 }
 
 // The text of the error a channel kept when it failed (a raise moves the

@@ -54,6 +54,20 @@ Bytes client_hello_extension(const Bytes &m, unsigned type) {
   return {};
 }
 
+// Our transport parameters, as a client sends them.
+const Bytes kClientParams = {
+    0x0c, 0x00,                                // DISABLE_ACTIVE_MIGRATION
+    0x0f, 0x00,                                // INITIAL_SCID, empty
+    0x01, 0x04, 0x80, 0x00, 0x75, 0x30,        // MAX_IDLE_TIMEOUT 30000
+    0x03, 0x02, 0x44, 0xb0,                    // MAX_UDP_PAYLOAD_SIZE 1200
+    0x0e, 0x01, 0x02,                          // ACTIVE_CONN_ID_LIMIT 2
+    0x04, 0x04, 0x80, 0x0c, 0x00, 0x00,        // INITIAL_MAX_DATA 786432
+    0x05, 0x04, 0x80, 0x08, 0x00, 0x00,        // ..._BIDI_LOCAL 524288
+    0x06, 0x04, 0x80, 0x08, 0x00, 0x00,        // ..._BIDI_REMOTE 524288
+    0x07, 0x04, 0x80, 0x08, 0x00, 0x00,        // ..._UNI 524288
+    0x08, 0x02, 0x40, 0x64,                    // INITIAL_MAX_STREAMS_BIDI 100
+    0x09, 0x02, 0x40, 0x64,                    // INITIAL_MAX_STREAMS_UNI 100
+};
 TEST_F(QuicChannel, StartQueuesClientHelloWithTransportParameters) {
   ChannelEnv env;
   QUIC_CHANNEL *ch = env.client();
@@ -72,25 +86,29 @@ TEST_F(QuicChannel, StartQueuesClientHelloWithTransportParameters) {
 
   const Bytes hello = queued(ch->crypto_send[KRVN_QUIC_PN_SPACE_INITIAL]);
   ASSERT_FALSE(hello.empty());
-  const Bytes expect = {
-      0x0c, 0x00,                                // DISABLE_ACTIVE_MIGRATION
-      0x0f, 0x00,                                // INITIAL_SCID, empty
-      0x01, 0x04, 0x80, 0x00, 0x75, 0x30,        // MAX_IDLE_TIMEOUT 30000
-      0x03, 0x02, 0x44, 0xb0,                    // MAX_UDP_PAYLOAD_SIZE 1200
-      0x0e, 0x01, 0x02,                          // ACTIVE_CONN_ID_LIMIT 2
-      0x04, 0x04, 0x80, 0x0c, 0x00, 0x00,        // INITIAL_MAX_DATA 786432
-      0x05, 0x04, 0x80, 0x08, 0x00, 0x00,        // ..._BIDI_LOCAL 524288
-      0x06, 0x04, 0x80, 0x08, 0x00, 0x00,        // ..._BIDI_REMOTE 524288
-      0x07, 0x04, 0x80, 0x08, 0x00, 0x00,        // ..._UNI 524288
-      0x08, 0x02, 0x40, 0x64,                    // INITIAL_MAX_STREAMS_BIDI 100
-      0x09, 0x02, 0x40, 0x64,                    // INITIAL_MAX_STREAMS_UNI 100
-  };
-  EXPECT_EQ(client_hello_extension(hello, 57), expect);
+
+  EXPECT_EQ(client_hello_extension(hello, 57), kClientParams);
 
   // A second start changes nothing.
   EXPECT_EQ(krvn_quic_channel_start(ch), 1);
   EXPECT_EQ(queued(ch->crypto_send[KRVN_QUIC_PN_SPACE_INITIAL]), hello);
   EXPECT_EQ(steps().rx, 1);
+}
+
+TEST_F(QuicChannel, FirstFlightIsOnePaddedInitial) {
+  ChannelEnv env;
+  QUIC_CHANNEL *ch = env.started_client();
+  const Bytes hello = queued(ch->crypto_send[KRVN_QUIC_PN_SPACE_INITIAL]);
+  EXPECT_EQ(generate(ch).sent_pkt, 1u);
+  const std::vector<SentInitial> sent = sent_initials(ch, ch->init_dcid);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].datagram_len, 1200u);
+  EXPECT_EQ(sent[0].packets, 1);
+  EXPECT_EQ(sent[0].pn, 0u);
+  EXPECT_TRUE(krvn_quic_conn_id_eq(&sent[0].dcid, &ch->init_dcid));
+  EXPECT_TRUE(sent[0].token.empty());
+  EXPECT_EQ(sent[0].crypto, hello);
+  EXPECT_EQ(client_hello_extension(sent[0].crypto, 57), kClientParams);
 }
 
 TEST_F(QuicChannel, PeerAddressOnlyWhileIdle) {

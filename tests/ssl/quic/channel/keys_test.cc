@@ -171,10 +171,10 @@ struct RfcRetry {
   }
 };
 
-struct SentInitial {
+struct FakeInitial {
   KRVN_ACKM_TX_PKT pkt{};
   int lost = 0;
-  static void on_lost(void *arg) { static_cast<SentInitial *>(arg)->lost++; }
+  static void on_lost(void *arg) { static_cast<FakeInitial *>(arg)->lost++; }
   static void on_other(void *) {}
   // The client's first Initial, packet 0, in flight.
   void send(QUIC_CHANNEL *ch, KRVN_TIME now) {
@@ -223,7 +223,7 @@ TEST_F(QuicChannelKeys, RetryTakenOnce) {
   const RfcRetry rt;
   ChannelEnv env;
   QUIC_CHANNEL *ch = client_for_rfc_retry(env, rt);
-  SentInitial first;
+  FakeInitial first;
   first.send(ch, env.now);
   const uint64_t allowance = ch->cc_method->get_tx_allowance(ch->cc_data);
 
@@ -254,6 +254,27 @@ TEST_F(QuicChannelKeys, RetryTakenOnce) {
   ch_retry(ch, &again);
   EXPECT_TRUE(krvn_quic_conn_id_eq(&env.txp(ch)->args.cur_dcid, &before));
   EXPECT_TRUE(krvn_quic_conn_id_eq(&ch->retry_scid, &rt.hdr.src_conn_id));
+}
+
+TEST_F(QuicChannelKeys, RetryTokenInNextInitial) {
+  const RfcRetry rt;
+  ChannelEnv env;
+  QUIC_CHANNEL *ch = client_for_rfc_retry(env, rt);
+  generate(ch);
+  const std::vector<SentInitial> first = sent_initials(ch, rt.odcid);
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_FALSE(first[0].crypto.empty());
+  ch_retry(ch, &rt.hdr);
+  ASSERT_EQ(ch->doing_retry, 1u);
+  // Packet 0's CRYPTO data goes again, under the new keys, with the token.
+  generate(ch);
+  const std::vector<SentInitial> again = sent_initials(ch, rt.hdr.src_conn_id);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].datagram_len, 1200u);
+  EXPECT_EQ(again[0].pn, 1u);
+  EXPECT_TRUE(krvn_quic_conn_id_eq(&again[0].dcid, &rt.hdr.src_conn_id));
+  EXPECT_EQ(std::string(again[0].token.begin(), again[0].token.end()), "token");
+  EXPECT_EQ(again[0].crypto, first[0].crypto);
 }
 
 TEST_F(QuicChannelKeys, RetriesIgnored) {
