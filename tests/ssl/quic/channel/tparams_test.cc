@@ -68,7 +68,17 @@ struct Row {
   std::function<void(Block &, const QUIC_CHANNEL *)> add;
   const char *error;  // null: accepted
   bool no_orig_dcid = false, no_initial_scid = false, after_retry = false;
+  bool remote_dcid = false;  // the server's ID towards it is not empty
 };
+
+// A preferred_address value whose connection ID is cid_len bytes.
+Bytes preferred_addr(size_t cid_len) {
+  Bytes v(4 + 2 + 16 + 2, 0);
+  v.push_back(static_cast<unsigned char>(cid_len));
+  v.insert(v.end(), cid_len, 0x42);
+  v.insert(v.end(), 16, 0x24);
+  return v;
+}
 
 int feed(QUIC_CHANNEL *ch, const Bytes &b) { return ch_on_transport_params(b.data(), b.size(), ch); }
 
@@ -104,6 +114,12 @@ TEST_F(QuicChannelTparams, Table) {
       {"unknown skipped", [](Block &b, auto) { b.bytes(0x3a3a, {1, 2, 3}); }, nullptr},
       {"preferred address, empty cid in use", [](Block &b, auto) { b.bytes(0x0d, Bytes(41, 0)); },
        "PREFERRED_ADDR provided for zero-length CID"},
+      {"preferred address", [](Block &b, auto) { b.bytes(0x0d, preferred_addr(4)); }, nullptr, false, false, false,
+       true},
+      {"preferred address, empty cid", [](Block &b, auto) { b.bytes(0x0d, preferred_addr(0)); },
+       "zero-length CID in PREFERRED_ADDR", false, false, false, true},
+      {"preferred address cut short", [](Block &b, auto) { b.bytes(0x0d, Bytes(30, 0)); },
+       "PREFERRED_ADDR is malformed", false, false, false, true},
       {"no orig dcid", none, "ORIG_DCID was not sent but is required", true},
       {"wrong orig dcid", [](Block &b, auto) { b.cid(0, conn_id({1, 2, 3, 4, 5, 6, 7, 8})); },
        "ORIG_DCID does not match expected value", true},
@@ -121,6 +137,7 @@ TEST_F(QuicChannelTparams, Table) {
     SCOPED_TRACE(r.name);
     ChannelEnv env;
     QUIC_CHANNEL *ch = env.started_client();
+    if (r.remote_dcid) ch->cur_remote_dcid = conn_id({7, 7, 7, 7});
     if (r.after_retry) {
       ch->doing_retry = 1;
       ch->retry_scid = kRetryScid;
@@ -140,6 +157,61 @@ TEST_F(QuicChannelTparams, Table) {
     EXPECT_EQ(kept_text(ch),
               std::string("QUIC error code: 0x8 (TRANSPORT_PARAMETER_ERROR), reason: \"") + r.error + "\"");
   }
+}
+
+// A server channel that adopted a client's first Initial.
+QUIC_CHANNEL *adopted_server(ChannelEnv &env) {
+  QUIC_CHANNEL *ch = krvn_quic_port_create_incoming(env.port, nullptr);
+  EXPECT_NE(ch, nullptr);
+  BIO_ADDR peer{};
+  const QUIC_CONN_ID scid = conn_id({5, 5, 5, 5}), dcid = conn_id({1, 2, 3, 4, 5, 6, 7, 8});
+  EXPECT_EQ(krvn_quic_channel_on_new_conn(ch, &peer, &scid, &dcid), 1);
+  ch->init_scid = scid;  // as its first packet sets it
+  return ch;
+}
+
+TEST_F(QuicChannelTparams, ServerRefusesServerOnlyParameters) {
+  const struct {
+    uint64_t id;
+    Bytes value;
+    const char *error;
+  } rows[] = {
+      {0x00, {1, 2, 3, 4, 5, 6, 7, 8}, "ORIG_DCID may not be sent by a client"},
+      {0x02, Bytes(16, 1), "STATELESS_RESET_TOKEN may not be sent by a client"},
+      {0x0d, preferred_addr(4), "PREFERRED_ADDR may not be sent by a client"},
+      {0x10, {1, 2, 3, 4}, "RETRY_SCID may not be sent by a client"},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.error);
+    ChannelEnv env(true, true);
+    QUIC_CHANNEL *ch = adopted_server(env);
+    Block b;
+    b.cid(KRVN_QUIC_TPARAM_INITIAL_SCID, ch->init_scid).bytes(r.id, r.value);
+    EXPECT_EQ(feed(ch, b.take()), 0);
+    EXPECT_EQ(reason_of(ch), r.error);
+    EXPECT_EQ(ch->got_local_transport_params, 0u);
+    krvn_quic_channel_free(ch);
+    ERR_clear_error();
+  }
+}
+
+TEST_F(QuicChannelTparams, ServerAnswersWithItsOwn) {
+  ChannelEnv env(true, true);
+  QUIC_CHANNEL *ch = adopted_server(env);
+  Block b;
+  b.cid(KRVN_QUIC_TPARAM_INITIAL_SCID, ch->init_scid).num(1, 20000);
+  ASSERT_EQ(feed(ch, b.take()), 1);
+  ASSERT_EQ(ch->got_local_transport_params, 1u);
+  // Its own start: migration off, the client's first destination ID, then
+  // the ID the client must use.
+  Block expect;
+  expect.bytes(KRVN_QUIC_TPARAM_DISABLE_ACTIVE_MIGRATION, {})
+      .cid(KRVN_QUIC_TPARAM_ORIG_DCID, ch->init_dcid)
+      .cid(KRVN_QUIC_TPARAM_INITIAL_SCID, ch->cur_local_cid);
+  const Bytes head = expect.take();
+  ASSERT_NE(ch->local_transport_params, nullptr);
+  EXPECT_EQ(Bytes(ch->local_transport_params, ch->local_transport_params + head.size()), head);
+  krvn_quic_channel_free(ch);
 }
 
 TEST_F(QuicChannelTparams, SecondBlockRefused) {
