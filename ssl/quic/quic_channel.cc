@@ -344,7 +344,6 @@ void krvn_quic_channel_inject(QUIC_CHANNEL *ch, QUIC_RX_DATAGRAM *e) { krvn_qrx_
 void krvn_quic_channel_restore_err_state(QUIC_CHANNEL *ch) {
   if (ch == nullptr) return;
   if (!krvn_quic_port_is_running(ch->port)) return krvn_quic_port_restore_err_state(ch->port);
-  ERR_clear_error();
   if (ch->err_state != nullptr) KRVN_ERR_STATE_restore(ch->err_state);
 }
 
