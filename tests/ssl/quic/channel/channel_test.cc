@@ -111,6 +111,26 @@ TEST_F(QuicChannel, FirstFlightIsOnePaddedInitial) {
   EXPECT_EQ(client_hello_extension(sent[0].crypto, 57), kClientParams);
 }
 
+TEST_F(QuicChannel, ShimFailureAtStartEndsTheChannel) {
+  ChannelEnv env;
+  SSL *s = SSL_new(env.ctx.client.get());  // no ALPN: the shim refuses
+  QUIC_CHANNEL *ch = krvn_quic_port_create_outgoing(env.port, s);
+  ASSERT_NE(ch, nullptr);
+  env.owned.push_back({s, ch});
+  ERR_clear_error();
+  EXPECT_EQ(krvn_quic_channel_start(ch), 0);
+  EXPECT_TRUE(krvn_quic_channel_is_terminated(ch));
+  EXPECT_EQ(code_of(ch), 0x178u);
+  EXPECT_EQ(reason_of(ch), "ALPN must be configured when using QUIC");
+  // The shim's own error lies beneath the channel's.
+  krvn_quic_channel_restore_err_state(ch);
+  const auto errs = drain_errors();
+  ASSERT_EQ(errs.size(), 2u);
+  EXPECT_EQ(errs[0].file, "ssl/quic/quic_tls");
+  EXPECT_EQ(errs[1].data, "QUIC error code: 0x178, reason: \"ALPN must be configured when using QUIC\"");
+  EXPECT_EQ(errs[1].file, "ssl/quic/quic_channel");
+}
+
 TEST_F(QuicChannel, PeerAddressOnlyWhileIdle) {
   ChannelEnv env;
   QUIC_CHANNEL *ch = env.client();
