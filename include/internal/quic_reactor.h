@@ -21,6 +21,20 @@ struct QUIC_TICK_RESULT {
 
 // The tick: fills the result (handed in zeroed); flags go on to every
 // channel.
+// No wish, no deadline: where every tick starts.
+inline void krvn_quic_tick_result_none(QUIC_TICK_RESULT *res) {
+  res->net_read_desired = 0;
+  res->net_write_desired = 0;
+  res->tick_deadline = ~KRVN_TIME{0};
+}
+// What a part's tick adds to its owner's: its wishes, and its deadline
+// when that is earlier.
+inline void krvn_quic_tick_result_merge(QUIC_TICK_RESULT *res, const QUIC_TICK_RESULT *sub) {
+  res->net_read_desired |= sub->net_read_desired;
+  res->net_write_desired |= sub->net_write_desired;
+  if (sub->tick_deadline < res->tick_deadline) res->tick_deadline = sub->tick_deadline;
+}
+
 typedef void (*krvn_quic_reactor_tick_fn)(QUIC_TICK_RESULT *res, void *arg, uint32_t flags);
 
 // The reactor's flag word, from its top bit down.

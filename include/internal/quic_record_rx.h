@@ -24,6 +24,13 @@
 #define KRVN_QUIC_PN_SPACE_APP 2
 #define KRVN_QUIC_PN_SPACE_NUM 3
 
+// 0-RTT and 1-RTT share the application space.
+inline uint32_t krvn_quic_enc_level_to_pn_space(uint32_t enc_level) {
+  return enc_level == KRVN_QUIC_ENC_LEVEL_INITIAL     ? KRVN_QUIC_PN_SPACE_INITIAL
+         : enc_level == KRVN_QUIC_ENC_LEVEL_HANDSHAKE ? KRVN_QUIC_PN_SPACE_HANDSHAKE
+                                                      : KRVN_QUIC_PN_SPACE_APP;
+}
+
 struct KRVN_QRX_ARGS {
   KRVN_LIB_CTX *libctx;  // borrowed
   const char *propq;     // borrowed

@@ -121,9 +121,14 @@ int krvn_quic_hkdf_extract(KRVN_LIB_CTX *libctx, const char *propq, const EVP_MD
                            size_t out_len);
 
 // The record layers' message callback (write_p 0 received, 1 sent) and
-// its content types of a datagram and of a packet header.
+// its content types of a datagram, of a packet header, and of frames: a
+// whole frame, the header of a frame whose data is reported elsewhere
+// (STREAM, CRYPTO), and padding.
 #define KRVN_SSL3_RT_QUIC_DATAGRAM 512
 #define KRVN_SSL3_RT_QUIC_PACKET 513
+#define KRVN_SSL3_RT_QUIC_FRAME_FULL 514
+#define KRVN_SSL3_RT_QUIC_FRAME_HEADER 515
+#define KRVN_SSL3_RT_QUIC_FRAME_PADDING 516
 
 typedef void (*krvn_qrl_msg_cb_fn)(int write_p, int version, int content_type, const void *buf, size_t len, SSL *ssl,
                                    void *arg);

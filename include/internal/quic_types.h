@@ -16,6 +16,10 @@ struct QUIC_CONN_ID {
   unsigned char id[KRVN_QUIC_MAX_CONN_ID_LEN];
 };
 
+inline bool krvn_quic_conn_id_eq(const QUIC_CONN_ID *a, const QUIC_CONN_ID *b) {
+  return a->id_len == b->id_len && __builtin_memcmp(a->id, b->id, a->id_len) == 0;
+}
+
 // The smallest datagram a QUIC endpoint must be able to send and receive.
 #define KRVN_QUIC_MIN_INITIAL_DGRAM_LEN 1200
 

@@ -9,16 +9,12 @@ namespace {
 // earliest of their deadlines; nothing at all while ticks are inhibited.
 void quic_engine_tick(QUIC_TICK_RESULT *res, void *arg, uint32_t flags) {
   const auto *qeng = static_cast<const QUIC_ENGINE *>(arg);
-  res->net_read_desired = 0;
-  res->net_write_desired = 0;
-  res->tick_deadline = krvn_time_infinite();
+  krvn_quic_tick_result_none(res);
   if ((qeng->flags & KRVN_QUIC_ENGINE_INHIBIT_TICK) != 0) return;
   for (QUIC_PORT *port = qeng->port_list.head; port != nullptr; port = port->next) {
     QUIC_TICK_RESULT sub{};
     krvn_quic_port_subtick(port, &sub, flags);
-    res->net_read_desired |= sub.net_read_desired;
-    res->net_write_desired |= sub.net_write_desired;
-    if (sub.tick_deadline < res->tick_deadline) res->tick_deadline = sub.tick_deadline;
+    krvn_quic_tick_result_merge(res, &sub);
   }
 }
 

@@ -93,16 +93,6 @@ void rxe_to_pending(KRVN_QRX *qrx, KRVN_QRX_RXE *rxe, const QUIC_RX_DATAGRAM *e)
   krvn_quic_dlist_push_tail(&qrx->rx_pending, rxe);
 }
 
-int pn_space_of(uint32_t enc_level) {
-  return enc_level == KRVN_QUIC_ENC_LEVEL_INITIAL     ? KRVN_QUIC_PN_SPACE_INITIAL
-         : enc_level == KRVN_QUIC_ENC_LEVEL_HANDSHAKE ? KRVN_QUIC_PN_SPACE_HANDSHAKE
-                                                      : KRVN_QUIC_PN_SPACE_APP;
-}
-
-bool same_conn_id(const QUIC_CONN_ID &a, const QUIC_CONN_ID &b) {
-  return a.id_len == b.id_len && std::memcmp(a.id, b.id, a.id_len) == 0;
-}
-
 void report(KRVN_QRX *qrx, int content_type, const unsigned char *buf, size_t len) {
   if (qrx->msg_callback != nullptr)
     qrx->msg_callback(0, KRVN_QUIC_VERSION_1, content_type, buf, len, qrx->msg_callback_ssl, qrx->msg_callback_arg);
@@ -202,7 +192,7 @@ Step qrx_process_pkt(KRVN_QRX *qrx, DatagramWalk *w, size_t i) {
   }
   const bool no_keys_type = type == KRVN_QUIC_PKT_TYPE_RETRY || type == KRVN_QUIC_PKT_TYPE_VERSION_NEG;
   if (type == KRVN_QUIC_PKT_TYPE_0RTT) return drop();
-  if (i > 0 && (no_keys_type || !same_conn_id(rxe->hdr.dst_conn_id, w->first_dcid))) return drop();
+  if (i > 0 && (no_keys_type || !krvn_quic_conn_id_eq(&rxe->hdr.dst_conn_id, &w->first_dcid))) return drop();
 
   if (no_keys_type) {
     KRVN_QRX_RXE *grown = rxe_reserve(rxe, rxe->hdr.len);
@@ -237,7 +227,7 @@ Step qrx_process_pkt(KRVN_QRX *qrx, DatagramWalk *w, size_t i) {
       return drop();
   }
 
-  const int space = pn_space_of(enc_level);
+  const int space = static_cast<int>(krvn_quic_enc_level_to_pn_space(enc_level));
   uint64_t pn = 0;
   if (!krvn_quic_wire_decode_pkt_hdr_pn(rxe->hdr.pn, rxe->hdr.pn_len(), qrx->largest_pn[space], &pn)) return drop();
   report(qrx, KRVN_SSL3_RT_QUIC_PACKET, start, static_cast<size_t>(rxe->hdr.data - start));
