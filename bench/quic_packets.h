@@ -1,8 +1,8 @@
 // The packet sender the QUIC benchmarks time, on the host and on the
-// target: a QTX keyed for 1-RTT under one suite that writes one 1200-byte
-// datagram per call (a short header of 11 bytes, the payload and the tag)
-// and takes it off its queue, as a connection without a network BIO hands
-// its datagrams on.
+// target: a QTX keyed for 1-RTT under one suite that writes one datagram
+// per call, 1200 bytes unless told otherwise (a short header of 11 bytes,
+// the payload and the tag), and takes it off its queue, as a connection
+// without a network BIO hands its datagrams on.
 #ifndef QUORIX_BENCH_QUIC_PACKETS_H
 #define QUORIX_BENCH_QUIC_PACKETS_H
 
@@ -34,9 +34,10 @@ inline QUIC_PKT_HDR short_header() {
 
 class Sender {
  public:
-  explicit Sender(uint32_t suite) : payload_(kPayloadLen, 0x5a) {
+  explicit Sender(uint32_t suite, size_t datagram_len = kDatagramLen)
+      : payload_(datagram_len - kHeaderLen - kTagLen, 0x5a) {
     KRVN_QTX_ARGS a{};
-    a.mdpl = kDatagramLen;
+    a.mdpl = datagram_len;
     qtx_ = krvn_qtx_new(&a);
     const std::vector<unsigned char> secret(krvn_qrl_get_suite_secret_len(suite), kSecretByte);
     ok_ = qtx_ != nullptr && krvn_qtx_provide_secret(qtx_, KRVN_QUIC_ENC_LEVEL_1RTT, suite, nullptr, secret.data(),

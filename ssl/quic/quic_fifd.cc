@@ -80,10 +80,10 @@ void fifd_on_lost(void *arg) {
       if (c.has_stop_sending) regen(KRVN_QUIC_FRAME_TYPE_STOP_SENDING, c.stream_id);
       if (c.has_reset_stream) regen(KRVN_QUIC_FRAME_TYPE_RESET_STREAM, c.stream_id);
     }
-    if (sstream == nullptr) continue;
-    // The CRYPTO stream has no such frame: the owner finds no stream for
-    // the ID and does nothing.
-    regen(KRVN_QUIC_FRAME_TYPE_MAX_STREAM_DATA, c.stream_id);
+    // A stream's MAX_STREAM_DATA is for its receive part, which needs no
+    // send buffer either. The CRYPTO stream has no such frame: the owner
+    // finds no stream for the ID and does nothing.
+    if (c.stream_id != kCrypto || sstream != nullptr) regen(KRVN_QUIC_FRAME_TYPE_MAX_STREAM_DATA, c.stream_id);
     if (updated && c.stream_id != kCrypto) fifd->sstream_updated(c.stream_id, fifd->sstream_updated_arg);
   }
 

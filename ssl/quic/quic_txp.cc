@@ -574,10 +574,13 @@ int txp_pkt_commit(QUIC_TX_PACKETISER *txp, TXP_PKT *pkt) {
                              txp->next_pn[pn_space],
                              KRVN_QTX_PKT_FLAG_COALESCE};
 
-  // STOP_SENDING and RESET_STREAM have no range: a chunk without data
-  // carries them to the dispatcher.
+  // STOP_SENDING, RESET_STREAM and MAX_STREAM_DATA have no range: a chunk
+  // without data carries them to the dispatcher, which has MAX_STREAM_DATA
+  // built again for any chunk of a lost packet. Without one a lost
+  // MAX_STREAM_DATA would not be sent again, and a peer blocked at the old
+  // limit would wait for good once the application has read everything.
   for (QUIC_STREAM *s = pkt->stream_head; s != nullptr; s = s->txp_next) {
-    if (!s->txp_sent_stop_sending && !s->txp_sent_reset_stream) continue;
+    if (!s->txp_sent_stop_sending && !s->txp_sent_reset_stream && !s->txp_sent_fc) continue;
     QUIC_TXPIM_CHUNK chunk{};
     chunk.stream_id = s->id;
     chunk.start = UINT64_MAX;

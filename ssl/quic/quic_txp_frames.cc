@@ -216,7 +216,7 @@ int txp_generate_stream_frames(QUIC_TX_PACKETISER *, TXP_PKT *pkt, uint64_t id, 
     rc = 0;
   }
 
-  for (size_t i = 0; rc == 1 && chunks[0].valid; ++i) {
+  for (size_t i = 0; rc == 1; ++i) {
     ChunkInfo *cur = &chunks[i % 2];
     ChunkInfo *other = &chunks[(i + 1) % 2];
     if (!cur->valid) break;

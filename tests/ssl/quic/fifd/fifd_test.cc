@@ -207,14 +207,14 @@ TEST_F(FifdTest, LostStreamFramesAreRegeneratedInOrder) {
 }
 
 // A stream without a send buffer (a peer's unidirectional stream, or one
-// reset) has no ranges to mark, but its STOP_SENDING and RESET_STREAM are
-// still confirmed or built again.
-TEST_F(FifdTest, ChunkOfAStreamWithoutSendPartKeepsOnlyItsStopAndReset) {
+// reset) has no ranges to mark, but its STOP_SENDING, RESET_STREAM and
+// MAX_STREAM_DATA are still confirmed or built again.
+TEST_F(FifdTest, ChunkOfAStreamWithoutSendPartKeepsOnlyItsFramesWithoutData) {
   stream(0, 10);
   QUIC_TXPIM_PKT *p = packet(2, {{8, 0, 9, true, true, true}, {0, 0, 9}, {12, 0, 9}});
   ASSERT_EQ(commit(p), 1) << "nothing to mark for streams 8 and 12";
   lose(p);
-  EXPECT_EQ(log_, "regen 11 0 updated 0 regen 05 8 regen 04 8");
+  EXPECT_EQ(log_, "regen 11 0 updated 0 regen 05 8 regen 04 8 regen 11 8 regen 11 12");
   log_.clear();
   p = packet(2, {{8, UINT64_MAX, 0, false, true, true}});
   ASSERT_EQ(commit(p), 1);

@@ -259,6 +259,24 @@ TEST_F(FramesTest, ConnectionAndStreamLimitsAnnounced) {
   EXPECT_EQ(generate().sent_pkt, 0u);
 }
 
+// A packet that carried only a MAX_STREAM_DATA, for a peer's stream we
+// only receive on, is remembered: when it is lost the frame goes again.
+TEST_F(FramesTest, LostMaxStreamDataOfAReceiveOnlyStreamIsSentAgain) {
+  QUIC_STREAM *s = krvn_quic_stream_map_alloc(&qsm_, 3, 3);  // the server's unidirectional stream
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(krvn_quic_recv_fc_init(&s->rxfc, &conn_rxfc_, 1 << 16, 1 << 20, now, this), 1);
+  s->want_max_stream_data = 1;
+  krvn_quic_stream_map_update_state(&qsm_, s);
+  EXPECT_EQ(generate().sent_pkt, 1u);
+  ASSERT_EQ(one_packet().kinds(), "11");
+  EXPECT_EQ(generate().sent_pkt, 0u);
+  ASSERT_EQ(krvn_ackm_mark_packet_pseudo_lost(ackm_, QUIC_PN_SPACE_APP, 0), 1);
+  EXPECT_EQ(generate().sent_pkt, 1u);
+  const Packet p = one_packet();
+  ASSERT_EQ(p.kinds(), "11");
+  EXPECT_EQ(p.frames[0].stream_id, 3u);
+}
+
 TEST_F(FramesTest, StopSendingAndResetStreamThenTheirRecords) {
   QUIC_STREAM *s = stream(0);
   write(s, bytes(30, 1));

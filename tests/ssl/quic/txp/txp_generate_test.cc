@@ -186,6 +186,39 @@ TEST_F(GenerateTest, FailedWriteAfterCommitStillUsesThePacketNumber) {
   EXPECT_TRUE(datagrams().empty());
 }
 
+struct Reported {
+  std::vector<int> types;
+  std::vector<Bytes> frames;
+  static void cb(int write_p, int version, int content_type, const void *buf, size_t len, SSL *, void *arg) {
+    auto *r = static_cast<Reported *>(arg);
+    EXPECT_EQ(write_p, 1);
+    EXPECT_EQ(version, 1);
+    r->types.push_back(content_type);
+    const auto *b = static_cast<const unsigned char *>(buf);
+    r->frames.emplace_back(b, b + len);
+  }
+};
+
+// Each frame written through the writer is reported: whole frames, the
+// header alone of a frame whose data lies elsewhere, and padding.
+TEST_F(GenerateTest, MessageCallbackSeesEachWrittenFrame) {
+  provide(kInitial);
+  make_txp();
+  Reported r;
+  krvn_quic_tx_packetiser_set_msg_callback(txp_, Reported::cb, nullptr);
+  krvn_quic_tx_packetiser_set_msg_callback_arg(txp_, &r);
+  receive(QUIC_PN_SPACE_INITIAL, 0);
+  write_crypto(QUIC_PN_SPACE_INITIAL, Bytes(100, 1));
+  EXPECT_EQ(generate().sent_pkt, 1u);
+  EXPECT_EQ(r.types, (std::vector<int>{KRVN_SSL3_RT_QUIC_FRAME_FULL, KRVN_SSL3_RT_QUIC_FRAME_HEADER,
+                                       KRVN_SSL3_RT_QUIC_FRAME_PADDING}));
+  ASSERT_EQ(r.frames.size(), 3u);
+  EXPECT_EQ(r.frames[0][0], KRVN_QUIC_FRAME_TYPE_ACK_WITHOUT_ECN);
+  EXPECT_EQ(r.frames[1], (Bytes{KRVN_QUIC_FRAME_TYPE_CRYPTO, 0x00, 0x40, 100})) << "the header without its data";
+  EXPECT_EQ(r.frames[2], Bytes(r.frames[2].size(), 0));
+  EXPECT_EQ(datagrams()[0].pkts[0].kinds(), "02 06 00");
+}
+
 TEST_F(GenerateTest, NothingProvisionedSendsNothing) {
   make_txp();
   write_crypto(QUIC_PN_SPACE_INITIAL, Bytes(100, 1));

@@ -244,7 +244,7 @@ TEST_F(CallbackTest, LostStreamFramesAreWantedAgainAndConfirmedOnesRecorded) {
   lose(p);
   EXPECT_EQ(s->want_reset_stream, 1u);
   EXPECT_EQ(s->want_stop_sending, 1u) << "scheduled again through the map";
-  EXPECT_EQ(s->want_max_stream_data, 0u) << "the reset stream has no send buffer";
+  EXPECT_EQ(s->want_max_stream_data, 1u) << "for its receive part";
   EXPECT_EQ(s->active, 1u) << "the map re-evaluated it";
   EXPECT_EQ(other->want_max_stream_data, 1u);
 
