@@ -289,6 +289,23 @@ uint64_t krvn_quic_channel_get_max_idle_timeout_request(const QUIC_CHANNEL *ch);
 uint64_t krvn_quic_channel_get_max_idle_timeout_peer_request(const QUIC_CHANNEL *ch);
 uint64_t krvn_quic_channel_get_max_idle_timeout_actual(const QUIC_CHANNEL *ch);
 
+// ---- streams ----
+// Null when the direction's IDs are used up or memory fails; the caller
+// asks first whether the peer's limit allows one.
+QUIC_STREAM *krvn_quic_channel_new_stream_local(QUIC_CHANNEL *ch, int is_uni);
+// A stream the peer opens; null for an ID of ours or one already taken.
+// Queued for accept, or refused at once while auto-reject is on.
+QUIC_STREAM *krvn_quic_channel_new_stream_remote(QUIC_CHANNEL *ch, uint64_t stream_id);
+void krvn_quic_channel_set_incoming_stream_auto_reject(QUIC_CHANNEL *ch, int enable, uint64_t aec);
+// STOP_SENDING and RESET_STREAM with the auto-reject code; the map frees
+// the stream once the peer has acknowledged.
+void krvn_quic_channel_reject_stream(QUIC_CHANNEL *ch, QUIC_STREAM *qs);
+int krvn_quic_channel_is_new_local_stream_admissible(QUIC_CHANNEL *ch, int is_uni);
+// Streams we may still open under the peer's limit.
+uint64_t krvn_quic_channel_get_local_stream_count_avail(QUIC_CHANNEL *ch, int is_uni);
+// Streams the peer may still open before our next MAX_STREAMS.
+uint64_t krvn_quic_channel_get_remote_stream_count_avail(QUIC_CHANNEL *ch, int is_uni);
+
 // ---- connection IDs ----
 // A server channel adopts a new connection from the client's first
 // Initial; 0 when it cannot.
