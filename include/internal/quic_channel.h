@@ -307,9 +307,13 @@ uint64_t krvn_quic_channel_get_local_stream_count_avail(QUIC_CHANNEL *ch, int is
 uint64_t krvn_quic_channel_get_remote_stream_count_avail(QUIC_CHANNEL *ch, int is_uni);
 
 // ---- connection IDs ----
+// The peer's NEW_CONNECTION_ID; violations terminate the channel.
+void krvn_quic_channel_on_new_conn_id(QUIC_CHANNEL *ch, const KRVN_QUIC_FRAME_NEW_CONN_ID *f);
 // A server channel adopts a new connection from the client's first
 // Initial; 0 when it cannot.
 int krvn_quic_channel_on_new_conn(QUIC_CHANNEL *ch, const BIO_ADDR *peer, const QUIC_CONN_ID *peer_scid,
                                   const QUIC_CONN_ID *peer_dcid);
+// A server's own ID: the old one no longer reaches the channel.
+int krvn_quic_channel_replace_local_cid(QUIC_CHANNEL *ch, const QUIC_CONN_ID *conn_id);
 
 #endif
