@@ -289,10 +289,31 @@ uint64_t krvn_quic_channel_get_max_idle_timeout_request(const QUIC_CHANNEL *ch);
 uint64_t krvn_quic_channel_get_max_idle_timeout_peer_request(const QUIC_CHANNEL *ch);
 uint64_t krvn_quic_channel_get_max_idle_timeout_actual(const QUIC_CHANNEL *ch);
 
+// ---- streams ----
+// Null when the direction's IDs are used up or memory fails; the caller
+// asks first whether the peer's limit allows one.
+QUIC_STREAM *krvn_quic_channel_new_stream_local(QUIC_CHANNEL *ch, int is_uni);
+// A stream the peer opens; null for an ID of ours or one already taken.
+// Queued for accept, or refused at once while auto-reject is on.
+QUIC_STREAM *krvn_quic_channel_new_stream_remote(QUIC_CHANNEL *ch, uint64_t stream_id);
+void krvn_quic_channel_set_incoming_stream_auto_reject(QUIC_CHANNEL *ch, int enable, uint64_t aec);
+// STOP_SENDING and RESET_STREAM with the auto-reject code; the map frees
+// the stream once the peer has acknowledged.
+void krvn_quic_channel_reject_stream(QUIC_CHANNEL *ch, QUIC_STREAM *qs);
+int krvn_quic_channel_is_new_local_stream_admissible(QUIC_CHANNEL *ch, int is_uni);
+// Streams we may still open under the peer's limit.
+uint64_t krvn_quic_channel_get_local_stream_count_avail(QUIC_CHANNEL *ch, int is_uni);
+// Streams the peer may still open before our next MAX_STREAMS.
+uint64_t krvn_quic_channel_get_remote_stream_count_avail(QUIC_CHANNEL *ch, int is_uni);
+
 // ---- connection IDs ----
+// The peer's NEW_CONNECTION_ID; violations terminate the channel.
+void krvn_quic_channel_on_new_conn_id(QUIC_CHANNEL *ch, const KRVN_QUIC_FRAME_NEW_CONN_ID *f);
 // A server channel adopts a new connection from the client's first
 // Initial; 0 when it cannot.
 int krvn_quic_channel_on_new_conn(QUIC_CHANNEL *ch, const BIO_ADDR *peer, const QUIC_CONN_ID *peer_scid,
                                   const QUIC_CONN_ID *peer_dcid);
+// A server's own ID: the old one no longer reaches the channel.
+int krvn_quic_channel_replace_local_cid(QUIC_CHANNEL *ch, const QUIC_CONN_ID *conn_id);
 
 #endif

@@ -1,6 +1,75 @@
-// The channel's connection IDs: a server channel adopting a new
-// connection from the client's first Initial.
+// The channel's connection IDs: the peer's new IDs and the ones it asks
+// us to retire, a server channel adopting a new connection from the
+// client's first Initial, and replacing our own current ID.
+#include "include/internal/wpacket.h"
+#include "include/korvane/crypto.h"
 #include "ssl/quic/quic_channel_local.h"
+
+namespace {
+
+// We keep the peer's current ID and the one before it.
+constexpr uint64_t kMaxActivePeerIds = 1;
+// IDs one frame may retire; beyond that the peer is flooding us with
+// frames to send.
+constexpr uint64_t kMaxRetirePerFrame = 10;
+// Type byte and the longest sequence number.
+constexpr size_t kRetireFrameMaxLen = 1 + 8;
+// Our replacement ID stands beside the ones the LCIDM numbers itself.
+constexpr uint64_t kReplacedLocalCidSeqNum = 100;
+
+void ch_free_frame_data(unsigned char *buf, size_t, void *) { KRVN_free(buf); }
+
+void raise_cid_error(QUIC_CHANNEL *ch, uint64_t code, const char *reason) {
+  krvn_quic_channel_raise_protocol_error(ch, code, KRVN_QUIC_FRAME_TYPE_NEW_CONN_ID, reason);
+}
+
+}  // namespace
+
+int ch_enqueue_retire_conn_id(QUIC_CHANNEL *ch, uint64_t seq_num) {
+  // The ID's reset token goes with it; an ID never seen has none.
+  krvn_quic_srtm_remove(ch->srtm, ch, seq_num);
+  auto *buf = static_cast<unsigned char *>(KRVN_malloc(kRetireFrameMaxLen));
+  WPACKET wpkt;
+  size_t len = 0;
+  if (buf != nullptr && wpacket_init_static_len(&wpkt, buf, kRetireFrameMaxLen, 0)) {
+    const bool ok = krvn_quic_wire_encode_frame_retire_conn_id(&wpkt, seq_num) &&
+                    wpacket_get_total_written(&wpkt, &len) && wpacket_finish(&wpkt);
+    if (!ok) wpacket_cleanup(&wpkt);
+    if (ok && krvn_quic_cfq_add_frame(ch->cfq, 1, QUIC_PN_SPACE_APP, KRVN_QUIC_FRAME_TYPE_RETIRE_CONN_ID, 0, buf,
+                                      len, ch_free_frame_data, nullptr) != nullptr)
+      return 1;
+  }
+  KRVN_free(buf);
+  krvn_quic_channel_raise_protocol_error(ch, KRVN_QUIC_ERR_INTERNAL_ERROR, KRVN_QUIC_FRAME_TYPE_NEW_CONN_ID,
+                                         "internal error enqueueing retire conn id");
+  return 0;
+}
+
+void krvn_quic_channel_on_new_conn_id(QUIC_CHANNEL *ch, const KRVN_QUIC_FRAME_NEW_CONN_ID *f) {
+  if (ch->state != QUIC_CHANNEL_STATE_ACTIVE) return;
+  if (ch->cur_remote_dcid.id_len == 0)
+    return raise_cid_error(ch, KRVN_QUIC_ERR_PROTOCOL_VIOLATION, "zero length connection id in use");
+  // Frames may come late or twice: only the highest numbers count.
+  const uint64_t new_seq = f->seq_num > ch->cur_remote_seq_num ? f->seq_num : ch->cur_remote_seq_num;
+  const uint64_t new_retire =
+      f->retire_prior_to > ch->cur_retire_prior_to ? f->retire_prior_to : ch->cur_retire_prior_to;
+  // The decoder keeps retire-prior-to at or below the sequence number.
+  if (new_seq - new_retire > kMaxActivePeerIds)
+    return raise_cid_error(ch, KRVN_QUIC_ERR_CONNECTION_ID_LIMIT_ERROR, "active_connection_id limit violated");
+  if (new_retire - ch->cur_retire_prior_to > kMaxRetirePerFrame)
+    return raise_cid_error(ch, KRVN_QUIC_ERR_CONNECTION_ID_LIMIT_ERROR, "retiring connection id limit violated");
+  if (new_seq > ch->cur_remote_seq_num) {
+    if (!krvn_quic_srtm_add(ch->srtm, ch, new_seq, f->stateless_reset))
+      return raise_cid_error(ch, KRVN_QUIC_ERR_CONNECTION_ID_LIMIT_ERROR, "unable to store stateless reset token");
+    ch->cur_remote_seq_num = new_seq;
+    ch->cur_remote_dcid = f->conn_id;
+    krvn_quic_tx_packetiser_set_cur_dcid(ch->txp, &ch->cur_remote_dcid);
+  }
+  while (ch->cur_retire_prior_to < new_retire) {
+    if (!ch_enqueue_retire_conn_id(ch, ch->cur_retire_prior_to)) break;
+    ++ch->cur_retire_prior_to;
+  }
+}
 
 int krvn_quic_channel_on_new_conn(QUIC_CHANNEL *ch, const BIO_ADDR *peer, const QUIC_CONN_ID *peer_scid,
                                   const QUIC_CONN_ID *peer_dcid) {
@@ -22,4 +91,12 @@ int krvn_quic_channel_on_new_conn(QUIC_CHANNEL *ch, const BIO_ADDR *peer, const 
   if (!krvn_quic_lcidm_add_odcid(ch->lcidm, ch, &ch->init_dcid)) return 0;
   ch_record_state_transition(ch, QUIC_CHANNEL_STATE_ACTIVE);
   return 1;
+}
+
+int krvn_quic_channel_replace_local_cid(QUIC_CHANNEL *ch, const QUIC_CONN_ID *conn_id) {
+  if (!krvn_quic_lcidm_remove_cid(ch->lcidm, &ch->cur_local_cid)) return 0;
+  ch->cur_local_cid = *conn_id;
+  // Short headers carry no source ID; the packetiser's is for long ones.
+  if (!krvn_quic_tx_packetiser_set_cur_scid(ch->txp, &ch->cur_local_cid)) return 0;
+  return krvn_quic_lcidm_add_cid(ch->lcidm, ch, &ch->cur_local_cid, kReplacedLocalCidSeqNum);
 }

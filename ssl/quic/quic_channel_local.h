@@ -1,7 +1,8 @@
 // What the channel's own files share: the clock, state changes, the TLS
 // tick, the shim's callbacks, the encryption levels, key updates, Retry,
-// the timers and termination, and the receive and transmit steps of the
-// tick. Not for use outside the channel (its tests aside).
+// the timers and termination, stream set-up, retiring the peer's IDs,
+// and the receive and transmit steps of the tick. Not for use outside the
+// channel (its tests aside).
 #ifndef QUORIX_SSL_QUIC_QUIC_CHANNEL_LOCAL_H
 #define QUORIX_SSL_QUIC_QUIC_CHANNEL_LOCAL_H
 
@@ -54,6 +55,13 @@ void ch_update_idle(QUIC_CHANNEL *ch);
 void ch_update_ping_deadline(QUIC_CHANNEL *ch);
 void ch_on_idle_timeout(QUIC_CHANNEL *ch);
 void ch_start_terminating(QUIC_CHANNEL *ch, const QUIC_TERMINATE_CAUSE *tcause, int force_immediate);
+
+// ---- streams and connection IDs (quic_channel_streams.cc, _cid.cc) ----
+// A new stream's buffers and flow controllers; 0, with neither buffer
+// left, when one cannot be had.
+int ch_init_new_stream(QUIC_CHANNEL *ch, QUIC_STREAM *qs, int can_send, int can_recv);
+// Queues RETIRE_CONNECTION_ID; 0 after raising INTERNAL_ERROR.
+int ch_enqueue_retire_conn_id(QUIC_CHANNEL *ch, uint64_t seq_num);
 
 // ---- receive and transmit steps ----
 void ch_rx(QUIC_CHANNEL *ch, uint32_t flags);

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "include/internal/wpacket.h"
-#include "include/korvane/buffer.h"
 #include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/quic/channel/channel_env.h"
+#include "tests/ssl/quic/channel/peer_side.h"
 #include "tests/support/err_records.h"
 
 namespace qtest::chan {
@@ -19,46 +18,6 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 class QuicChannelTparams : public RuntimeTest {};
-
-// A block of parameters written with the codec's own encoders.
-class Block {
- public:
-  Block() {
-    buf_ = BUF_MEM_new();
-    wpacket_init(&w_, buf_);
-  }
-  ~Block() {
-    wpacket_cleanup(&w_);
-    BUF_MEM_free(buf_);
-  }
-  Block &num(uint64_t id, uint64_t v) {
-    EXPECT_TRUE(krvn_quic_wire_encode_transport_param_int(&w_, id, v));
-    return *this;
-  }
-  Block &cid(uint64_t id, const QUIC_CONN_ID &c) {
-    EXPECT_TRUE(krvn_quic_wire_encode_transport_param_cid(&w_, id, &c));
-    return *this;
-  }
-  Block &bytes(uint64_t id, const Bytes &b) {
-    EXPECT_NE(krvn_quic_wire_encode_transport_param_bytes(&w_, id, b.data(), b.size()), nullptr);
-    return *this;
-  }
-  Bytes take() {
-    size_t n = 0;
-    EXPECT_TRUE(wpacket_get_total_written(&w_, &n));
-    return Bytes(buf_->data, buf_->data + n);
-  }
-
- private:
-  BUF_MEM *buf_;
-  WPACKET w_;
-};
-
-QUIC_CONN_ID conn_id(std::initializer_list<unsigned char> b) {
-  QUIC_CONN_ID c{};
-  for (unsigned char x : b) c.id[c.id_len++] = x;
-  return c;
-}
 
 const QUIC_CONN_ID kRetryScid = conn_id({9, 8, 7, 6, 5, 4, 3, 2});
 
@@ -157,17 +116,6 @@ TEST_F(QuicChannelTparams, Table) {
     EXPECT_EQ(kept_text(ch),
               std::string("QUIC error code: 0x8 (TRANSPORT_PARAMETER_ERROR), reason: \"") + r.error + "\"");
   }
-}
-
-// A server channel that adopted a client's first Initial.
-QUIC_CHANNEL *adopted_server(ChannelEnv &env) {
-  QUIC_CHANNEL *ch = krvn_quic_port_create_incoming(env.port, nullptr);
-  EXPECT_NE(ch, nullptr);
-  BIO_ADDR peer{};
-  const QUIC_CONN_ID scid = conn_id({5, 5, 5, 5}), dcid = conn_id({1, 2, 3, 4, 5, 6, 7, 8});
-  EXPECT_EQ(krvn_quic_channel_on_new_conn(ch, &peer, &scid, &dcid), 1);
-  ch->init_scid = scid;  // as its first packet sets it
-  return ch;
 }
 
 TEST_F(QuicChannelTparams, ServerRefusesServerOnlyParameters) {
