@@ -55,10 +55,16 @@ void store_be32(unsigned char *p, uint32_t v) {
   p[3] = static_cast<unsigned char>(v);
 }
 
-// Adds 1 to the big-endian number in the first n bytes.
+// Adds 1 to the big-endian number in the first n bytes. V is the
+// generator's secret state, so the carry runs through every byte instead of
+// stopping where it ends.
 void inc_be(unsigned char *p, size_t n) {
-  for (size_t i = n; i-- > 0;)
-    if (++p[i] != 0) return;
+  unsigned carry = 1;
+  for (size_t i = n; i-- > 0;) {
+    carry += p[i];
+    p[i] = static_cast<unsigned char>(carry);
+    carry >>= 8;
+  }
 }
 
 // XORs up to seedlen bytes into K || V from the start.
