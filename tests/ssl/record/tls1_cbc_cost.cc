@@ -4,6 +4,9 @@
 // the instructions of read_counted alone, once for each way a record can
 // be wrong: a MAC, padding or padding length that differs costs the same,
 // or a peer could tell which it was (the Lucky Thirteen attack).
+#include <alloca.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +27,13 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: %s CASE-NAME\n", argv[0]);
     return 2;
   }
+  // Where the stack starts depends on the environment and the arguments,
+  // and the copying routines take other paths for other alignments: every
+  // case counts from the same place in a page, or the counts would differ
+  // by a few instructions that say nothing of the record.
+  const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  volatile char *shift = static_cast<char *>(alloca((here & 4095) + 64));
+  shift[0] = 0;
   EVP_CIPHER *cbc = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
   int ret = -1;
   for (const qtest::KatCase &c : qtest::read_kat(QUORIX_VECTORS_DIR "/ssl/record/tls12_refused.txt")) {
