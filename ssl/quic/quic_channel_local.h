@@ -55,9 +55,26 @@ void ch_update_ping_deadline(QUIC_CHANNEL *ch);
 void ch_on_idle_timeout(QUIC_CHANNEL *ch);
 void ch_start_terminating(QUIC_CHANNEL *ch, const QUIC_TERMINATE_CAUSE *tcause, int force_immediate);
 
-// ---- receive and transmit steps ----
+// ---- receive and transmit steps (quic_channel_rxtx.cc) ----
 void ch_rx(QUIC_CHANNEL *ch, uint32_t flags);
+// The packet in qrx_pkt: accepted or ignored, then acted on by type.
+void ch_rx_handle_packet(QUIC_CHANNEL *ch, uint32_t flags);
+// AEAD_LIMIT_REACHED once the forged packets reach the least limit of the
+// levels in use.
+void ch_rx_check_forged_pkt_limit(QUIC_CHANNEL *ch);
 void ch_tx(QUIC_CHANNEL *ch);
 KRVN_TIME ch_determine_next_tick_deadline(QUIC_CHANNEL *ch);
+
+// ---- the frames of a packet (quic_rx_depack.cc) ----
+// 1 when every frame was handled; 0 for a null channel or a type without
+// frames, or once a frame stopped the packet (after raising, mostly).
+int krvn_quic_handle_frames(QUIC_CHANNEL *ch, KRVN_QRX_PKT *qpacket);
+
+// ---- what the frame handler asks of the channel's streams and IDs ----
+// The stream map's new stream for a peer-initiated stream; null when it
+// cannot be made.
+QUIC_STREAM *krvn_quic_channel_new_stream_remote(QUIC_CHANNEL *ch, uint64_t stream_id);
+// A NEW_CONNECTION_ID frame of the peer; raises its own errors.
+void krvn_quic_channel_on_new_conn_id(QUIC_CHANNEL *ch, const KRVN_QUIC_FRAME_NEW_CONN_ID *f);
 
 #endif
