@@ -54,6 +54,9 @@ void ch_update_idle(QUIC_CHANNEL *ch);
 void ch_update_ping_deadline(QUIC_CHANNEL *ch);
 void ch_on_idle_timeout(QUIC_CHANNEL *ch);
 void ch_start_terminating(QUIC_CHANNEL *ch, const QUIC_TERMINATE_CAUSE *tcause, int force_immediate);
+// Asks the packetiser for a CONNECTION_CLOSE of the terminate cause; a
+// request already waiting stays as it is.
+void ch_schedule_conn_close(QUIC_CHANNEL *ch);
 
 // ---- receive and transmit steps (quic_channel_rxtx.cc) ----
 void ch_rx(QUIC_CHANNEL *ch, uint32_t flags);

@@ -147,6 +147,9 @@ void ch_tx(QUIC_CHANNEL *ch) {
   if (ch->state == QUIC_CHANNEL_STATE_TERMINATING_CLOSING) {
     if (!ch->conn_close_queued) return;
     ch->conn_close_queued = 0;
+    // The packetiser forgets the frame once one packet carried it; each
+    // burst the peer sends while we close is answered with it again.
+    ch_schedule_conn_close(ch);
   }
   ch_maybe_trigger_spontaneous_txku(ch);
   ch->rxku_pending_confirm_done = 0;
