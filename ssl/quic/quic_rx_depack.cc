@@ -106,7 +106,10 @@ void depack_free_path_response_cb(unsigned char *buf, size_t, void *) { KRVN_fre
 
 int depack_do_frame_ping(PACKET *pkt, const Depack &d) {
   if (!krvn_quic_wire_decode_frame_ping(pkt)) return DEPACK_DECODE_ERROR(d.ch, KRVN_QUIC_FRAME_TYPE_PING);
-  krvn_quic_tx_packetiser_schedule_ack_eliciting(d.ch->txp, d.pn_space);
+  // A PING wants only its acknowledgement, and now. Answering with an
+  // ACK-eliciting packet of our own would have two such endpoints ping
+  // each other for ever.
+  krvn_quic_tx_packetiser_schedule_ack(d.ch->txp, d.pn_space);
   return 1;
 }
 

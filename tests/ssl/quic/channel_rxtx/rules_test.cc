@@ -42,12 +42,12 @@ struct Feeder {
       pkt->hdr->token_len = 1;
     }
     pkt->peer = from;
-    ch->txp->force_ack_eliciting = 0;
+    ch->txp->want_ack = 0;
     ch->qrx_pkt = pkt;
     ch_rx_handle_packet(ch, QUIC_CHANNEL_TICK_FLAG_CHANNEL_ONLY);
     ch->qrx_pkt = nullptr;
     krvn_qrx_pkt_release(pkt);
-    return ch->txp->force_ack_eliciting != 0;
+    return ch->txp->want_ack != 0;
   }
 };
 

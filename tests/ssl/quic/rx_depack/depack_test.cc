@@ -158,10 +158,13 @@ TEST_F(QuicRxDepack, PaddingIsOneRunAndElicitsNoAck) {
   EXPECT_FALSE(krvn_quic_channel_is_term_any(ch_));
 }
 
-TEST_F(QuicRxDepack, PingAsksForAnAckElicitingPacket) {
+TEST_F(QuicRxDepack, PingAsksForAnAckAtOnce) {
   env_->txp(ch_)->force_ack_eliciting = 0;
+  env_->txp(ch_)->want_ack = 0;
   EXPECT_EQ(handle(k1Rtt, {0x01}), 1);
-  EXPECT_EQ(env_->txp(ch_)->force_ack_eliciting, 1u << KRVN_QUIC_PN_SPACE_APP);
+  EXPECT_EQ(env_->txp(ch_)->want_ack, 1u << KRVN_QUIC_PN_SPACE_APP);
+  // Not a PING back: two such endpoints would never stop.
+  EXPECT_EQ(env_->txp(ch_)->force_ack_eliciting, 0u);
   EXPECT_FALSE(krvn_time_is_infinite(app_ack_deadline()));
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_EQ(reports_[0].content_type, KRVN_SSL3_RT_QUIC_FRAME_FULL);
