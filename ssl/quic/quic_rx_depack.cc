@@ -173,15 +173,28 @@ int depack_do_implicit_stream_create(QUIC_CHANNEL *ch, uint64_t stream_id, uint6
   return 1;
 }
 
+// The stream a frame names, which must have the part the frame is about
+// (func: the handler, for the error's location); 1 with null when the
+// frame is to be ignored, 0 after raising.
+int depack_find_stream_part(QUIC_CHANNEL *ch, uint64_t stream_id, uint64_t ft, bool recv_part, const char *reason,
+                            const char *func, QUIC_STREAM **out) {
+  if (!depack_do_implicit_stream_create(ch, stream_id, ft, out)) return 0;
+  if (*out == nullptr) return 1;
+  const bool has = recv_part ? (*out)->recv_state != QUIC_RSTREAM_STATE_NONE
+                             : (*out)->send_state != QUIC_SSTREAM_STATE_NONE;
+  if (has) return 1;
+  krvn_quic_channel_raise_protocol_error_loc(ch, kStreamStateError, ft, reason, nullptr, KRVN_FILE, __LINE__, func);
+  return 0;
+}
+
 int depack_do_frame_reset_stream(PACKET *pkt, const Depack &d) {
   constexpr uint64_t ft = KRVN_QUIC_FRAME_TYPE_RESET_STREAM;
   KRVN_QUIC_FRAME_RESET_STREAM f{};
   if (!krvn_quic_wire_decode_frame_reset_stream(pkt, &f)) return DEPACK_DECODE_ERROR(d.ch, ft);
   QUIC_STREAM *qs;
-  if (!depack_do_implicit_stream_create(d.ch, f.stream_id, ft, &qs)) return 0;
+  if (!depack_find_stream_part(d.ch, f.stream_id, ft, true, "RESET_STREAM frame for TX only stream", __func__, &qs))
+    return 0;
   if (qs == nullptr) return 1;
-  if (qs->recv_state == QUIC_RSTREAM_STATE_NONE)
-    return DEPACK_RAISE(d.ch, kStreamStateError, ft, "RESET_STREAM frame for TX only stream");
   if (!depack_feed_stream_rxfc(d.ch, qs, f.final_size, 1, ft)) return 0;
   krvn_quic_stream_map_notify_reset_recv_part(&d.ch->qsm, qs, f.app_error_code, f.final_size);
   krvn_quic_stream_map_update_state(&d.ch->qsm, qs);
@@ -193,10 +206,9 @@ int depack_do_frame_stop_sending(PACKET *pkt, const Depack &d) {
   KRVN_QUIC_FRAME_STOP_SENDING f{};
   if (!krvn_quic_wire_decode_frame_stop_sending(pkt, &f)) return DEPACK_DECODE_ERROR(d.ch, ft);
   QUIC_STREAM *qs;
-  if (!depack_do_implicit_stream_create(d.ch, f.stream_id, ft, &qs)) return 0;
+  if (!depack_find_stream_part(d.ch, f.stream_id, ft, false, "STOP_SENDING frame for RX only stream", __func__, &qs))
+    return 0;
   if (qs == nullptr) return 1;
-  if (qs->send_state == QUIC_SSTREAM_STATE_NONE)
-    return DEPACK_RAISE(d.ch, kStreamStateError, ft, "STOP_SENDING frame for RX only stream");
   qs->peer_stop_sending = 1;
   qs->peer_stop_sending_aec = f.app_error_code;
   krvn_quic_stream_map_reset_stream_send_part(&d.ch->qsm, qs, f.app_error_code);
@@ -237,10 +249,8 @@ int depack_do_frame_stream(PACKET *pkt, Depack &d, uint64_t ft) {
   KRVN_QUIC_FRAME_STREAM f{};
   if (!krvn_quic_wire_decode_frame_stream(pkt, 0, &f)) return DEPACK_DECODE_ERROR(ch, ft);
   QUIC_STREAM *qs;
-  if (!depack_do_implicit_stream_create(ch, f.stream_id, ft, &qs)) return 0;
+  if (!depack_find_stream_part(ch, f.stream_id, ft, true, "STREAM frame for TX only stream", __func__, &qs)) return 0;
   if (qs == nullptr) return 1;
-  if (qs->recv_state == QUIC_RSTREAM_STATE_NONE)
-    return DEPACK_RAISE(ch, kStreamStateError, ft, "STREAM frame for TX only stream");
   if (!depack_feed_stream_rxfc(ch, qs, f.offset + f.len, f.is_fin, ft)) return 0;
   if (qs->recv_state != QUIC_RSTREAM_STATE_RECV && qs->recv_state != QUIC_RSTREAM_STATE_SIZE_KNOWN) return 1;
   uint64_t final_size;
@@ -278,10 +288,9 @@ int depack_do_frame_max_stream_data(PACKET *pkt, const Depack &d) {
   if (!krvn_quic_wire_decode_frame_max_stream_data(pkt, &stream_id, &max_stream_data))
     return DEPACK_DECODE_ERROR(d.ch, ft);
   QUIC_STREAM *qs;
-  if (!depack_do_implicit_stream_create(d.ch, stream_id, ft, &qs)) return 0;
+  if (!depack_find_stream_part(d.ch, stream_id, ft, false, "MAX_STREAM_DATA for TX only stream", __func__, &qs))
+    return 0;
   if (qs == nullptr) return 1;
-  if (qs->send_state == QUIC_SSTREAM_STATE_NONE)
-    return DEPACK_RAISE(d.ch, kStreamStateError, ft, "MAX_STREAM_DATA for TX only stream");
   krvn_quic_send_fc_raise_limit(&qs->txfc, max_stream_data);
   krvn_quic_stream_map_update_state(&d.ch->qsm, qs);
   return 1;
@@ -315,10 +324,8 @@ int depack_do_frame_stream_data_blocked(PACKET *pkt, const Depack &d) {
   if (!krvn_quic_wire_decode_frame_stream_data_blocked(pkt, &stream_id, &max_data))
     return DEPACK_DECODE_ERROR(d.ch, ft);
   QUIC_STREAM *qs;
-  if (!depack_do_implicit_stream_create(d.ch, stream_id, ft, &qs)) return 0;
-  if (qs != nullptr && qs->recv_state == QUIC_RSTREAM_STATE_NONE)
-    return DEPACK_RAISE(d.ch, kStreamStateError, ft, "STREAM_DATA_BLOCKED frame for TX only stream");
-  return 1;
+  return depack_find_stream_part(d.ch, stream_id, ft, true, "STREAM_DATA_BLOCKED frame for TX only stream", __func__,
+                                 &qs);
 }
 
 int depack_do_frame_streams_blocked(PACKET *pkt, const Depack &d, uint64_t ft) {
