@@ -55,6 +55,9 @@ void ch_update_idle(QUIC_CHANNEL *ch);
 void ch_update_ping_deadline(QUIC_CHANNEL *ch);
 void ch_on_idle_timeout(QUIC_CHANNEL *ch);
 void ch_start_terminating(QUIC_CHANNEL *ch, const QUIC_TERMINATE_CAUSE *tcause, int force_immediate);
+// Asks the packetiser for a CONNECTION_CLOSE of the terminate cause; a
+// request already waiting stays as it is.
+void ch_schedule_conn_close(QUIC_CHANNEL *ch);
 
 // ---- streams and connection IDs (quic_channel_streams.cc, _cid.cc) ----
 // A new stream's buffers and flow controllers; 0, with neither buffer
@@ -63,9 +66,19 @@ int ch_init_new_stream(QUIC_CHANNEL *ch, QUIC_STREAM *qs, int can_send, int can_
 // Queues RETIRE_CONNECTION_ID; 0 after raising INTERNAL_ERROR.
 int ch_enqueue_retire_conn_id(QUIC_CHANNEL *ch, uint64_t seq_num);
 
-// ---- receive and transmit steps ----
+// ---- receive and transmit steps (quic_channel_rxtx.cc) ----
 void ch_rx(QUIC_CHANNEL *ch, uint32_t flags);
+// The packet in qrx_pkt: accepted or ignored, then acted on by type.
+void ch_rx_handle_packet(QUIC_CHANNEL *ch, uint32_t flags);
+// AEAD_LIMIT_REACHED once the forged packets reach the least limit of the
+// levels in use.
+void ch_rx_check_forged_pkt_limit(QUIC_CHANNEL *ch);
 void ch_tx(QUIC_CHANNEL *ch);
 KRVN_TIME ch_determine_next_tick_deadline(QUIC_CHANNEL *ch);
+
+// ---- the frames of a packet (quic_rx_depack.cc) ----
+// 1 when every frame was handled; 0 for a null channel or a type without
+// frames, or once a frame stopped the packet (after raising, mostly).
+int krvn_quic_handle_frames(QUIC_CHANNEL *ch, KRVN_QRX_PKT *qpacket);
 
 #endif

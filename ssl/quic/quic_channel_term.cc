@@ -74,6 +74,16 @@ void ch_on_idle_timeout(QUIC_CHANNEL *ch) {
   ch_record_state_transition(ch, QUIC_CHANNEL_STATE_TERMINATED);
 }
 
+void ch_schedule_conn_close(QUIC_CHANNEL *ch) {
+  KRVN_QUIC_FRAME_CONN_CLOSE f{};
+  f.is_app = ch->terminate_cause.app;
+  f.error_code = ch->terminate_cause.error_code;
+  f.frame_type = ch->terminate_cause.frame_type;
+  f.reason = ch->terminate_cause.reason;
+  f.reason_len = ch->terminate_cause.reason_len;
+  krvn_quic_tx_packetiser_schedule_conn_close(ch->txp, &f);
+}
+
 void ch_start_terminating(QUIC_CHANNEL *ch, const QUIC_TERMINATE_CAUSE *tcause, int force_immediate) {
   // Nobody has heard of us: there is no one to tell.
   if (!ch->have_sent_any_pkt) force_immediate = 1;
@@ -90,13 +100,7 @@ void ch_start_terminating(QUIC_CHANNEL *ch, const QUIC_TERMINATE_CAUSE *tcause, 
       ch->terminate_deadline =
           krvn_time_add(ch_get_time(ch), krvn_time_multiply(krvn_ackm_get_pto_duration(ch->ackm), 3));
       if (!tcause->remote) {
-        KRVN_QUIC_FRAME_CONN_CLOSE f{};
-        f.is_app = ch->terminate_cause.app;
-        f.error_code = ch->terminate_cause.error_code;
-        f.frame_type = ch->terminate_cause.frame_type;
-        f.reason = ch->terminate_cause.reason;
-        f.reason_len = ch->terminate_cause.reason_len;
-        krvn_quic_tx_packetiser_schedule_conn_close(ch->txp, &f);
+        ch_schedule_conn_close(ch);
         ch->conn_close_queued = 1;
       }
       return;

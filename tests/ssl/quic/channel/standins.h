@@ -1,6 +1,7 @@
 // Stand-ins for the channel's receive and transmit steps and its deadline,
-// which are not built yet: they only count their calls, and the deadline
-// is what the test sets. One test at a time in one thread.
+// so that these tests see the order of a tick's work and drive the
+// packetiser themselves: they only count their calls, and the deadline is
+// what the test sets. One test at a time in one thread.
 #ifndef QUORIX_TESTS_SSL_QUIC_CHANNEL_STANDINS_H
 #define QUORIX_TESTS_SSL_QUIC_CHANNEL_STANDINS_H
 
