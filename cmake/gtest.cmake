@@ -20,7 +20,7 @@ endif()
 # Optimised builds of tests meet GCC's known false alarms about buffer
 # bounds in inlined test code; they stay warnings there.
 set(QUORIX_TEST_WARNINGS ${QUORIX_WARNINGS}
-  $<$<CONFIG:Release>:-Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=array-bounds>)
+  $<$<CONFIG:Release,RelWithDebInfo>:-Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=array-bounds>)
 
 # The test programs that run several tasks at once (threads of their own,
 # loopback servers, task registrations): their tests carry the label

@@ -89,6 +89,10 @@ TEST_P(BufferTest, LimitAndFailedAllocations) {
 // The handshake's growth: never shorter, contents kept across a move, the
 // same limit and the same state after a failed allocation.
 TEST_P(BufferTest, ReserveNeverShrinksAndKeepsContents) {
+  // The task's error queue is made before any allocation is made to fail,
+  // so that the failure below is the buffer's own.
+  ERR_raise(ERR_LIB_BUF, ERR_R_PASSED_NULL_PARAMETER);
+  ERR_clear_error();
   BUF_MEM *b = BUF_MEM_new_ex(GetParam());
   EXPECT_EQ(krvn_buf_mem_reserve(b, 10), 10u);
   EXPECT_EQ(b->max, 16u);
