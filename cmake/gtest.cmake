@@ -18,9 +18,14 @@ else()
 endif()
 
 # Optimised builds of tests meet GCC's known false alarms about buffer
-# bounds in inlined test code; they stay warnings there.
-set(QUORIX_TEST_WARNINGS ${QUORIX_WARNINGS}
-  $<$<CONFIG:Release,RelWithDebInfo>:-Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=array-bounds>)
+# bounds in inlined test code; they stay warnings there (the release build
+# and the ThreadSanitizer build, whose test files are optimised).
+set(QUORIX_TEST_BOUNDS_ALARMS -Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=array-bounds)
+if(QUORIX_SANITIZE_THREAD)
+  set(QUORIX_TEST_WARNINGS ${QUORIX_WARNINGS} ${QUORIX_TEST_BOUNDS_ALARMS})
+else()
+  set(QUORIX_TEST_WARNINGS ${QUORIX_WARNINGS} $<$<CONFIG:Release>:${QUORIX_TEST_BOUNDS_ALARMS}>)
+endif()
 
 # The test programs that run several tasks at once (threads of their own,
 # loopback servers, task registrations): their tests carry the label

@@ -4,8 +4,6 @@
 // the instructions of read_counted alone, once for each way a record can
 // be wrong: a MAC, padding or padding length that differs costs the same,
 // or a peer could tell which it was (the Lucky Thirteen attack).
-#include <alloca.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +30,7 @@ int main(int argc, char **argv) {
   // case counts from the same place in a page, or the counts would differ
   // by a few instructions that say nothing of the record.
   const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  volatile char *shift = static_cast<char *>(alloca((here & 4095) + 64));
+  volatile char *shift = static_cast<char *>(__builtin_alloca((here & 4095) + 64));
   shift[0] = 0;
   EVP_CIPHER *cbc = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
   int ret = -1;
