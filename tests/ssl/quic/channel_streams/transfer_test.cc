@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/runtime/runtime_fixture.h"
@@ -216,6 +217,84 @@ TEST_F(QuicChannelTransfer, ResetAndStopReachPeer) {
     EXPECT_EQ(final_size, from_client ? sizeof hello : 0u);
     EXPECT_TRUE(krvn_quic_channel_is_active(env.cli.ch));
     EXPECT_TRUE(krvn_quic_channel_is_active(env.srv.ch));
+  }
+}
+
+// A peer breaking the limits: frames built by the test, sent as one
+// 1-RTT packet through the server channel's own record layer.
+void send_as_server(PairEnv &env, const unsigned char *payload, size_t len) {
+  QUIC_PKT_HDR h{};
+  h.set_type(KRVN_QUIC_PKT_TYPE_1RTT);
+  h.set_pn_len(4);
+  h.set_fixed(1);
+  krvn_quic_channel_get_diag_local_cid(env.cli.ch, &h.dst_conn_id);
+  h.len = static_cast<uint32_t>(len);
+  const KRVN_QTX_IOVEC iov = {payload, len};
+  // Well past what the server's packetiser has used, so no number repeats.
+  const uint64_t pn = krvn_quic_tx_packetiser_get_next_pn(env.srv.ch->txp, KRVN_QUIC_PN_SPACE_APP) + 1000;
+  const KRVN_QTX_PKT pkt = {&h, &iov, 1, nullptr, nullptr, pn, 0};
+  ASSERT_EQ(krvn_qtx_write_pkt(env.srv.ch->qtx, &pkt), 1);
+  krvn_qtx_finish_dgram(env.srv.ch->qtx);
+  ASSERT_EQ(krvn_qtx_flush_net(env.srv.ch->qtx), 1);
+}
+
+struct Violation {
+  const char *what;
+  uint64_t code, frame_type;
+  const char *reason;
+  KRVN_QUIC_FRAME_STREAM stream;
+  bool reset;  // a RESET_STREAM after the STREAM frame
+  uint64_t reset_final_size;
+};
+
+TEST_F(QuicChannelTransfer, PeerBreakingLimitsIsClosed) {
+  static const unsigned char data[16] = {};
+  constexpr uint64_t kWindow = 524288;  // the client's default stream window
+  static const char kFc[] = "flow control violation";
+  // The client grants the server 100 bidirectional streams: ordinals 0 to 99.
+  const Violation rows[] = {
+      {"data past the stream window", 0x03, 0x0e, kFc, {1, kWindow - 8, 16, data, 1, 0}, false, 0},
+      {"data past the window on a later stream", 0x03, 0x0e, kFc, {5, kWindow, 1, data, 1, 0}, false, 0},
+      {"a reset changing the final size", 0x06, 0x04, kFc, {1, 0, 16, data, 1, 1}, true, 8},
+      {"a reset below the data received", 0x06, 0x04, kFc, {1, 0, 16, data, 1, 0}, true, 4},
+      {"a stream past the stream limit", 0x04, 0x0a, "exceeded maximum allowed streams", {100 * 4 + 1, 0, 1, data, 1, 0}, false, 0},
+  };
+  for (const Violation &v : rows) {
+    SCOPED_TRACE(v.what);
+    PairEnv env("TLS_AES_128_GCM_SHA256");
+    ASSERT_EQ(krvn_quic_channel_start(env.cli.ch), 1);
+    ASSERT_TRUE(env.run([&] { return env.both_active(); }, 4000)) << env.describe();
+    unsigned char payload[128];
+    WPACKET w;
+    ASSERT_EQ(wpacket_init_static_len(&w, payload, sizeof payload, 0), 1);
+    ASSERT_NE(krvn_quic_wire_encode_frame_stream(&w, &v.stream), nullptr);
+    if (v.reset) {
+      const KRVN_QUIC_FRAME_RESET_STREAM r = {v.stream.stream_id, 9, v.reset_final_size};
+      ASSERT_EQ(krvn_quic_wire_encode_frame_reset_stream(&w, &r), 1);
+    }
+    size_t len = 0;
+    ASSERT_EQ(wpacket_get_total_written(&w, &len), 1);
+    ASSERT_EQ(wpacket_finish(&w), 1);
+    send_as_server(env, payload, len);
+    env.carry(env.srv, env.cli);
+    env.tick(env.cli);
+    const QUIC_TERMINATE_CAUSE *c = krvn_quic_channel_get_terminate_cause(env.cli.ch);
+    ASSERT_NE(c, nullptr) << env.describe();
+    EXPECT_TRUE(krvn_quic_channel_is_term_any(env.cli.ch));
+    EXPECT_EQ(c->error_code, v.code) << env.describe();
+    EXPECT_EQ(c->frame_type, v.frame_type);
+    EXPECT_EQ(std::string(c->reason, c->reason_len), v.reason);
+    EXPECT_EQ(c->remote, 0u);
+    EXPECT_EQ(c->app, 0u);
+    // The server hears it in the client's CONNECTION_CLOSE.
+    ASSERT_TRUE(env.run([&] { return krvn_quic_channel_is_term_any(env.srv.ch) != 0; })) << env.describe();
+    const QUIC_TERMINATE_CAUSE *sc = krvn_quic_channel_get_terminate_cause(env.srv.ch);
+    ASSERT_NE(sc, nullptr);
+    EXPECT_EQ(sc->remote, 1u);
+    EXPECT_EQ(sc->app, 0u);
+    EXPECT_EQ(sc->error_code, v.code);
+    EXPECT_EQ(sc->frame_type, v.frame_type);
+    EXPECT_EQ(std::string(sc->reason, sc->reason_len), v.reason);
   }
 }
 
