@@ -25,21 +25,28 @@ void raise_cid_error(QUIC_CHANNEL *ch, uint64_t code, const char *reason) {
 
 }  // namespace
 
-int ch_enqueue_retire_conn_id(QUIC_CHANNEL *ch, uint64_t seq_num) {
-  // The ID's reset token goes with it; an ID never seen has none.
-  krvn_quic_srtm_remove(ch->srtm, ch, seq_num);
-  auto *buf = static_cast<unsigned char *>(KRVN_malloc(kRetireFrameMaxLen));
+int ch_queue_app_frame(QUIC_CHANNEL *ch, uint32_t priority, uint64_t frame_type, uint32_t flags, size_t max_len,
+                       int (*encode)(WPACKET *, uint64_t), uint64_t value) {
+  auto *buf = static_cast<unsigned char *>(KRVN_malloc(max_len));
   WPACKET wpkt;
   size_t len = 0;
-  if (buf != nullptr && wpacket_init_static_len(&wpkt, buf, kRetireFrameMaxLen, 0)) {
-    const bool ok = krvn_quic_wire_encode_frame_retire_conn_id(&wpkt, seq_num) &&
-                    wpacket_get_total_written(&wpkt, &len) && wpacket_finish(&wpkt);
+  if (buf != nullptr && wpacket_init_static_len(&wpkt, buf, max_len, 0)) {
+    const bool ok = encode(&wpkt, value) && wpacket_get_total_written(&wpkt, &len) && wpacket_finish(&wpkt);
     if (!ok) wpacket_cleanup(&wpkt);
-    if (ok && krvn_quic_cfq_add_frame(ch->cfq, 1, QUIC_PN_SPACE_APP, KRVN_QUIC_FRAME_TYPE_RETIRE_CONN_ID, 0, buf,
-                                      len, ch_free_frame_data, nullptr) != nullptr)
+    if (ok && krvn_quic_cfq_add_frame(ch->cfq, priority, QUIC_PN_SPACE_APP, frame_type, flags, buf, len,
+                                      ch_free_frame_data, nullptr) != nullptr)
       return 1;
   }
   KRVN_free(buf);
+  return 0;
+}
+
+int ch_enqueue_retire_conn_id(QUIC_CHANNEL *ch, uint64_t seq_num) {
+  // The ID's reset token goes with it; an ID never seen has none.
+  krvn_quic_srtm_remove(ch->srtm, ch, seq_num);
+  if (ch_queue_app_frame(ch, 1, KRVN_QUIC_FRAME_TYPE_RETIRE_CONN_ID, 0, kRetireFrameMaxLen,
+                         krvn_quic_wire_encode_frame_retire_conn_id, seq_num))
+    return 1;
   krvn_quic_channel_raise_protocol_error(ch, KRVN_QUIC_ERR_INTERNAL_ERROR, KRVN_QUIC_FRAME_TYPE_NEW_CONN_ID,
                                          "internal error enqueueing retire conn id");
   return 0;

@@ -11,6 +11,7 @@
 
 #include "include/internal/quic_channel.h"
 #include "include/internal/quic_engine.h"
+#include "include/internal/wpacket.h"
 
 constexpr uint64_t kChNsPerMs = 1000000;
 // The ACK delay both sides assume until told otherwise, in ms.
@@ -65,6 +66,11 @@ void ch_schedule_conn_close(QUIC_CHANNEL *ch);
 int ch_init_new_stream(QUIC_CHANNEL *ch, QUIC_STREAM *qs, int can_send, int can_recv);
 // Queues RETIRE_CONNECTION_ID; 0 after raising INTERNAL_ERROR.
 int ch_enqueue_retire_conn_id(QUIC_CHANNEL *ch, uint64_t seq_num);
+// Encodes one control frame of a single value into a block of its own and
+// queues it in the Application space; 0, with nothing queued or kept, when
+// it cannot be.
+int ch_queue_app_frame(QUIC_CHANNEL *ch, uint32_t priority, uint64_t frame_type, uint32_t flags, size_t max_len,
+                       int (*encode)(WPACKET *, uint64_t), uint64_t value);
 
 // ---- receive and transmit steps (quic_channel_rxtx.cc) ----
 void ch_rx(QUIC_CHANNEL *ch, uint32_t flags);

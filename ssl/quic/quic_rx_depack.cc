@@ -102,7 +102,6 @@ void depack_update_uni_stream_cb(QUIC_STREAM *qs, void *arg) {
   if ((qs->type & QUIC_STREAM_DIR_UNI) != 0) depack_update_stream_cb(qs, arg);
 }
 
-void depack_free_path_response_cb(unsigned char *buf, size_t, void *) { KRVN_free(buf); }
 
 int depack_do_frame_ping(PACKET *pkt, const Depack &d) {
   if (!krvn_quic_wire_decode_frame_ping(pkt)) return DEPACK_DECODE_ERROR(d.ch, KRVN_QUIC_FRAME_TYPE_PING);
@@ -356,19 +355,10 @@ int depack_do_frame_path_challenge(PACKET *pkt, const Depack &d) {
   constexpr uint64_t ft = KRVN_QUIC_FRAME_TYPE_PATH_CHALLENGE;
   uint64_t data;
   if (!krvn_quic_wire_decode_frame_path_challenge(pkt, &data)) return DEPACK_DECODE_ERROR(d.ch, ft);
-  auto *buf = static_cast<unsigned char *>(KRVN_malloc(kPathResponseLen));
-  WPACKET wpkt;
-  bool ok = buf != nullptr && wpacket_init_static_len(&wpkt, buf, kPathResponseLen, 0);
-  if (ok) {
-    ok = krvn_quic_wire_encode_frame_path_response(&wpkt, data) && wpacket_finish(&wpkt);
-    if (!ok) wpacket_cleanup(&wpkt);
-  }
   // An answer is worth sending once; lost, it is not sent again.
-  if (ok && krvn_quic_cfq_add_frame(d.ch->cfq, 0, KRVN_QUIC_PN_SPACE_APP, KRVN_QUIC_FRAME_TYPE_PATH_RESPONSE,
-                                    QUIC_CFQ_ITEM_FLAG_UNRELIABLE, buf, kPathResponseLen,
-                                    depack_free_path_response_cb, nullptr) != nullptr)
+  if (ch_queue_app_frame(d.ch, 0, KRVN_QUIC_FRAME_TYPE_PATH_RESPONSE, QUIC_CFQ_ITEM_FLAG_UNRELIABLE,
+                         kPathResponseLen, krvn_quic_wire_encode_frame_path_response, data))
     return 1;
-  KRVN_free(buf);
   return DEPACK_RAISE(d.ch, KRVN_QUIC_ERR_INTERNAL_ERROR, ft, "internal error");
 }
 
