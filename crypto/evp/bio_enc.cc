@@ -275,6 +275,9 @@ extern "C" {
 const BIO_METHOD *BIO_f_cipher(void) { return &kCipherFilterMethod; }
 
 int BIO_set_cipher(BIO *b, const EVP_CIPHER *c, const unsigned char *k, const unsigned char *i, int enc) {
+  // Any stage may be handed in, and another kind's state is not ours to
+  // write through.
+  if (b == nullptr || b->method != &kCipherFilterMethod) return 0;
   BIO_ENC_CTX *ctx = ctx_of(b);
   if (ctx == nullptr) return 0;
   const bool callback = b->callback_ex != nullptr || b->callback != nullptr;

@@ -168,4 +168,13 @@ TEST(CipherFilter, WithoutACipherNothingPasses) {
   EXPECT_EQ(BIO_get_cipher_status(c.filter), 0) << "the failed update is recorded";
 }
 
+TEST(CipherFilter, OnlyACipherFilterTakesACipher) {
+  BIO *mem = BIO_new(BIO_s_mem());
+  ASSERT_NE(mem, nullptr);
+  EXPECT_EQ(BIO_set_cipher(mem, EVP_aes_128_cbc(), u(kKey), u(kIv), 1), 0);
+  EXPECT_EQ(BIO_set_cipher(nullptr, EVP_aes_128_cbc(), u(kKey), u(kIv), 1), 0);
+  EXPECT_EQ(BIO_write(mem, "abc", 3), 3) << "the memory stage is untouched";
+  BIO_free(mem);
+}
+
 }  // namespace
