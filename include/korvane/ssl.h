@@ -86,6 +86,9 @@ const SSL_METHOD *DTLS_any_version_client_method(void);
 const SSL_METHOD *TLSv1_method(void);
 const SSL_METHOD *TLSv1_server_method(void);
 const SSL_METHOD *TLSv1_client_method(void);
+/* The QUIC client methods; both make the same QUIC connection objects. */
+const SSL_METHOD *KRVN_QUIC_client_method(void);
+const SSL_METHOD *KRVN_QUIC_client_thread_method(void);
 
 /* Options (64 bits), modes and session-cache modes a context starts with. */
 #define SSL_OP_NO_TICKET ((uint64_t)1 << 14)

@@ -145,8 +145,6 @@ struct QUIC_OP_CTX {
 extern "C" {
 
 // ---- objects, methods and the table (quic_impl.cc) ----
-const SSL_METHOD *KRVN_QUIC_client_method(void);
-const SSL_METHOD *KRVN_QUIC_client_thread_method(void);
 SSL *krvn_quic_new(SSL_CTX *ctx);
 void krvn_quic_free(SSL *s);
 int krvn_quic_reset(SSL *s);
