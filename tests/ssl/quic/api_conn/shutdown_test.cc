@@ -122,6 +122,22 @@ TEST_F(QuicConnShutdown, ACloseBeforeConfirmationReachesThePeer) {
   EXPECT_EQ(shutdown_until_done(env, kNoFlush, &args).back(), '1');
 }
 
+// The server closing as soon as its handshake completes, before the
+// client has it confirmed: the client reads the server's code.
+TEST_F(QuicConnShutdown, APeerCloseBeforeConfirmationIsHeard) {
+  ConnEnv env;
+  ASSERT_TRUE(env.run([&] {
+    return SSL_do_handshake(env.client) == 1 && krvn_quic_channel_is_handshake_complete(env.server_ch);
+  })) << env.describe();
+  ASSERT_FALSE(krvn_quic_channel_is_handshake_confirmed(env.client_ch()));
+  krvn_quic_channel_local_close(env.server_ch, 11, "soon");
+  ASSERT_TRUE(env.run([&] { return krvn_quic_channel_is_term_any(env.client_ch()) != 0; })) << env.describe();
+  const SSL_CONN_CLOSE_INFO info = close_info(env.client);
+  EXPECT_EQ(info.error_code, 11u);
+  EXPECT_EQ(reason_of(info), "soon");
+  EXPECT_EQ(info.flags, 0u);
+}
+
 // Waiting for the peer holds the close back until the peer closes; the
 // peer's close reads as its own in the close information.
 TEST_F(QuicConnShutdown, WaitForPeerUntilThePeerCloses) {
