@@ -4508,6 +4508,8 @@ static inline void quorix_KORVANE_LH_doall_arg_thunk_(KORVANE_LHASH *lh, KORVANE
 #define SSL_get_state(ssl) IQuorix->SSL_get_state(IQuorix, (ssl))
 #define SSL_is_init_finished(s) IQuorix->SSL_is_init_finished(IQuorix, (s))
 #define SSL_get1_supported_ciphers(s) IQuorix->SSL_get1_supported_ciphers(IQuorix, (s))
+#define KRVN_QUIC_client_method() IQuorix->KRVN_QUIC_client_method(IQuorix)
+#define KRVN_QUIC_client_thread_method() IQuorix->KRVN_QUIC_client_thread_method(IQuorix)
 #define OCSP_REQUEST_free(arg1) IQuorix->OCSP_REQUEST_free(IQuorix, (arg1))
 #define OCSP_REQUEST_it() IQuorix->OCSP_REQUEST_it(IQuorix)
 #define OCSP_REQUEST_new() IQuorix->OCSP_REQUEST_new(IQuorix)

@@ -5234,8 +5234,8 @@ struct QuorixIFace {
   int (*SSL_get_state)(struct QuorixIFace *Self, const SSL *ssl); /* 5095 */
   int (*SSL_is_init_finished)(struct QuorixIFace *Self, const SSL *s); /* 5096 */
   KORVANE_STACK_OF(SSL_CIPHER) *(*SSL_get1_supported_ciphers)(struct QuorixIFace *Self, SSL *s); /* 5097 */
-  APTR Reserved5098; /* 5098 */
-  APTR Reserved5099; /* 5099 */
+  const SSL_METHOD *(*KRVN_QUIC_client_method)(struct QuorixIFace *Self); /* 5098 */
+  const SSL_METHOD *(*KRVN_QUIC_client_thread_method)(struct QuorixIFace *Self); /* 5099 */
   void (*OCSP_REQUEST_free)(struct QuorixIFace *Self, OCSP_REQUEST *); /* 5100 */
   const ASN1_ITEM *(*OCSP_REQUEST_it)(struct QuorixIFace *Self); /* 5101 */
   OCSP_REQUEST *(*OCSP_REQUEST_new)(struct QuorixIFace *Self); /* 5102 */

@@ -4428,6 +4428,8 @@
 #define QUORIX_SLOT_SSL_get_state 5095
 #define QUORIX_SLOT_SSL_is_init_finished 5096
 #define QUORIX_SLOT_SSL_get1_supported_ciphers 5097
+#define QUORIX_SLOT_KRVN_QUIC_client_method 5098
+#define QUORIX_SLOT_KRVN_QUIC_client_thread_method 5099
 #define QUORIX_SLOT_OCSP_REQUEST_free 5100
 #define QUORIX_SLOT_OCSP_REQUEST_it 5101
 #define QUORIX_SLOT_OCSP_REQUEST_new 5102
