@@ -333,6 +333,30 @@ TEST_F(QuicApiStreamData, ResetCarriesItsCode) {
   }
 }
 
+// The send buffer's size is the writer's to choose while the stream can
+// still send; a stream without a sending part has none to size.
+TEST_F(QuicApiStreamData, SendBufferSize) {
+  ASSERT_EQ(SSL_set_incoming_stream_policy(conn(), 1, 0), 1);
+  ASSERT_TRUE(handshake());
+  QUIC_STREAM *peer = nullptr;
+  SSL *s = open_stream(false, &peer);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(krvn_quic_set_write_buffer_size(s, 100000), 1);
+  QUIC_STREAM *qs = reinterpret_cast<QUIC_XSO *>(s)->stream;
+  EXPECT_EQ(krvn_quic_sstream_get_buffer_size(qs->sstream), 100000u);
+  ASSERT_EQ(SSL_stream_reset(s, nullptr, 0), 1);
+  EXPECT_EQ(krvn_quic_set_write_buffer_size(s, 200), 1);
+  EXPECT_EQ(ERR_peek_error(), 0u);
+  ASSERT_NE(srv_open(srv(), true, "u", false), nullptr);
+  ASSERT_TRUE(pump([&] { return SSL_get_accept_stream_queue_len(conn()) == 1; }));
+  SSL *u = SSL_accept_stream(conn(), 0);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(krvn_quic_set_write_buffer_size(u, 200), 0);
+  EXPECT_EQ(take_last_reason(), ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
+  SSL_free(u);
+  SSL_free(s);
+}
+
 // A megabyte each way on one stream, through the connection object: the
 // client's writes grow its send buffer within the credit, its reads give
 // the server credit back.

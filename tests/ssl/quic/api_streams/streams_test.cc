@@ -120,6 +120,10 @@ TEST_F(QuicApiStreams, QueriesWithoutStream) {
   EXPECT_EQ(SSL_get_stream_write_error_code(conn(), &code), -1);
   EXPECT_EQ(code, 5u);
   EXPECT_EQ(take_last_reason(), SSL_R_NO_STREAM);
+  // Nothing is pending on a connection not yet started.
+  EXPECT_EQ(SSL_pending(conn()), 0);
+  EXPECT_EQ(SSL_has_pending(conn()), 0);
+  EXPECT_EQ(ERR_peek_error(), 0u);
   // Nothing was started for them.
   EXPECT_FALSE(krvn_quic_channel_is_active(cli()));
 }
@@ -180,11 +184,14 @@ TEST_F(QuicApiStreams, RefusedPolicyStillResendsTheEffectiveOne) {
   size_t n = 0;
   ASSERT_EQ(SSL_write_ex(conn(), "x", 1, &n), 1);
   EXPECT_EQ(cli()->incoming_stream_auto_reject, 1u);
-  krvn_quic_channel_set_incoming_stream_auto_reject(cli(), 0, 9);
-  EXPECT_EQ(SSL_set_incoming_stream_policy(conn(), 3, 5), 0);
-  EXPECT_EQ(take_last_reason(), ERR_R_PASSED_INVALID_ARGUMENT);
-  EXPECT_EQ(cli()->incoming_stream_auto_reject, 1u);
-  EXPECT_EQ(cli()->incoming_stream_auto_reject_aec, 0u);
+  // No policy below 0 either.
+  for (const int policy : {3, -1}) {
+    krvn_quic_channel_set_incoming_stream_auto_reject(cli(), 0, 9);
+    EXPECT_EQ(SSL_set_incoming_stream_policy(conn(), policy, 5), 0);
+    EXPECT_EQ(take_last_reason(), ERR_R_PASSED_INVALID_ARGUMENT);
+    EXPECT_EQ(cli()->incoming_stream_auto_reject, 1u);
+    EXPECT_EQ(cli()->incoming_stream_auto_reject_aec, 0u);
+  }
 }
 
 TEST_F(QuicApiStreams, StreamCreationNeedsCredit) {
