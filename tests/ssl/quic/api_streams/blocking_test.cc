@@ -25,7 +25,9 @@ class QuicApiStreamBlocking : public SocketTaskTest {
  protected:
   void SetUp() override {
     SocketTaskTest::SetUp();
-    env_ = std::make_unique<quic::ConnEnv>(false);
+    quic::ConnEnv::Options o;
+    o.wire = false;
+    env_ = std::make_unique<quic::ConnEnv>(o);
     // The client's streams start with 4000 bytes of credit.
     srv()->tx_init_max_stream_data_bidi_remote = 4000;
     BIO_ADDR ca, sa;
