@@ -289,6 +289,10 @@ int write_flags_locked(QUIC_OP_CTX *ctx, const void *buf, size_t len, uint64_t f
     if ((flags & kWriteFlagConclude) == 0) return 1;
     // No stream to conclude: touching none, the caller hears so.
     if (xso == nullptr) return QUIC_RAISE(ctx, kFunc, SSL_R_NO_STREAM);
+    // A FIN alone is sending too: a part left in Ready would never be
+    // counted sent, nor acknowledged.
+    if (xso->stream->send_state == QUIC_SSTREAM_STATE_READY && xso->stream->sstream != nullptr)
+      krvn_quic_stream_map_ensure_send_part_id(qsm_of(qc), xso->stream);
     quic_post_write(xso, false, true, flags, ctx);
     return 1;
   }

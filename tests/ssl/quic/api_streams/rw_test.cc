@@ -63,6 +63,9 @@ TEST_F(QuicApiStreamData, ZeroLengthWrites) {
     return got.fin;
   })) << describe();
   EXPECT_TRUE(got.bytes.empty());
+  // Its send part goes all the way: the FIN sent and acknowledged.
+  EXPECT_TRUE(pump([&] { return cli_stream(0)->send_state == QUIC_SSTREAM_STATE_DATA_RECVD; }))
+      << describe() << " send state " << int{cli_stream(0)->send_state};
   SSL_free(s);
 }
 
