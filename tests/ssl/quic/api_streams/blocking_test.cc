@@ -130,6 +130,32 @@ TEST_F(QuicApiStreamBlocking, AcceptReadAndWriteWaitForTheNextTick) {
   SSL_free(in);
 }
 
+// The waits that auto-ticking would otherwise spare: the peer's first
+// stream for a connection read under explicit event handling, and a
+// stream opened once the peer's MAX_STREAMS is in.
+TEST_F(QuicApiStreamBlocking, DefaultStreamAndStreamCreditWaitForTheNextTick) {
+  reinterpret_cast<QUIC_CONNECTION *>(conn())->event_handling_mode = KRVN_QUIC_EVENT_HANDLING_EXPLICIT;
+  ASSERT_NE(srv_open(srv(), false, "default", false), nullptr);
+  server_tick();
+  char buf[16];
+  size_t n = 0;
+  ASSERT_EQ(SSL_read_ex(conn(), buf, sizeof buf, &n), 1) << env_->describe();
+  EXPECT_EQ(std::string(buf, n), "default");
+  EXPECT_EQ(SSL_get_stream_id(conn()), 1u);
+
+  // As if the peer had granted no stream yet, and now repeats its limit.
+  QUIC_CHANNEL *cli = env_->client_ch();
+  cli->max_local_streams_bidi = cli->next_local_stream_ordinal_bidi;
+  EXPECT_EQ(SSL_new_stream(conn(), 2), nullptr);
+  EXPECT_EQ(take_last_reason(), SSL_R_STREAM_COUNT_LIMITED);
+  srv()->max_streams_bidi_rxfc.limit_changed = 1;
+  server_tick();
+  SSL *s = SSL_new_stream(conn(), 0);
+  ASSERT_NE(s, nullptr) << env_->describe();
+  EXPECT_EQ(SSL_get_stream_id(s), 0u);
+  SSL_free(s);
+}
+
 // A write waiting for credit that the peer stops instead: the wait ends
 // with the stream's own reason.
 TEST_F(QuicApiStreamBlocking, WriteWaitEndsWhenThePeerStopsTheStream) {
