@@ -14,12 +14,14 @@
 #include "include/korvane/sslerr.h"
 #include "tests/ssl/quic/api_streams/server_side.h"
 #include "tests/ssl/quic/support/conn_env.h"
-#include "tests/support/err_records.h"
 #include "tests/support/socket_task.h"
 #include "tests/support/udp_loopback.h"
 
 namespace qtest::api_streams {
 namespace {
+
+using quic::quic_error;
+using quic::take_raised;
 
 class QuicApiStreamBlocking : public SocketTaskTest {
  protected:
@@ -147,7 +149,7 @@ TEST_F(QuicApiStreamBlocking, DefaultStreamAndStreamCreditWaitForTheNextTick) {
   QUIC_CHANNEL *cli = env_->client_ch();
   cli->max_local_streams_bidi = cli->next_local_stream_ordinal_bidi;
   EXPECT_EQ(SSL_new_stream(conn(), 2), nullptr);
-  EXPECT_EQ(take_last_reason(), SSL_R_STREAM_COUNT_LIMITED);
+  EXPECT_EQ(take_raised(), quic_error(SSL_R_STREAM_COUNT_LIMITED, "quic_conn_stream_new"));
   srv()->max_streams_bidi_rxfc.limit_changed = 1;
   server_tick();
   SSL *s = SSL_new_stream(conn(), 0);
@@ -169,7 +171,7 @@ TEST_F(QuicApiStreamBlocking, WriteWaitEndsWhenThePeerStopsTheStream) {
   ASSERT_EQ(krvn_quic_stream_map_stop_sending_recv_part(krvn_quic_channel_get_qsm(srv()), peer, 21), 1);
   server_tick();
   EXPECT_EQ(SSL_write_ex(out, data.data(), data.size(), &n), 0);
-  EXPECT_EQ(take_last_reason(), SSL_R_STREAM_RESET);
+  EXPECT_EQ(take_raised(), quic_error(SSL_R_STREAM_RESET, "quic_write_blocking"));
   uint64_t code = 0;
   EXPECT_EQ(SSL_get_stream_write_error_code(out, &code), 1);
   EXPECT_EQ(code, 21u);

@@ -13,10 +13,12 @@
 #include "include/korvane/sslerr.h"
 #include "ssl/quic/quic_impl_local.h"
 #include "tests/ssl/quic/api_streams/stream_env.h"
-#include "tests/support/err_records.h"
 
 namespace qtest::api_streams {
 namespace {
+
+using quic::quic_error;
+using quic::take_raised;
 
 class QuicApiStreamData : public StreamEnv {
  protected:
@@ -50,7 +52,7 @@ TEST_F(QuicApiStreamData, ZeroLengthWrites) {
   EXPECT_EQ(reinterpret_cast<QUIC_CONNECTION *>(conn())->default_xso, nullptr);
   // Nor does a conclusion of nothing: there is no stream to conclude.
   EXPECT_EQ(SSL_write_ex2(conn(), "", 0, 1, &n), 0);
-  EXPECT_EQ(take_last_reason(), SSL_R_NO_STREAM);
+  EXPECT_EQ(take_raised(), quic_error(SSL_R_NO_STREAM, "krvn_quic_write_flags"));
   EXPECT_EQ(reinterpret_cast<QUIC_CONNECTION *>(conn())->default_xso, nullptr);
   // On a fresh stream it concludes it, and the FIN alone reaches the peer.
   SSL *s = SSL_new_stream(conn(), 0);
@@ -77,7 +79,7 @@ TEST_F(QuicApiStreamData, OnlyTheConcludeFlagIsKnown) {
   size_t n = 0;
   for (const uint64_t flags : {uint64_t{2}, uint64_t{0x80000000u}}) {
     EXPECT_EQ(SSL_write_ex2(s, "x", 1, flags, &n), 0);
-    EXPECT_EQ(take_last_reason(), SSL_R_UNSUPPORTED_WRITE_FLAG);
+    EXPECT_EQ(take_raised(), quic_error(SSL_R_UNSUPPORTED_WRITE_FLAG, "krvn_quic_write_flags"));
   }
   // The high word is not looked at.
   EXPECT_EQ(SSL_write_ex2(s, "x", 1, uint64_t{1} << 32, &n), 1);
@@ -91,7 +93,7 @@ TEST_F(QuicApiStreamData, OnlyTheConcludeFlagIsKnown) {
   })) << describe();
   EXPECT_EQ(text_of(got), "axyz");
   EXPECT_EQ(SSL_write_ex(s, "more", 4, &n), 0);
-  EXPECT_EQ(take_last_reason(), SSL_R_STREAM_FINISHED);
+  EXPECT_EQ(take_raised(), quic_error(SSL_R_STREAM_FINISHED, "krvn_quic_write_flags"));
   SSL_free(s);
 }
 
@@ -133,7 +135,7 @@ TEST_F(QuicApiStreamCredit, AllOrNothingWriteIsRetriedUntilIn) {
     EXPECT_EQ(SSL_get_error_kind(s, 0), SSL_ERROR_WANT_WRITE);
     // Another length is never the same write.
     EXPECT_EQ(SSL_write_ex(s, data.data(), data.size() - 1, &n), 0);
-    EXPECT_EQ(take_last_reason(), SSL_R_BAD_WRITE_RETRY);
+    EXPECT_EQ(take_raised(), quic_error(SSL_R_BAD_WRITE_RETRY, "quic_write_nonblocking_aon"));
     Received got;
     int rounds = 0;
     int ret = 0;
@@ -144,7 +146,7 @@ TEST_F(QuicApiStreamCredit, AllOrNothingWriteIsRetriedUntilIn) {
       ret = SSL_write_ex(s, copy.data(), copy.size(), &n);
       if (!moving) {
         EXPECT_EQ(ret, 0);
-        EXPECT_EQ(take_last_reason(), SSL_R_BAD_WRITE_RETRY);
+        EXPECT_EQ(take_raised(), quic_error(SSL_R_BAD_WRITE_RETRY, "quic_write_nonblocking_aon"));
         ret = SSL_write_ex(s, data.data(), data.size(), &n);
       }
       if (ret == 0) {
@@ -247,12 +249,12 @@ TEST_F(QuicApiStreamData, PendingCountsDataAndHasPendingMore) {
   EXPECT_EQ(SSL_pending(s), 0);
   EXPECT_EQ(SSL_has_pending(s), 1);
   ASSERT_EQ(SSL_read_ex(s, buf, sizeof buf, &n), 0);
-  EXPECT_EQ(take_last_reason(), SSL_R_STREAM_RESET);
+  EXPECT_EQ(take_raised(), quic_error(SSL_R_STREAM_RESET, "quic_read_actual"));
   // Read once, the reset no longer waits.
   EXPECT_EQ(cli_stream(r->id)->recv_state, QUIC_RSTREAM_STATE_RESET_READ);
   EXPECT_EQ(SSL_has_pending(s), 0);
   EXPECT_EQ(SSL_read_ex(s, buf, sizeof buf, &n), 0);
-  EXPECT_EQ(take_last_reason(), SSL_R_STREAM_RESET);
+  EXPECT_EQ(take_raised(), quic_error(SSL_R_STREAM_RESET, "quic_read_actual"));
   SSL_free(s);
 }
 
@@ -260,8 +262,9 @@ struct RefusalRow {
   const char *what;
   bool uni;
   bool peer_opened;
-  int (*act)(SSL *s);  // 1 when the call under test is a write
+  int (*act)(SSL *s);
   int reason;
+  const char *func;  // the operation the error names
 };
 
 TEST_F(QuicApiStreamData, DirectionsAndEndsRefuse) {
@@ -289,12 +292,13 @@ TEST_F(QuicApiStreamData, DirectionsAndEndsRefuse) {
   };
   auto conclude_flags = [](SSL *s) { return SSL_stream_conclude(s, 1); };
   const RefusalRow rows[] = {
-      {"read on a local unidirectional stream", true, false, +read1, SSL_R_STREAM_SEND_ONLY},
-      {"write on a peer unidirectional stream", true, true, +write1, SSL_R_STREAM_RECV_ONLY},
-      {"reset after conclude", false, false, +conclude_then_reset, SSL_R_STREAM_FINISHED},
-      {"write after reset", false, false, +reset_then_write, SSL_R_STREAM_RESET},
-      {"second reset", false, false, +reset_twice, SSL_R_STREAM_RESET},
-      {"conclude with a flag", false, false, +conclude_flags, ERR_R_PASSED_INVALID_ARGUMENT},
+      {"read on a local unidirectional stream", true, false, +read1, SSL_R_STREAM_SEND_ONLY, "quic_read_actual"},
+      {"write on a peer unidirectional stream", true, true, +write1, SSL_R_STREAM_RECV_ONLY, "krvn_quic_write_flags"},
+      {"reset after conclude", false, false, +conclude_then_reset, SSL_R_STREAM_FINISHED, "krvn_quic_stream_reset"},
+      {"write after reset", false, false, +reset_then_write, SSL_R_STREAM_RESET, "krvn_quic_write_flags"},
+      {"second reset", false, false, +reset_twice, SSL_R_STREAM_RESET, "krvn_quic_stream_reset"},
+      {"conclude with a flag", false, false, +conclude_flags, ERR_R_PASSED_INVALID_ARGUMENT,
+       "krvn_quic_conn_stream_conclude"},
   };
   for (const RefusalRow &r : rows) {
     SCOPED_TRACE(r.what);
@@ -311,7 +315,7 @@ TEST_F(QuicApiStreamData, DirectionsAndEndsRefuse) {
     }
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(r.act(s), 0);
-    EXPECT_EQ(take_last_reason(), r.reason);
+    EXPECT_EQ(take_raised(), quic_error(r.reason, r.func));
     SSL_free(s);
   }
 }
@@ -355,7 +359,7 @@ TEST_F(QuicApiStreamData, SendBufferSize) {
   SSL *u = SSL_accept_stream(conn(), 0);
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(krvn_quic_set_write_buffer_size(u, 200), 0);
-  EXPECT_EQ(take_last_reason(), ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
+  EXPECT_EQ(take_raised(), quic_error(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, "krvn_quic_set_write_buffer_size"));
   SSL_free(u);
   SSL_free(s);
 }

@@ -11,10 +11,12 @@
 #include "include/korvane/ssl.h"
 #include "include/korvane/sslerr.h"
 #include "tests/ssl/quic/api_streams/stream_env.h"
-#include "tests/support/err_records.h"
 
 namespace qtest::api_streams {
 namespace {
+
+using quic::quic_error;
+using quic::take_raised;
 
 class QuicApiStreams : public StreamEnv {};
 
@@ -53,11 +55,12 @@ TEST_F(QuicApiStreams, WithoutDefaultModeConnectionIoHasNoStream) {
   size_t n = 0;
   char buf[8];
   EXPECT_EQ(SSL_write_ex(conn(), "x", 1, &n), 0);
-  EXPECT_EQ(take_last_reason(), SSL_R_NO_STREAM);
+  EXPECT_EQ(take_raised(), quic_error(SSL_R_NO_STREAM, "qc_try_create_default_xso_for_write"));
   EXPECT_EQ(SSL_read_ex(conn(), buf, sizeof buf, &n), 0);
-  EXPECT_EQ(take_last_reason(), SSL_R_NO_STREAM);
+  EXPECT_EQ(take_raised(), quic_error(SSL_R_NO_STREAM, "qc_wait_for_default_xso_for_read"));
   EXPECT_EQ(SSL_set_default_stream_mode(conn(), 3), 0);
-  EXPECT_EQ(one_error(), (OneError{ERR_LIB_SSL, ERR_R_PASSED_INVALID_ARGUMENT, "bad default stream type"}));
+  EXPECT_EQ(take_raised(),
+            quic_error(ERR_R_PASSED_INVALID_ARGUMENT, "krvn_quic_set_default_stream_mode", "bad default stream type"));
 }
 
 TEST_F(QuicApiStreams, FirstReadTakesThePeersFirstStream) {
@@ -89,18 +92,18 @@ TEST_F(QuicApiStreams, ExplicitStreamRulesOutTheDefaultStream) {
   EXPECT_EQ(SSL_get_stream_id(s), 0u);
   EXPECT_EQ(SSL_is_stream_local(s), 1);
   EXPECT_EQ(SSL_set_default_stream_mode(conn(), 1), 0);
-  EXPECT_EQ(one_error(),
-            (OneError{ERR_LIB_SSL, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, "too late to change default stream mode"}));
+  EXPECT_EQ(take_raised(), quic_error(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, "krvn_quic_set_default_stream_mode",
+                                      "too late to change default stream mode"));
   char buf[8];
   size_t n = 0;
   EXPECT_EQ(SSL_read_ex(conn(), buf, sizeof buf, &n), 0);
-  EXPECT_EQ(take_last_reason(), SSL_R_NO_STREAM);
+  EXPECT_EQ(take_raised(), quic_error(SSL_R_NO_STREAM, "qc_wait_for_default_xso_for_read"));
   EXPECT_EQ(SSL_write_ex(conn(), "x", 1, &n), 0);
-  EXPECT_EQ(take_last_reason(), SSL_R_NO_STREAM);
+  EXPECT_EQ(take_raised(), quic_error(SSL_R_NO_STREAM, "qc_try_create_default_xso_for_write"));
   EXPECT_EQ(SSL_get_stream_type(conn()), SSL_STREAM_TYPE_NONE);
   // Creation is the connection's alone.
   EXPECT_EQ(SSL_new_stream(s, 0), nullptr);
-  EXPECT_EQ(take_last_reason(), SSL_R_CONN_USE_ONLY);
+  EXPECT_EQ(take_raised(), quic_error(SSL_R_CONN_USE_ONLY, "expect_quic_conn_only"));
   SSL *u = SSL_new_stream(conn(), 1);
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(SSL_get_stream_id(u), 2u);
@@ -119,7 +122,7 @@ TEST_F(QuicApiStreams, QueriesWithoutStream) {
   EXPECT_EQ(SSL_get_stream_read_error_code(conn(), &code), -1);
   EXPECT_EQ(SSL_get_stream_write_error_code(conn(), &code), -1);
   EXPECT_EQ(code, 5u);
-  EXPECT_EQ(take_last_reason(), SSL_R_NO_STREAM);
+  EXPECT_EQ(take_raised(), quic_error(SSL_R_NO_STREAM, "expect_quic_with_stream_lock"));
   // Nothing is pending on a connection not yet started.
   EXPECT_EQ(SSL_pending(conn()), 0);
   EXPECT_EQ(SSL_has_pending(conn()), 0);
@@ -162,7 +165,7 @@ TEST_F(QuicApiStreams, IncomingStreamPolicy) {
       EXPECT_EQ(qs->peer_stop_sending_aec, kAec);
       EXPECT_EQ(SSL_get_accept_stream_queue_len(conn()), 0u);
       EXPECT_EQ(SSL_accept_stream(conn(), 0), nullptr);
-      EXPECT_EQ(one_error(), (OneError{ERR_LIB_SSL, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, ""}));
+      EXPECT_EQ(take_raised(), quic_error(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, "krvn_quic_accept_stream"));
       continue;
     }
     SSL *s = SSL_accept_stream(conn(), 0);
@@ -188,7 +191,7 @@ TEST_F(QuicApiStreams, RefusedPolicyStillResendsTheEffectiveOne) {
   for (const int policy : {3, -1}) {
     krvn_quic_channel_set_incoming_stream_auto_reject(cli(), 0, 9);
     EXPECT_EQ(SSL_set_incoming_stream_policy(conn(), policy, 5), 0);
-    EXPECT_EQ(take_last_reason(), ERR_R_PASSED_INVALID_ARGUMENT);
+    EXPECT_EQ(take_raised(), quic_error(ERR_R_PASSED_INVALID_ARGUMENT, "krvn_quic_set_incoming_stream_policy"));
     EXPECT_EQ(cli()->incoming_stream_auto_reject, 1u);
     EXPECT_EQ(cli()->incoming_stream_auto_reject_aec, 0u);
   }
@@ -202,7 +205,7 @@ TEST_F(QuicApiStreams, StreamCreationNeedsCredit) {
   ASSERT_NE(first, nullptr);
   for (const uint64_t flags : {uint64_t{0}, uint64_t{2}}) {
     EXPECT_EQ(SSL_new_stream(conn(), flags), nullptr);
-    EXPECT_EQ(take_last_reason(), SSL_R_STREAM_COUNT_LIMITED);
+    EXPECT_EQ(take_raised(), quic_error(SSL_R_STREAM_COUNT_LIMITED, "quic_conn_stream_new"));
   }
   SSL *advance = SSL_new_stream(conn(), 4);
   ASSERT_NE(advance, nullptr);
