@@ -60,10 +60,7 @@ TEST_F(QuicApiStreamData, ZeroLengthWrites) {
   EXPECT_EQ(SSL_write_ex2(s, "", 0, 1, &n), 1);
   EXPECT_EQ(SSL_get_stream_write_state(s), 3);
   Received got;
-  EXPECT_TRUE(pump([&] {
-    srv_read(srv(), 0, &got);
-    return got.fin;
-  })) << describe();
+  EXPECT_TRUE(server_reads(0, &got)) << describe();
   EXPECT_TRUE(got.bytes.empty());
   // Its send part goes all the way: the FIN sent and acknowledged.
   EXPECT_TRUE(pump([&] { return cli_stream(0)->send_state == QUIC_SSTREAM_STATE_DATA_RECVD; }))
@@ -87,10 +84,7 @@ TEST_F(QuicApiStreamData, OnlyTheConcludeFlagIsKnown) {
   EXPECT_EQ(n, 2u);
   EXPECT_EQ(SSL_get_stream_write_state(s), 3);
   Received got;
-  EXPECT_TRUE(pump([&] {
-    srv_read(srv(), 0, &got);
-    return got.fin;
-  })) << describe();
+  EXPECT_TRUE(server_reads(0, &got)) << describe();
   EXPECT_EQ(text_of(got), "axyz");
   EXPECT_EQ(SSL_write_ex(s, "more", 4, &n), 0);
   EXPECT_EQ(take_raised(), quic_error(SSL_R_STREAM_FINISHED, "krvn_quic_write_flags"));
@@ -155,10 +149,7 @@ TEST_F(QuicApiStreamCredit, AllOrNothingWriteIsRetriedUntilIn) {
     } while (ret == 0 && ++rounds < 20);
     ASSERT_EQ(ret, 1) << describe();
     EXPECT_EQ(n, data.size());
-    EXPECT_TRUE(pump([&] {
-      srv_read(srv(), 0, &got);
-      return got.bytes.size() == data.size();
-    })) << describe();
+    EXPECT_TRUE(server_reads(0, &got, data.size())) << describe();
     EXPECT_EQ(got.bytes, data);
     SSL_free(s);
   }

@@ -4,6 +4,7 @@
 #ifndef QUORIX_TESTS_SSL_QUIC_API_STREAMS_STREAM_ENV_H
 #define QUORIX_TESTS_SSL_QUIC_API_STREAMS_STREAM_ENV_H
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,15 @@ class StreamEnv : public RuntimeTest {
     return env_->run(done, max_rounds);
   }
   std::string describe() { return env_->describe(); }
+
+  // Pumps until the server has read n bytes of stream id, or with n
+  // left out its end.
+  bool server_reads(uint64_t id, Received *got, size_t n = SIZE_MAX) {
+    return pump([&] {
+      srv_read(srv(), id, got);
+      return n == SIZE_MAX ? got->fin : got->bytes.size() >= n;
+    });
+  }
 
   // A new connection and server for the next row, its client context
   // first given to configure when that is set.

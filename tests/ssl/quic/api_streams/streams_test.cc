@@ -40,10 +40,7 @@ TEST_F(QuicApiStreams, FirstWriteMakesTheDefaultStream) {
     EXPECT_EQ(SSL_get_stream_type(conn()), r.type);
     EXPECT_EQ(SSL_is_stream_local(conn()), 1);
     Received got;
-    EXPECT_TRUE(pump([&] {
-      srv_read(srv(), r.id, &got);
-      return got.bytes.size() == 4;
-    })) << describe();
+    EXPECT_TRUE(server_reads(r.id, &got, 4)) << describe();
     EXPECT_EQ(text_of(got), "ping");
   }
 }
