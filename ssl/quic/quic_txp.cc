@@ -399,8 +399,16 @@ bool crypto_waiting(QUIC_SSTREAM *sstream) {
   return krvn_quic_sstream_get_stream_frame(sstream, 0, &hdr, iov, &num_iov) != 0;
 }
 
-// Whether the level has anything its packet may carry. The first level
-// that may send at all carries this datagram's CONNECTION_CLOSE.
+// Whether the level's packet carries this datagram's CONNECTION_CLOSE:
+// the first level that may send at all does, and so does 1-RTT. Until the
+// handshake is confirmed the peer may have dropped the keys of the lower
+// level (a server does once its handshake completes), and a close sent
+// only there would never be read.
+bool txp_el_carries_conn_close(uint32_t conn_close_enc_level, uint32_t enc_level) {
+  return enc_level == conn_close_enc_level || enc_level == KRVN_QUIC_ENC_LEVEL_1RTT;
+}
+
+// Whether the level has anything its packet may carry.
 bool txp_el_worth_staging(QUIC_TX_PACKETISER *txp, uint32_t enc_level, uint32_t archetype, uint64_t cc_limit,
                           uint32_t *conn_close_enc_level) {
   const QUIC_TX_PACKETISER_ARGS &a = txp->args;
@@ -423,7 +431,9 @@ bool txp_el_worth_staging(QUIC_TX_PACKETISER *txp, uint32_t enc_level, uint32_t 
        krvn_quic_recv_fc_take_limit_changed(a.max_streams_uni_rxfc, 0)))
     return true;
   if ((perms & TXP_PERM_HANDSHAKE_DONE) != 0 && txp->want_handshake_done) return true;
-  if ((perms & TXP_PERM_CONN_CLOSE) != 0 && txp->want_conn_close && *conn_close_enc_level == enc_level) return true;
+  if ((perms & TXP_PERM_CONN_CLOSE) != 0 && txp->want_conn_close &&
+      txp_el_carries_conn_close(*conn_close_enc_level, enc_level))
+    return true;
   if (enc_level != KRVN_QUIC_ENC_LEVEL_0RTT)
     for (QUIC_CFQ_ITEM *item = krvn_quic_cfq_get_priority_head(a.cfq, pn_space); item != nullptr;
          item = krvn_quic_cfq_item_get_priority_next(item, pn_space))
@@ -698,7 +708,7 @@ int krvn_quic_tx_packetiser_generate(QUIC_TX_PACKETISER *txp, QUIC_TXP_STATUS *s
     if (!txp_el_worth_staging(txp, el, archetype, cc_limit, &conn_close_enc_level)) continue;
     // No room for this level's packet: what is staged goes alone.
     if (!txp_pkt_init(&p, txp, el, archetype, running_total)) break;
-    if (!txp_generate_for_el(txp, &p, conn_close_enc_level == el)) {
+    if (!txp_generate_for_el(txp, &p, txp_el_carries_conn_close(conn_close_enc_level, el))) {
       rc = 0;
       goto out;
     }

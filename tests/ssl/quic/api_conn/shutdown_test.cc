@@ -106,6 +106,22 @@ TEST_F(QuicConnShutdown, NoFlushClosesAtOnce) {
   EXPECT_TRUE(tc->app && tc->remote);
 }
 
+// Closed as soon as the handshake completes here, before the server has
+// confirmed it to us: the server, which has dropped its Handshake keys,
+// still reads the close.
+TEST_F(QuicConnShutdown, ACloseBeforeConfirmationReachesThePeer) {
+  ConnEnv env;
+  ASSERT_TRUE(env.run([&] { return SSL_do_handshake(env.client) == 1; })) << env.describe();
+  ASSERT_FALSE(krvn_quic_channel_is_handshake_confirmed(env.client_ch()));
+  SSL_SHUTDOWN_EX_ARGS args{5, "early"};
+  EXPECT_EQ(SSL_shutdown_ex(env.client, kNoFlush, &args, sizeof args), 0);
+  ASSERT_TRUE(env.run([&] { return krvn_quic_channel_is_term_any(env.server_ch) != 0; })) << env.describe();
+  const QUIC_TERMINATE_CAUSE *tc = krvn_quic_channel_get_terminate_cause(env.server_ch);
+  EXPECT_EQ(tc->error_code, 5u);
+  EXPECT_TRUE(tc->app && tc->remote);
+  EXPECT_EQ(shutdown_until_done(env, kNoFlush, &args).back(), '1');
+}
+
 // Waiting for the peer holds the close back until the peer closes; the
 // peer's close reads as its own in the close information.
 TEST_F(QuicConnShutdown, WaitForPeerUntilThePeerCloses) {
