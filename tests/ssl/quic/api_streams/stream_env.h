@@ -1,0 +1,68 @@
+// The stream tests' fixture: the connection environment of the QUIC tests,
+// made anew for each row that needs a fresh connection, with the names the
+// stream tests use for its two sides.
+#ifndef QUORIX_TESTS_SSL_QUIC_API_STREAMS_STREAM_ENV_H
+#define QUORIX_TESTS_SSL_QUIC_API_STREAMS_STREAM_ENV_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "tests/runtime/runtime_fixture.h"
+#include "tests/ssl/quic/api_streams/server_side.h"
+#include "tests/ssl/quic/support/conn_env.h"
+
+namespace qtest::api_streams {
+
+class StreamEnv : public RuntimeTest {
+ public:
+  SSL *conn() const { return env_->client; }
+  QUIC_CHANNEL *srv() const { return env_->server_ch; }
+  QUIC_CHANNEL *cli() const { return env_->client_ch(); }
+  QUIC_STREAM *cli_stream(uint64_t id) const { return krvn_quic_channel_get_stream_by_id(cli(), id); }
+  bool handshake() { return env_->handshake(); }
+  template <typename Done>
+  bool pump(Done done, int max_rounds = 4000) {
+    return env_->run(done, max_rounds);
+  }
+  std::string describe() { return env_->describe(); }
+
+  // Pumps until the server has read n bytes of stream id, or with n
+  // left out its end.
+  bool server_reads(uint64_t id, Received *got, size_t n = SIZE_MAX) {
+    return pump([&] {
+      srv_read(srv(), id, got);
+      return n == SIZE_MAX ? got->fin : got->bytes.size() >= n;
+    });
+  }
+
+  // A new connection and server for the next row, its client context
+  // first given to configure when that is set.
+  void reset_pair(std::function<void(SSL_CTX *)> configure = nullptr) {
+    env_.reset();
+    ERR_clear_error();
+    quic::ConnEnv::Options o;
+    o.configure = std::move(configure);
+    env_ = std::make_unique<quic::ConnEnv>(o);
+  }
+
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    env_ = std::make_unique<quic::ConnEnv>();
+  }
+  void TearDown() override {
+    env_.reset();
+    ERR_clear_error();
+    RuntimeTest::TearDown();
+  }
+
+ private:
+  std::unique_ptr<quic::ConnEnv> env_;
+};
+
+}  // namespace qtest::api_streams
+
+#endif
