@@ -13,8 +13,12 @@ bool recv_part_has_data_states(const QUIC_STREAM *qs) {
 }
 
 // Bytes to read, or an end of stream the application has not been told of.
+// A read that takes the last bytes also takes the end, so the part is Data
+// Read while the next read still has the end to report: that counts too,
+// or a reader driven by these events would never hear of the end.
 bool xso_readable(const QUIC_XSO *xso) {
   const QUIC_STREAM *qs = xso->stream;
+  if (qs->recv_state == QUIC_RSTREAM_STATE_DATA_READ) return !xso->retired_fin;
   if (!recv_part_has_data_states(qs) || qs->rstream == nullptr) return false;
   size_t avail = 0;
   int fin = 0;

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "include/korvane/sslerr.h"
 #include "tests/runtime/runtime_fixture.h"
+#include "tests/ssl/quic/api_streams/server_side.h"
 #include "tests/ssl/quic/support/conn_env.h"
 
 namespace qtest::quic {
@@ -100,6 +102,35 @@ TEST_F(QuicConnValues, ExplicitEventHandlingStopsAutoTicks) {
   ASSERT_EQ(SSL_set_value_uint(env.client, 0, 6, 2), 1);
   // Ticked by the pump alone, the handshake still completes.
   EXPECT_TRUE(env.handshake()) << env.describe();
+}
+
+TEST_F(QuicConnValues, PartialWritesStayOffUntilAnAllOrNothingWriteIsIn) {
+  ConnEnv env;
+  // The client's streams start with 4000 bytes of credit.
+  env.server_ch->tx_init_max_stream_data_bidi_remote = 4000;
+  ASSERT_TRUE(env.handshake()) << env.describe();
+  SSL *s = SSL_new_stream(env.client, 0);
+  ASSERT_NE(s, nullptr);
+  std::vector<unsigned char> data(10000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7);
+  size_t n = 99;
+  ASSERT_EQ(SSL_write_ex(s, data.data(), data.size(), &n), 0);
+  ASSERT_EQ(SSL_get_error_kind(s, 0), SSL_ERROR_WANT_WRITE);
+  const long mode = SSL_set_mode(s, SSL_MODE_ENABLE_PARTIAL_WRITE);
+  EXPECT_EQ(static_cast<uint32_t>(mode) & SSL_MODE_ENABLE_PARTIAL_WRITE, 0u);
+  // The write is retried as it began and completes whole.
+  api_streams::Received got;
+  const uint64_t id = SSL_get_stream_id(s);
+  int ret = 0;
+  ASSERT_TRUE(env.run([&] {
+    api_streams::srv_read(env.server_ch, id, &got);
+    ret = SSL_write_ex(s, data.data(), data.size(), &n);
+    return ret == 1;
+  })) << env.describe();
+  EXPECT_EQ(n, data.size());
+  // Now the bit is taken.
+  EXPECT_NE(static_cast<uint32_t>(SSL_set_mode(s, SSL_MODE_ENABLE_PARTIAL_WRITE)) & SSL_MODE_ENABLE_PARTIAL_WRITE, 0u);
+  SSL_free(s);
 }
 
 struct Seen {

@@ -37,25 +37,18 @@ class QuicCtrl : public qtest::RuntimeTest {
     RuntimeTest::TearDown();
   }
 
-  // A stream object over a new local stream of the channel; the caller
-  // frees it.
-  SSL *new_stream(int is_uni) {
-    QUIC_STREAM *qs = krvn_quic_channel_new_stream_local(qc_->ch, is_uni);
+  // A stream object over a stream record of the channel; the caller frees
+  // it.
+  SSL *stream_object(QUIC_STREAM *qs) {
     if (qs == nullptr) return nullptr;
     quic_lock(qc_);
     QUIC_XSO *xso = create_xso_from_stream(qc_, qs);
     quic_unlock(qc_);
     return xso != nullptr ? &xso->ssl : nullptr;
   }
-  // A stream object over a stream the peer opened.
-  SSL *new_remote_stream(uint64_t id) {
-    QUIC_STREAM *qs = krvn_quic_channel_new_stream_remote(qc_->ch, id);
-    if (qs == nullptr) return nullptr;
-    quic_lock(qc_);
-    QUIC_XSO *xso = create_xso_from_stream(qc_, qs);
-    quic_unlock(qc_);
-    return xso != nullptr ? &xso->ssl : nullptr;
-  }
+  // Over a new local stream, or one the peer opened.
+  SSL *new_stream(int is_uni) { return stream_object(krvn_quic_channel_new_stream_local(qc_->ch, is_uni)); }
+  SSL *new_remote_stream(uint64_t id) { return stream_object(krvn_quic_channel_new_stream_remote(qc_->ch, id)); }
   // The same, made the connection's default stream (the connection owns it).
   QUIC_XSO *attach_default_stream() {
     SSL *s = new_stream(0);
