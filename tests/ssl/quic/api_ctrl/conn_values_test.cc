@@ -5,6 +5,8 @@
 // message callback reaching the channel's datagrams, packets and frames.
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -101,7 +103,18 @@ TEST_F(QuicConnValues, ExplicitEventHandlingStopsAutoTicks) {
   EXPECT_LT(BIO_ctrl_pending(client_in), waiting);
   ASSERT_EQ(SSL_set_value_uint(env.client, 0, 6, 2), 1);
   // Ticked by the pump alone, the handshake still completes.
-  EXPECT_TRUE(env.handshake()) << env.describe();
+  ASSERT_TRUE(env.handshake()) << env.describe();
+  // The timer commands are the application's own event handling: a
+  // deadline is set, and handling it reads what the server sent.
+  ASSERT_NE(api_streams::srv_open(env.server_ch, false, "data", false), nullptr);
+  krvn_quic_port_subtick(env.server_port, &res, 0);
+  const size_t sent = BIO_ctrl_pending(client_in);
+  ASSERT_GT(sent, 0u);
+  struct timeval tv = {};
+  EXPECT_EQ(DTLSv1_get_timeout(env.client, &tv), 1);
+  EXPECT_EQ(BIO_ctrl_pending(client_in), sent);
+  EXPECT_EQ(DTLSv1_handle_timeout(env.client), 1);
+  EXPECT_EQ(BIO_ctrl_pending(client_in), 0u);
 }
 
 TEST_F(QuicConnValues, PartialWritesStayOffUntilAnAllOrNothingWriteIsIn) {
