@@ -47,9 +47,8 @@ class QuicPoll : public qtest::RuntimeTest {
   SSL *conn_ = nullptr, *tls_ = nullptr;
 };
 
-// An item inside a record of the caller's, so that the stride is larger
-// than the item and the event words sit off an 8-byte boundary from the
-// record's start.
+// An item inside a record of the caller's: the stride is larger than the
+// item, and the caller's own fields lie between items.
 struct Embedded {
   uint32_t tag;
   SSL_POLL_ITEM item;
