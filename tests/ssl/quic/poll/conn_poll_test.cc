@@ -221,9 +221,8 @@ TEST_F(QuicConnPoll, ClosedConnectionReportsItsEnd) {
   ASSERT_TRUE(env.handshake()) << env.describe();
   const uint64_t all = kConnEvents | SSL_POLL_EVENT_W;
   EXPECT_EQ(poll_one(env.client, all) & (SSL_POLL_EVENT_EC | SSL_POLL_EVENT_ECD), 0u);
-  // The server must have the client's Finished first: a server that
-  // closes before then sends its close only at a level the client has
-  // already dropped.
+  // The server has the client's whole handshake, so its close goes at a
+  // level the client still reads.
   ASSERT_TRUE(env.run([&] { return krvn_quic_channel_is_handshake_confirmed(env.server_ch) != 0; }));
   krvn_quic_channel_local_close(env.server_ch, 0, "bye");
   ASSERT_TRUE(env.run([&] { return krvn_quic_channel_is_term_any(env.client_ch()) != 0; })) << env.describe();
