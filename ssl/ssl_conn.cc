@@ -101,8 +101,6 @@ SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *meth
   s->async_cb_arg = ctx->async_cb_arg;
   s->rlayer.record_padding_cb = ctx->record_padding_cb;
   s->rlayer.record_padding_arg = ctx->record_padding_arg;
-  s->allow_early_data_cb = ctx->allow_early_data_cb;
-  s->allow_early_data_cb_data = ctx->allow_early_data_cb_data;
   s->rlayer.block_padding = ctx->block_padding;
   s->rlayer.hs_padding = ctx->hs_padding;
   if (ctx->sid_ctx_length > sizeof s->sid_ctx) return fail_new(ssl, 0);
@@ -112,9 +110,12 @@ SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *meth
   s->param = X509_VERIFY_PARAM_new();
   if (s->param == nullptr) return fail_new(ssl, ERR_R_ASN1_LIB);
   X509_VERIFY_PARAM_inherit(s->param, ctx->param);
+  // QUIC closes, frames and carries early data its own way.
   if (!krvn::ssl::is_quic_client_method(ctx->method)) {
     s->quiet_shutdown = ctx->quiet_shutdown;
     s->ext.max_fragment_len_mode = ctx->ext.max_fragment_len_mode;
+    s->allow_early_data_cb = ctx->allow_early_data_cb;
+    s->allow_early_data_cb_data = ctx->allow_early_data_cb_data;
   }
   s->split_send_fragment = ctx->split_send_fragment;
   s->max_send_fragment = ctx->max_send_fragment;

@@ -50,7 +50,8 @@ const SSL_METHOD *SSL_CTX_get_ssl_method(const SSL_CTX *ctx) { return ctx->metho
 
 int SSL_set_ssl_method(SSL *s, const SSL_METHOD *meth) {
   if (s == nullptr) return 0;
-  if (s->type != KRVN_SSL_TYPE_SSL_CONNECTION)
+  // A QUIC object keeps its method, and no TLS connection takes one.
+  if (s->type != KRVN_SSL_TYPE_SSL_CONNECTION || krvn::ssl::is_quic_client_method(meth))
     return connection_of(s) != nullptr && s->type == KRVN_SSL_TYPE_QUIC_CONNECTION && meth == s->method ? 1 : 0;
   if (s->method == meth) return 1;
 

@@ -176,8 +176,11 @@ const SSL_METHOD *method_row(size_t index);
 
 // The QUIC client methods (the QUIC layer's two records): their contexts
 // keep their method, and their connections take no quiet shutdown,
-// fragment-length mode or early-data callback from the context.
-bool is_quic_client_method(const SSL_METHOD *m);
+// fragment-length mode or early-data callback from the context. They are
+// the only rows of their version, which tells them without naming the
+// records, so a TLS program does not link the QUIC layer.
+constexpr uint32_t KRVN_QUIC_METHOD_VERSION = 0xFFFFF;
+inline bool is_quic_client_method(const SSL_METHOD *m) { return m != nullptr && m->version == KRVN_QUIC_METHOD_VERSION; }
 
 // DTLS rows are told by their operations record.
 inline bool method_is_dtls(const SSL_METHOD *m) { return (m->ssl3_enc->enc_flags & SSL_ENC_FLAG_DTLS) != 0; }

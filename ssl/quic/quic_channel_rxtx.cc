@@ -176,6 +176,11 @@ void ch_tx(QUIC_CHANNEL *ch) {
 
 KRVN_TIME ch_determine_next_tick_deadline(QUIC_CHANNEL *ch) {
   if (ch->state == QUIC_CHANNEL_STATE_TERMINATED) return krvn_time_infinite();
+  // Closing or draining, no timer sends anything (a closing channel only
+  // answers what arrives): an ACK due then would be due for ever, and
+  // whoever waits on the deadline would spin until the terminating period
+  // ends.
+  if (krvn_quic_channel_is_term_any(ch)) return ch->terminate_deadline;
   KRVN_TIME deadline = krvn_ackm_get_loss_detection_deadline(ch->ackm);
   if (deadline == 0) deadline = krvn_time_infinite();
   auto take = [&deadline](KRVN_TIME t) {
@@ -186,7 +191,7 @@ KRVN_TIME ch_determine_next_tick_deadline(QUIC_CHANNEL *ch) {
       take(krvn_ackm_get_ack_deadline(ch->ackm, static_cast<int>(krvn_quic_enc_level_to_pn_space(el))));
   take(ch->ping_deadline);
   take(krvn_quic_tx_packetiser_get_deadline(ch->txp));
-  take(krvn_quic_channel_is_term_any(ch) ? ch->terminate_deadline : ch->idle_deadline);
+  take(ch->idle_deadline);
   if (ch->rxku_in_progress) take(ch->rxku_update_end_deadline);
   return deadline;
 }

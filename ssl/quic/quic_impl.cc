@@ -466,7 +466,7 @@ constexpr krvn_quic_entries kLayer = {KRVN_QUIC_ENTRIES(KRVN_QUIC_IMPL_MEMBER_) 
 #undef KRVN_QUIC_IMPL_MEMBER_
 
 constexpr SSL_METHOD kQuicClient = {
-    0xFFFFF,
+    krvn::ssl::KRVN_QUIC_METHOD_VERSION,
     0,
     0,
     krvn_quic_new,
@@ -529,9 +529,3 @@ const SSL_METHOD *KRVN_QUIC_client_method(void) { return install_and_get(0); }
 const SSL_METHOD *KRVN_QUIC_client_thread_method(void) { return install_and_get(1); }
 
 }  // extern "C"
-
-namespace krvn::ssl {
-
-bool is_quic_client_method(const SSL_METHOD *m) { return m == &kQuicClientMethods[0] || m == &kQuicClientMethods[1]; }
-
-}  // namespace krvn::ssl

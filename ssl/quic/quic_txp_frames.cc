@@ -97,16 +97,19 @@ int txp_generate_pre_token(QUIC_TX_PACKETISER *txp, TXP_PKT *pkt, int chosen_for
     return 1;
   }
   // While closing, a CONNECTION_CLOSE sent again may amount to at most
-  // three times the bytes received.
+  // three times the bytes received. The first always goes: a few bytes
+  // of the peer's that arrived before it would otherwise hold it back,
+  // and the peer would never hear of the close.
   if (txp->closing_bytes_recv > 0) {
     const uint64_t limit = txp->closing_bytes_recv > UINT64_MAX / 3 ? UINT64_MAX : txp->closing_bytes_recv * 3;
-    if (txp->closing_bytes_xmit > limit || n > limit - txp->closing_bytes_xmit) {
+    if (txp->conn_close_sent && (txp->closing_bytes_xmit > limit || n > limit - txp->closing_bytes_xmit)) {
       txp_fw_rollback(w);
       return 1;
     }
     txp->closing_bytes_xmit += n;
   }
   if (!txp_fw_commit(w)) return 0;
+  txp->conn_close_sent = 1;
   tpkt->had_conn_close = 1;
   fs->can_be_non_inflight = 0;
   return 1;

@@ -40,6 +40,7 @@ struct QUIC_TX_PACKETISER {
   unsigned int want_ack : QUIC_PN_SPACE_NUM;             // one bit per space
   unsigned int force_ack_eliciting : QUIC_PN_SPACE_NUM;  // one bit per space
   unsigned int want_conn_close : 1;
+  unsigned int conn_close_sent : 1;  // one CONNECTION_CLOSE has gone out
   unsigned int handshake_complete : 1;
 
   KRVN_QUIC_FRAME_CONN_CLOSE conn_close_frame;  // the reason is ours

@@ -32,8 +32,6 @@ class QuicApiStreamData : public StreamEnv {
     })) << describe();
     return s;
   }
-
-  static void set_mode(SSL *s, uint32_t bits) { reinterpret_cast<QUIC_XSO *>(s)->ssl_mode |= bits; }
 };
 
 std::vector<unsigned char> pattern(size_t n, unsigned seed) {
@@ -117,12 +115,13 @@ class QuicApiStreamCredit : public QuicApiStreamData {
 TEST_F(QuicApiStreamCredit, AllOrNothingWriteIsRetriedUntilIn) {
   for (const bool moving : {false, true}) {
     SCOPED_TRACE(moving ? "moving buffer allowed" : "same buffer");
-    reset_pair();
+    reset_pair([&](SSL_CTX *c) {
+      if (moving) SSL_CTX_set_mode(c, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    });
     srv()->tx_init_max_stream_data_bidi_remote = 4000;
     ASSERT_TRUE(handshake());
     SSL *s = SSL_new_stream(conn(), 0);
     ASSERT_NE(s, nullptr);
-    if (moving) set_mode(s, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     const std::vector<unsigned char> data = pattern(10000, 3);
     std::vector<unsigned char> copy = data;
     size_t n = 99;
@@ -161,10 +160,11 @@ TEST_F(QuicApiStreamCredit, AllOrNothingWriteIsRetriedUntilIn) {
 }
 
 TEST_F(QuicApiStreamCredit, PartialWriteTakesWhatTheCreditAllows) {
+  reset_pair([](SSL_CTX *c) { SSL_CTX_set_mode(c, SSL_MODE_ENABLE_PARTIAL_WRITE); });
+  srv()->tx_init_max_stream_data_bidi_remote = 4000;
   ASSERT_TRUE(handshake());
   SSL *s = SSL_new_stream(conn(), 0);
   ASSERT_NE(s, nullptr);
-  set_mode(s, SSL_MODE_ENABLE_PARTIAL_WRITE);
   const std::vector<unsigned char> data = pattern(10000, 5);
   size_t n = 0;
   ASSERT_EQ(SSL_write_ex(s, data.data(), data.size(), &n), 1);

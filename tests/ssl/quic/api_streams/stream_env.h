@@ -4,8 +4,10 @@
 #ifndef QUORIX_TESTS_SSL_QUIC_API_STREAMS_STREAM_ENV_H
 #define QUORIX_TESTS_SSL_QUIC_API_STREAMS_STREAM_ENV_H
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/quic/api_streams/server_side.h"
@@ -26,11 +28,14 @@ class StreamEnv : public RuntimeTest {
   }
   std::string describe() { return env_->describe(); }
 
-  // A new connection and server for the next row.
-  void reset_pair() {
+  // A new connection and server for the next row, its client context
+  // first given to configure when that is set.
+  void reset_pair(std::function<void(SSL_CTX *)> configure = nullptr) {
     env_.reset();
     ERR_clear_error();
-    env_ = std::make_unique<quic::ConnEnv>();
+    quic::ConnEnv::Options o;
+    o.configure = std::move(configure);
+    env_ = std::make_unique<quic::ConnEnv>(o);
   }
 
  protected:

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "include/internal/quic_channel.h"
@@ -23,11 +25,37 @@
 
 namespace qtest::quic {
 
+// The newest error of the queue, which is emptied: the reason, the
+// function and source it names, and its text.
+struct Raised {
+  int reason = 0;
+  std::string func, file, data;
+  bool operator==(const Raised &) const = default;
+};
+inline Raised take_raised() {
+  const char *file = nullptr, *func = nullptr, *data = nullptr;
+  int line = 0, flags = 0;
+  const uint32_t e = ERR_peek_last_error_all(&file, &line, &func, &data, &flags);
+  Raised r;
+  if (e != 0)
+    r = {ERR_GET_REASON(e), func != nullptr ? func : "", file != nullptr ? file : "",
+         (flags & ERR_TXT_STRING) != 0 && data != nullptr ? data : ""};
+  ERR_clear_error();
+  return r;
+}
+inline std::ostream &operator<<(std::ostream &o, const Raised &r) {
+  return o << r.reason << " " << r.func << " " << r.file << " \"" << r.data << "\"";
+}
+// What the layer raises: its source and the function it names.
+inline Raised quic_error(int reason, const char *func, const char *data = "") {
+  return {ERR_GET_REASON(static_cast<uint32_t>(reason)), func, "ssl/quic/quic_impl", data};
+}
+
 struct ConnEnv {
   // The server's context, as the handshake tests make it; the client's
   // is the QUIC method's, trusting the server's certificate.
   hs::Contexts ctx{hs::kEcCert, hs::kEcKey};
-  hs::CtxPtr client_ctx{SSL_CTX_new(KRVN_QUIC_client_method())};
+  hs::CtxPtr client_ctx;
   KRVN_TIME now = 1000000000;
   SSL *client = nullptr;
   BIO *client_net = nullptr;  // the client's end, owned by the client
@@ -48,8 +76,19 @@ struct ConnEnv {
     return SSL_TLSEXT_ERR_ALERT_FATAL;
   }
 
-  // With wire false the client gets no BIOs (the test sets its own).
-  explicit ConnEnv(bool wire = true) {
+  struct Options {
+    // False: the client gets no BIOs (the test sets its own).
+    bool wire = true;
+    // Null: KRVN_QUIC_client_method.
+    const SSL_METHOD *method = nullptr;
+    // Run on the client's context before the client is made.
+    std::function<void(SSL_CTX *)> configure;
+  };
+
+  ConnEnv() : ConnEnv(Options{}) {}
+  explicit ConnEnv(const Options &o)
+      : client_ctx(SSL_CTX_new(o.method != nullptr ? o.method : KRVN_QUIC_client_method())) {
+    const bool wire = o.wire;
     SSL_CTX *cc = client_ctx.get();
     EXPECT_NE(cc, nullptr);
     EXPECT_TRUE(hs::trust(cc, hs::kEcCert)) << hs::drain_errors();
@@ -57,6 +96,7 @@ struct ConnEnv {
     static const unsigned char h3[] = {2, 'h', '3'};
     EXPECT_EQ(SSL_CTX_set_alpn_protos(cc, h3, sizeof h3), 0);
     SSL_CTX_set_alpn_select_cb(ctx.server.get(), select_h3, nullptr);
+    if (o.configure) o.configure(cc);
 
     client = SSL_new(cc);
     EXPECT_NE(client, nullptr) << hs::drain_errors();
@@ -127,9 +167,22 @@ struct ConnEnv {
     return done();
   }
 
-  // The client's handshake run to its end; true when it completed.
+  // The client's handshake run to its end and confirmed on both sides;
+  // true when it got there.
   bool handshake() {
-    return run([&] { return SSL_do_handshake(client) == 1 && krvn_quic_channel_is_active(server_ch); });
+    return run([&] {
+      return SSL_do_handshake(client) == 1 && krvn_quic_channel_is_handshake_confirmed(client_ch()) &&
+             krvn_quic_channel_is_handshake_confirmed(server_ch);
+    });
+  }
+
+  // A stream object on a new local bidirectional stream of the client.
+  SSL *new_stream_object() {
+    QUIC_STREAM *qs = krvn_quic_channel_new_stream_local(client_ch(), 0);
+    EXPECT_NE(qs, nullptr);
+    if (qs == nullptr) return nullptr;
+    QUIC_XSO *xso = create_xso_from_stream(qc(), qs);
+    return xso != nullptr ? &xso->ssl : nullptr;
   }
 
   // Each side's channel state and cause, and the errors kept, for a failure.

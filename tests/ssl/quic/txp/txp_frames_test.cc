@@ -202,6 +202,25 @@ TEST_F(FramesTest, ClosesSentAgainAreBoundedByThreeTimesWhatArrived) {
   EXPECT_LE(sent, 300u);
 }
 
+// A little of the peer's arriving before the first close holds that one
+// back no more than nothing arriving would.
+TEST_F(FramesTest, TheFirstCloseGoesWhateverArrivedBeforeIt) {
+  krvn_quic_tx_packetiser_record_received_closing_bytes(txp_, 1);
+  KRVN_QUIC_FRAME_CONN_CLOSE f{};
+  f.error_code = 1;
+  const std::string reason(40, 'x');
+  f.reason = reason.data();
+  f.reason_len = reason.size();
+  ASSERT_EQ(krvn_quic_tx_packetiser_schedule_conn_close(txp_, &f), 1);
+  generate();
+  const auto d = datagrams();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].pkts[0].kinds(), "1c");
+  krvn_quic_tx_packetiser_schedule_conn_close(txp_, &f);
+  generate();
+  EXPECT_TRUE(datagrams().empty());  // the next is bounded by the 3 bytes allowed
+}
+
 TEST_F(FramesTest, QueuedFrameTooLargeHoldsBackThoseBehindIt) {
   Bytes big(2000, 0);
   big[0] = 0x19;
