@@ -29,9 +29,10 @@ inline bool quic_peers_present() {
   return access((kQuicPeerBin + "gtlsserver").c_str(), X_OK) == 0 &&
          access((kQuicPeerBin + "gtlsclient").c_str(), X_OK) == 0;
 }
-#define QUORIX_NEED_QUIC_PEERS()                                                                 \
-  if (!::qtest::interop::quic_peers_present())                                                  \
-  GTEST_SKIP() << "the QUIC peers are missing from " QUORIX_QUIC_PEERS " (scripts/setup fetches them)"
+#define QUORIX_NEED_QUIC_PEERS()              \
+  if (::qtest::interop::quic_peers_present()) { \
+  } else                                        \
+    GTEST_SKIP() << "the QUIC peers are missing from " QUORIX_QUIC_PEERS " (scripts/setup fetches them)"
 
 // A peer program's command line: its libraries beside it, none installed.
 inline std::string quic_peer_command(const std::string &program, const std::string &args) {
