@@ -105,44 +105,60 @@ bool drain(QUIC_CHANNEL *ch, QUIC_STREAM *qs, h3::Response *into) {
   }
 }
 
+struct Row {
+  const char *title;
+  size_t length;
+  const char *server_options;
+  const char *suites;
+};
+
 TEST_F(QuicChannelInterop, ChannelFetchesFromExampleServer) {
   QUORIX_NEED_QUIC_PEERS();
-  QuicServer server;
-  const std::vector<unsigned char> file = server.add_file("f.bin", 100000, 3);
-  ASSERT_TRUE(server.start()) << server.output();
-  UdpShuttle shuttle(server.port());
-  ChannelClient c(shuttle, "TLS_AES_128_GCM_SHA256");
-  ASSERT_EQ(krvn_quic_channel_start(c.ch), 1) << c.describe();
-  const KRVN_TIME give_up = krvn_time_now() + KRVN_TIME{60} * 1000000000;
-  auto run = [&](auto done) {
-    while (!done() && krvn_time_now() < give_up && !krvn_quic_channel_is_term_any(c.ch)) {
-      const int wait = c.tick();
-      shuttle.pump(wait);
-    }
-    return krvn_time_now() < give_up && !krvn_quic_channel_is_term_any(c.ch);
+  const Row rows[] = {
+      {"AES-128-GCM", 100000, "", "TLS_AES_128_GCM_SHA256"},
+      {"ChaCha20-Poly1305, Retry", 100000, "-V", "TLS_CHACHA20_POLY1305_SHA256"},
+      {"10 MB", 10000000, "", "TLS_AES_256_GCM_SHA384"},
+      {"5% lost both ways", 1000000, "-t 0.05 -r 0.05", "TLS_AES_128_GCM_SHA256"},
   };
-  ASSERT_TRUE(run([&] { return c.ch->handshake_complete != 0; })) << c.describe() << server.output();
-  QUIC_STREAM *control = krvn_quic_channel_new_stream_local(c.ch, 1);
-  QUIC_STREAM *request = krvn_quic_channel_new_stream_local(c.ch, 0);
-  ASSERT_NE(control, nullptr);
-  ASSERT_NE(request, nullptr);
-  append(c.ch, control, h3::control_stream(), false);
-  append(c.ch, request, h3::get_request("/f.bin", "127.0.0.1"), true);
-  h3::Response response;
-  std::vector<QUIC_STREAM *> theirs;
-  bool ended = false;
-  ASSERT_TRUE(run([&] {
-    while (QUIC_STREAM *qs = krvn_quic_stream_map_peek_accept_queue(&c.ch->qsm)) {
-      krvn_quic_stream_map_remove_from_accept_queue(&c.ch->qsm, qs, 0);
-      theirs.push_back(qs);
-    }
-    for (QUIC_STREAM *qs : theirs) drain(c.ch, qs, nullptr);
-    return ended = ended || drain(c.ch, request, &response);
-  })) << c.describe() << server.output();
-  EXPECT_EQ(response.status(), 200);
-  EXPECT_TRUE(response.whole());
-  EXPECT_EQ(response.body(), file);
-  EXPECT_EQ(theirs.size(), 3u);
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.title);
+    QuicServer server;
+    const std::vector<unsigned char> file = server.add_file("f.bin", row.length, 3);
+    ASSERT_TRUE(server.start(row.server_options)) << server.output();
+    UdpShuttle shuttle(server.port());
+    ChannelClient c(shuttle, row.suites);
+    ASSERT_EQ(krvn_quic_channel_start(c.ch), 1) << c.describe();
+    const KRVN_TIME give_up = krvn_time_now() + KRVN_TIME{120} * 1000000000;
+    auto run = [&](auto done) {
+      while (!done() && krvn_time_now() < give_up && !krvn_quic_channel_is_term_any(c.ch)) {
+        const int wait = c.tick();
+        shuttle.pump(wait);
+      }
+      return krvn_time_now() < give_up && !krvn_quic_channel_is_term_any(c.ch);
+    };
+    ASSERT_TRUE(run([&] { return c.ch->handshake_complete != 0; })) << c.describe() << server.output();
+    QUIC_STREAM *control = krvn_quic_channel_new_stream_local(c.ch, 1);
+    QUIC_STREAM *request = krvn_quic_channel_new_stream_local(c.ch, 0);
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(request, nullptr);
+    append(c.ch, control, h3::control_stream(), false);
+    append(c.ch, request, h3::get_request("/f.bin", "127.0.0.1"), true);
+    h3::Response response;
+    std::vector<QUIC_STREAM *> theirs;
+    bool ended = false;
+    ASSERT_TRUE(run([&] {
+      while (QUIC_STREAM *qs = krvn_quic_stream_map_peek_accept_queue(&c.ch->qsm)) {
+        krvn_quic_stream_map_remove_from_accept_queue(&c.ch->qsm, qs, 0);
+        theirs.push_back(qs);
+      }
+      for (QUIC_STREAM *qs : theirs) drain(c.ch, qs, nullptr);
+      return ended = ended || drain(c.ch, request, &response);
+    })) << c.describe() << server.output();
+    EXPECT_EQ(response.status(), 200);
+    EXPECT_TRUE(response.whole());
+    EXPECT_TRUE(response.body() == file) << response.body().size() << " bytes of " << file.size();
+    EXPECT_EQ(theirs.size(), 3u);
+  }
 }
 
 }  // namespace
