@@ -45,7 +45,7 @@ struct ChannelClient {
     static const unsigned char h3[] = {2, 'h', '3'};
     EXPECT_EQ(SSL_set_alpn_protos(tls, h3, sizeof h3), 0);
     ch = krvn_quic_port_create_outgoing(port, tls);
-    net = shuttle.take_client_bio(false);
+    net = shuttle.take_client_bio();
     EXPECT_EQ(krvn_quic_port_set_net_rbio(port, net), 1);
     EXPECT_EQ(krvn_quic_port_set_net_wbio(port, net), 1);
   }

@@ -38,12 +38,10 @@ class UdpShuttle {
   UdpShuttle(const UdpShuttle &) = delete;
   UdpShuttle &operator=(const UdpShuttle &) = delete;
 
-  // The client's end, for its read and write BIO; the caller takes it
-  // (a second reference when `both` is set, for an owner of each side).
-  BIO *take_client_bio(bool both = true) {
+  // The client's end, for its read and write BIO; the caller takes it.
+  BIO *take_client_bio() {
     BIO *b = client_;
     client_ = nullptr;
-    if (both) BIO_up_ref(b);
     return b;
   }
 
