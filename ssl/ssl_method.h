@@ -174,13 +174,10 @@ extern const SSL_ENC_METHOD undefined_enc_method;
 constexpr size_t kMethodRows = 25;
 const SSL_METHOD *method_row(size_t index);
 
-// The QUIC client methods: their contexts keep their method, and their
-// connections take no quiet shutdown, fragment-length mode or early-data
-// callback from the context. No QUIC method row is built yet, so no
-// method is one: a row's slots (new connection, read, write, control,
-// free) are the QUIC layer's own operations.
-// waiting: the two QUIC client method rows.
-inline bool is_quic_client_method(const SSL_METHOD *) { return false; }
+// The QUIC client methods (the QUIC layer's two records): their contexts
+// keep their method, and their connections take no quiet shutdown,
+// fragment-length mode or early-data callback from the context.
+bool is_quic_client_method(const SSL_METHOD *m);
 
 // DTLS rows are told by their operations record.
 inline bool method_is_dtls(const SSL_METHOD *m) { return (m->ssl3_enc->enc_flags & SSL_ENC_FLAG_DTLS) != 0; }
