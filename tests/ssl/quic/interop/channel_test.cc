@@ -110,23 +110,34 @@ struct Row {
   size_t length;
   const char *server_options;
   const char *suites;
+  uint64_t window;  // our stream window, a quarter of the connection's (0: the defaults)
 };
+
+// Our receive windows, before the channel starts: the stream window we
+// give the server for the streams we open, and the connection's.
+void shrink_windows(QUIC_CHANNEL *ch, uint64_t stream_window) {
+  ch->tx_init_max_stream_data_bidi_local = stream_window;
+  QUIC_RECV_FC &fc = ch->conn_rxfc;
+  ASSERT_EQ(krvn_quic_recv_fc_init(&fc, nullptr, 4 * stream_window, 4 * stream_window, fc.now, fc.now_arg), 1);
+}
 
 TEST_F(QuicChannelInterop, ChannelFetchesFromExampleServer) {
   QUORIX_NEED_QUIC_PEERS();
   const Row rows[] = {
-      {"AES-128-GCM", 100000, "", "TLS_AES_128_GCM_SHA256"},
-      {"ChaCha20-Poly1305, Retry", 100000, "-V", "TLS_CHACHA20_POLY1305_SHA256"},
-      {"10 MB", 10000000, "", "TLS_AES_256_GCM_SHA384"},
-      {"5% lost both ways", 1000000, "-t 0.05 -r 0.05", "TLS_AES_128_GCM_SHA256"},
+      {"AES-128-GCM", 100000, "", "TLS_AES_128_GCM_SHA256", 0},
+      {"ChaCha20-Poly1305, Retry", 100000, "-V", "TLS_CHACHA20_POLY1305_SHA256", 0},
+      {"10 MB", 10000000, "", "TLS_AES_256_GCM_SHA384", 0},
+      {"5% lost both ways", 1000000, "-t 0.05 -r 0.05", "TLS_AES_128_GCM_SHA256", 0},
+      {"4 KiB stream window", 300000, "", "TLS_AES_128_GCM_SHA256", 4096},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.title);
     QuicServer server;
     const std::vector<unsigned char> file = server.add_file("f.bin", row.length, 3);
-    ASSERT_TRUE(server.start(row.server_options)) << server.output();
+    ASSERT_TRUE(server.start(row.server_options, row.window != 0)) << server.output();
     UdpShuttle shuttle(server.port());
     ChannelClient c(shuttle, row.suites);
+    if (row.window != 0) shrink_windows(c.ch, row.window);
     ASSERT_EQ(krvn_quic_channel_start(c.ch), 1) << c.describe();
     const KRVN_TIME give_up = krvn_time_now() + KRVN_TIME{120} * 1000000000;
     auto run = [&](auto done) {
@@ -158,6 +169,13 @@ TEST_F(QuicChannelInterop, ChannelFetchesFromExampleServer) {
     EXPECT_TRUE(response.whole());
     EXPECT_TRUE(response.body() == file) << response.body().size() << " bytes of " << file.size();
     EXPECT_EQ(theirs.size(), 3u);
+    if (row.window != 0) {
+      // The windows grow as they are used (within a few times their
+      // start), so each few windows' worth came only after a
+      // MAX_STREAM_DATA of ours.
+      EXPECT_GE(server.frames_received("MAX_STREAM_DATA"), 4u);
+      EXPECT_GT(server.frames_received("MAX_DATA"), 0u);
+    }
   }
 }
 
