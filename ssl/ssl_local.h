@@ -1224,6 +1224,13 @@ inline SSL_CONNECTION *tls_connection_only(SSL *s) {
   return s != nullptr && s->type == KRVN_SSL_TYPE_SSL_CONNECTION ? reinterpret_cast<SSL_CONNECTION *>(s) : nullptr;
 }
 
+// The C library's time value: seconds, then microseconds, each a long.
+inline void store_timeval(struct timeval *tv, long sec, long usec) {
+  auto *p = reinterpret_cast<unsigned char *>(tv);
+  memcpy(p, &sec, sizeof sec);
+  memcpy(p + sizeof sec, &usec, sizeof usec);
+}
+
 inline SSL *object_of(SSL_CONNECTION *s) { return &s->ssl; }
 inline const SSL_METHOD *method_of(const SSL_CONNECTION *s) { return s->ssl.method; }
 

@@ -3,7 +3,6 @@
 // arguments; a TLS or DTLS connection answers as one without QUIC: it has
 // no streams, one connection (its own), no QUIC values, and its only
 // events are a DTLS connection's retransmission timer.
-#include <cstring>
 #include <type_traits>
 
 #include "include/internal/err.h"
@@ -14,6 +13,7 @@
 namespace {
 
 using krvn::ssl::is_quic_object;
+using krvn::ssl::store_timeval;
 using krvn::ssl::tls_connection_only;
 namespace ctrl = krvn::ssl::ctrl;
 
@@ -23,13 +23,6 @@ constexpr long kInfiniteSeconds = 1000000;
 bool is_dtls_connection(SSL *s) {
   const SSL_CONNECTION *sc = tls_connection_only(s);
   return sc != nullptr && krvn::ssl::method_is_dtls(krvn::ssl::method_of(sc));
-}
-
-// The C library's time value: seconds, then microseconds, each a long.
-void store_timeval(struct timeval *tv, long sec, long usec) {
-  auto *p = reinterpret_cast<unsigned char *>(tv);
-  memcpy(p, &sec, sizeof sec);
-  memcpy(p + sizeof sec, &usec, sizeof usec);
 }
 
 // The QUIC layer's answer for a QUIC object, else the value a connection

@@ -1220,6 +1220,22 @@ const char *SSL_get_version(const SSL *s);
 typedef struct ssl_shutdown_ex_args_st SSL_SHUTDOWN_EX_ARGS;
 typedef struct ssl_stream_reset_args_st SSL_STREAM_RESET_ARGS;
 typedef struct ssl_conn_close_info_st SSL_CONN_CLOSE_INFO;
+/* What a staged shutdown closes the connection with: the application's
+ * error code and reason text (zero-terminated, or null). */
+struct ssl_shutdown_ex_args_st {
+  uint64_t quic_error_code;
+  const char *quic_reason;
+};
+/* Why a connection ended: the error code, the frame type that caused it
+ * (0: none), the reason text and its length, and the flags 1 (a transport
+ * error, not an application's close) and 2 (not started by the peer). */
+struct ssl_conn_close_info_st {
+  uint64_t error_code;
+  uint64_t frame_type;
+  const char *reason;
+  size_t reason_len;
+  uint32_t flags;
+};
 struct timeval;
 #define SSL_STREAM_TYPE_NONE 0
 #define SSL_STREAM_TYPE_READ 1
