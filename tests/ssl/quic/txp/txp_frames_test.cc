@@ -148,7 +148,11 @@ TEST_F(FramesTest, SecondRangeNotTriedWhenTheFirstWasCut) {
   EXPECT_LT(p.frames[0].len, 2000u);
 }
 
-TEST_F(FramesTest, ApplicationCloseOutsideTheApplicationSpaceIsATransportClose) {
+// While the Handshake keys last, the close goes in a Handshake packet
+// and in a 1-RTT packet of the same datagram: the peer may have dropped
+// its Handshake keys already (a server does as the handshake completes),
+// and a close in the Handshake packet alone would never reach it.
+TEST_F(FramesTest, CloseGoesInEveryLevelAndOutsideTheApplicationSpaceIsATransportClose) {
   provide(kHandshake);
   make_txp();
   const std::string reason = "bye";
@@ -158,15 +162,19 @@ TEST_F(FramesTest, ApplicationCloseOutsideTheApplicationSpaceIsATransportClose) 
   f.reason = reason.data();
   f.reason_len = reason.size();
   ASSERT_EQ(krvn_quic_tx_packetiser_schedule_conn_close(txp_, &f), 1);
-  EXPECT_EQ(generate().sent_pkt, 1u);
+  EXPECT_EQ(generate().sent_pkt, 2u);
   auto d = datagrams();
   ASSERT_EQ(d.size(), 1u);
-  ASSERT_EQ(d[0].pkts.size(), 1u) << "one packet carries the close";
+  ASSERT_EQ(d[0].pkts.size(), 2u) << "both levels carry the close";
   EXPECT_EQ(d[0].pkts[0].type, KRVN_QUIC_PKT_TYPE_HANDSHAKE);
   ASSERT_EQ(d[0].pkts[0].kinds(), "1c");
   EXPECT_EQ(d[0].pkts[0].frames[0].value, 0x0cu);
   EXPECT_EQ(d[0].pkts[0].frames[0].frame_type, 0u);
   EXPECT_EQ(d[0].pkts[0].frames[0].reason_len, 0u);
+  EXPECT_EQ(d[0].pkts[1].type, KRVN_QUIC_PKT_TYPE_1RTT);
+  ASSERT_EQ(d[0].pkts[1].kinds(), "1d");
+  EXPECT_EQ(d[0].pkts[1].frames[0].value, 0x77u);
+  EXPECT_EQ(d[0].pkts[1].frames[0].reason_len, 3u);
   EXPECT_EQ(txp_->want_conn_close, 0u);
 
   ASSERT_EQ(krvn_quic_tx_packetiser_discard_enc_level(txp_, kHandshake), 1);
