@@ -1260,6 +1260,11 @@ int SSL_set_default_stream_mode(SSL *s, uint32_t mode);
 int SSL_set_incoming_stream_policy(SSL *s, int policy, uint64_t aec);
 SSL *SSL_accept_stream(SSL *s, uint64_t flags);
 size_t SSL_get_accept_stream_queue_len(SSL *s);
+/* The application error code the reset carries to the peer (0 without
+ * the record). */
+struct ssl_stream_reset_args_st {
+  uint64_t quic_error_code;
+};
 int SSL_stream_reset(SSL *s, const SSL_STREAM_RESET_ARGS *args, size_t args_len);
 int SSL_get_stream_read_state(SSL *s);
 int SSL_get_stream_write_state(SSL *s);

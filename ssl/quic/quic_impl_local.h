@@ -114,8 +114,8 @@ struct QUIC_STREAM_OBJECT {
   unsigned int aon_write_in_progress : 1;
   unsigned int event_handling_mode : 2;
   const unsigned char *aon_buf_base;
-  uint32_t aon_buf_len;
-  uint32_t aon_buf_pos;
+  size_t aon_buf_len;
+  size_t aon_buf_pos;
   uint32_t ssl_mode;
   uint64_t ssl_options;
   int32_t last_error;
@@ -243,6 +243,9 @@ int quic_tls_wants_callback(QUIC_CONNECTION *qc, int *kind);
 // ---- shared with the data operations (quic_impl_streams.cc) ----
 int expect_quic_with_stream_lock(const SSL *s, int remote_init, int in_io, QUIC_OP_CTX *ctx);
 SSL *quic_conn_stream_new(QUIC_OP_CTX *ctx, uint64_t flags, int need_lock);
+// Takes the peer's first stream as the default stream, lock held; with
+// peek, 0 without an error when it is not there yet.
+int qc_wait_for_default_xso_for_read(QUIC_OP_CTX *ctx, int peek);
 
 // What an operation that is not built yet answers: the object check,
 // then "unsupported", and its failure value.
