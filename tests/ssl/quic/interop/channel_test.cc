@@ -17,7 +17,7 @@
 #include "ssl/quic/quic_channel_local.h"
 #include "tests/runtime/runtime_fixture.h"
 #include "tests/ssl/handshake/stepped_pair.h"
-#include "tests/ssl/quic/interop/quic_shuttle.h"
+#include "tests/ssl/quic/interop/quic_client.h"
 
 namespace qtest::interop {
 namespace {
@@ -113,13 +113,7 @@ struct Row {
   uint64_t window;  // our stream window, a quarter of the connection's (0: the defaults)
 };
 
-// Our receive windows, before the channel starts: the stream window we
-// give the server for the streams we open, and the connection's.
-void shrink_windows(QUIC_CHANNEL *ch, uint64_t stream_window) {
-  ch->tx_init_max_stream_data_bidi_local = stream_window;
-  QUIC_RECV_FC &fc = ch->conn_rxfc;
-  ASSERT_EQ(krvn_quic_recv_fc_init(&fc, nullptr, 4 * stream_window, 4 * stream_window, fc.now, fc.now_arg), 1);
-}
+
 
 TEST_F(QuicChannelInterop, ChannelFetchesFromExampleServer) {
   QUORIX_NEED_QUIC_PEERS();

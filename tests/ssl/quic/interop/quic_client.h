@@ -43,6 +43,15 @@ struct ClientOptions {
 // be loaded and the program slowed by the sanitizers or the emulator.
 inline constexpr auto kRowTime = std::chrono::seconds(120);
 
+// Our receive windows, before the channel starts: the stream window we
+// give the server for the streams we open, and the connection's, four
+// times that (both grow as they are used, within a few times their start).
+inline void shrink_windows(QUIC_CHANNEL *ch, uint64_t stream_window) {
+  ch->tx_init_max_stream_data_bidi_local = stream_window;
+  QUIC_RECV_FC &fc = ch->conn_rxfc;
+  ASSERT_EQ(krvn_quic_recv_fc_init(&fc, nullptr, 4 * stream_window, 4 * stream_window, fc.now, fc.now_arg), 1);
+}
+
 class QuicClient {
  public:
   QuicClient(const QuicServer &server, const ClientOptions &options)

@@ -57,14 +57,18 @@ TEST_F(QuicTransfer, SixteenStreamsAtOnce) {
   }
 }
 
-// A reader that takes a little at a time with pauses keeps the server at
-// our windows: it goes on only as our MAX_STREAM_DATA and MAX_DATA come.
+// Windows of 16 KiB for the stream and 64 KiB for the connection, and a
+// reader that takes 4 KiB at a time with a pause after each: the server
+// goes on only as our MAX_STREAM_DATA and MAX_DATA come. (This server
+// sends no STREAM_DATA_BLOCKED or DATA_BLOCKED when it waits for them, so
+// its log shows our updates instead.)
 TEST_F(QuicTransfer, SlowReaderSmallWindows) {
   QUORIX_NEED_QUIC_PEERS();
   QuicServer server;
-  const std::vector<unsigned char> file = server.add_file("f.bin", 2000000, 9);
+  const std::vector<unsigned char> file = server.add_file("f.bin", 300000, 9);
   ASSERT_TRUE(server.start("", true)) << server.output();
   QuicClient client(server, {});
+  shrink_windows(reinterpret_cast<QUIC_CONNECTION *>(client.conn())->ch, 16384);
   ASSERT_TRUE(client.connect()) << server.output();
   SSL *s = client.request("/f.bin");
   ASSERT_NE(s, nullptr);
@@ -84,7 +88,7 @@ TEST_F(QuicTransfer, SlowReaderSmallWindows) {
     client.drain_server_streams();
   }
   EXPECT_TRUE(response.body() == file) << response.body().size() << " bytes";
-  EXPECT_GT(server.frames_received("MAX_STREAM_DATA"), 0u);
+  EXPECT_GE(server.frames_received("MAX_STREAM_DATA"), 4u);
   EXPECT_GT(server.frames_received("MAX_DATA"), 0u);
 }
 
