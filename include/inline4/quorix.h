@@ -4514,6 +4514,7 @@ static inline void quorix_KORVANE_LH_doall_arg_thunk_(KORVANE_LHASH *lh, KORVANE
 #define ASN1_TIME_to_tm(s, tm) IQuorix->ASN1_TIME_to_tm(IQuorix, (s), (tm))
 #define ASN1_TIME_set_string_X509(s, str) IQuorix->ASN1_TIME_set_string_X509(IQuorix, (s), (str))
 #define d2i_OCSP_RESPONSE(arg1, arg2, arg3) IQuorix->d2i_OCSP_RESPONSE(IQuorix, (arg1), (arg2), (arg3))
+#define SSL_poll(items, num_items, stride, timeout, flags, result_count) IQuorix->SSL_poll(IQuorix, (items), (num_items), (stride), (timeout), (flags), (result_count))
 #define EVP_PKEY_get_ec_point_conv_form(pkey) IQuorix->EVP_PKEY_get_ec_point_conv_form(IQuorix, (pkey))
 #define EVP_PKEY_get_field_type(pkey) IQuorix->EVP_PKEY_get_field_type(IQuorix, (pkey))
 #define EVP_PKEY_get_group_name(pkey, name, name_sz, gname_len) IQuorix->EVP_PKEY_get_group_name(IQuorix, (pkey), (name), (name_sz), (gname_len))

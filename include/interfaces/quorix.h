@@ -5242,7 +5242,7 @@ struct QuorixIFace {
   int (*ASN1_TIME_to_tm)(struct QuorixIFace *Self, const ASN1_TIME *s, struct tm *tm); /* 5103 */
   int (*ASN1_TIME_set_string_X509)(struct QuorixIFace *Self, ASN1_TIME *s, const char *str); /* 5104 */
   OCSP_RESPONSE *(*d2i_OCSP_RESPONSE)(struct QuorixIFace *Self, OCSP_RESPONSE **, const unsigned char **, long int); /* 5105 */
-  APTR Reserved5106; /* 5106 */
+  int (*SSL_poll)(struct QuorixIFace *Self, SSL_POLL_ITEM *items, size_t num_items, size_t stride, const struct timeval *timeout, uint64_t flags, size_t *result_count); /* 5106 */
   int (*EVP_PKEY_get_ec_point_conv_form)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 5107 */
   int (*EVP_PKEY_get_field_type)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 5108 */
   int (*EVP_PKEY_get_group_name)(struct QuorixIFace *Self, const EVP_PKEY *pkey, char *name, size_t name_sz, size_t *gname_len); /* 5109 */

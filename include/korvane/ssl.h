@@ -1279,6 +1279,40 @@ int SSL_handle_events(SSL *s);
 int SSL_get_event_timeout(SSL *s, struct timeval *tv, int *is_infinite);
 int SSL_shutdown_ex(SSL *ssl, uint64_t flags, const SSL_SHUTDOWN_EX_ARGS *args, size_t args_len);
 
+/* Immediate polling: which readiness events each QUIC connection or stream
+ * object of an array has right now. An item is a poll descriptor (type
+ * BIO_POLL_DESCRIPTOR_TYPE_SSL with the object in value.custom) followed by
+ * the events asked for and the events found; the caller's items lie
+ * stride bytes apart, so they may sit inside larger records of its own.
+ * The timeout must be given and be zero: the call never waits. */
+#define BIO_POLL_DESCRIPTOR_TYPE_SSL 2
+typedef struct ssl_poll_item_st {
+  BIO_POLL_DESCRIPTOR desc;
+  uint64_t events;
+  uint64_t revents;
+} SSL_POLL_ITEM;
+/* On the item that made the call fail. */
+#define SSL_POLL_EVENT_F 0x1
+/* Connections: terminating or terminated (EC), terminated (ECD). */
+#define SSL_POLL_EVENT_EC 0x4
+#define SSL_POLL_EVENT_ECD 0x8
+/* Streams: the peer reset the receiving part (ER) or asked the sending
+ * part to stop (EW). */
+#define SSL_POLL_EVENT_ER 0x10
+#define SSL_POLL_EVENT_EW 0x20
+#define SSL_POLL_EVENT_R 0x40
+#define SSL_POLL_EVENT_W 0x80
+/* Connections: an incoming stream waits to be accepted (bidirectional,
+ * unidirectional); another local stream may be opened. */
+#define SSL_POLL_EVENT_ISB 0x200
+#define SSL_POLL_EVENT_ISU 0x400
+#define SSL_POLL_EVENT_OSB 0x800
+#define SSL_POLL_EVENT_OSU 0x1000
+/* Report what is already known: no event handling first. */
+#define SSL_POLL_FLAG_NO_HANDLE_EVENTS 1
+int SSL_poll(SSL_POLL_ITEM *items, size_t num_items, size_t stride, const struct timeval *timeout, uint64_t flags,
+             size_t *result_count);
+
 /* The received ClientHello, while a client-hello callback runs; 0 at any
  * other time. */
 int SSL_client_hello_isv2(SSL *s);

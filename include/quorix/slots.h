@@ -4434,6 +4434,7 @@
 #define QUORIX_SLOT_ASN1_TIME_to_tm 5103
 #define QUORIX_SLOT_ASN1_TIME_set_string_X509 5104
 #define QUORIX_SLOT_d2i_OCSP_RESPONSE 5105
+#define QUORIX_SLOT_SSL_poll 5106
 #define QUORIX_SLOT_EVP_PKEY_get_ec_point_conv_form 5107
 #define QUORIX_SLOT_EVP_PKEY_get_field_type 5108
 #define QUORIX_SLOT_EVP_PKEY_get_group_name 5109
