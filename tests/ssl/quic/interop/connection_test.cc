@@ -87,17 +87,7 @@ TEST_F(QuicInterop, KeyUpdateMidTransfer) {
   ASSERT_NE(s, nullptr);
   // Read a part, update, read the rest.
   h3::Response response;
-  std::vector<unsigned char> buf(16384);
-  while (response.body().size() < file.size() / 2 && client.in_time()) {
-    size_t n = 0;
-    if (SSL_read_ex(s, buf.data(), buf.size(), &n) == 1) {
-      ASSERT_TRUE(response.take(buf.data(), n));
-    } else {
-      ASSERT_EQ(SSL_get_error_kind(s, 0), SSL_ERROR_WANT_READ) << client.describe();
-      client.idle();
-    }
-    client.drain_server_streams();
-  }
+  ASSERT_TRUE(client.read_some(s, file.size() / 2, &response)) << client.describe();
   ASSERT_EQ(SSL_key_update(client.conn(), SSL_KEY_UPDATE_NOT_REQUESTED), 1) << client.describe();
   std::vector<h3::Response> rest = {response};
   ASSERT_TRUE(client.read_responses({s}, rest)) << client.describe();

@@ -249,6 +249,25 @@ class QuicClient {
     return true;
   }
 
+  // Reads a stream until at least `bytes` came (into the response when
+  // one is given, else to nothing); false when it failed or time ran out.
+  bool read_some(SSL *s, size_t bytes, h3::Response *into = nullptr) {
+    std::vector<unsigned char> buf(16384);
+    for (size_t taken = 0; taken < bytes;) {
+      size_t n = 0;
+      if (SSL_read_ex(s, buf.data(), buf.size(), &n) == 1) {
+        if (into != nullptr && !into->take(buf.data(), n)) return false;
+        taken += n;
+      } else if (SSL_get_error_kind(s, 0) != SSL_ERROR_WANT_READ || !in_time()) {
+        return false;
+      } else {
+        idle();
+      }
+      drain_server_streams();
+    }
+    return true;
+  }
+
   // One GET, read whole.
   bool fetch(const std::string &path, h3::Response &response) {
     SSL *s = request(path);

@@ -116,17 +116,7 @@ TEST_F(QuicTransfer, StopSendingEndsServerStream) {
   ASSERT_TRUE(client.connect()) << server.output();
   SSL *s = client.request("/10000000");
   ASSERT_NE(s, nullptr);
-  std::vector<unsigned char> buf(16384);
-  size_t taken = 0;
-  while (taken < 100000 && client.in_time()) {
-    size_t n = 0;
-    if (SSL_read_ex(s, buf.data(), buf.size(), &n) == 1) {
-      taken += n;
-    } else {
-      ASSERT_EQ(SSL_get_error_kind(s, 0), SSL_ERROR_WANT_READ) << client.describe();
-      client.idle();
-    }
-  }
+  ASSERT_TRUE(client.read_some(s, 100000)) << client.describe();
   client.forget(s);
   for (int i = 0; i < 20; i++) client.idle();
   EXPECT_NE(server.wait_for_frame("STOP_SENDING", "id=0x0 "), "") << server.output().substr(0, 3000);
@@ -146,20 +136,11 @@ TEST_F(QuicTransfer, CloseDuringTransfer) {
   ASSERT_TRUE(client.connect()) << server.output();
   SSL *s = client.request("/10000000");
   ASSERT_NE(s, nullptr);
-  std::vector<unsigned char> buf(16384);
-  size_t taken = 0;
-  while (taken < 200000 && client.in_time()) {
-    size_t n = 0;
-    if (SSL_read_ex(s, buf.data(), buf.size(), &n) == 1) {
-      taken += n;
-    } else {
-      ASSERT_EQ(SSL_get_error_kind(s, 0), SSL_ERROR_WANT_READ) << client.describe();
-      client.idle();
-    }
-  }
+  ASSERT_TRUE(client.read_some(s, 200000)) << client.describe();
   ASSERT_EQ(client.shutdown(0, nullptr), 1) << client.describe();
+  unsigned char buf[16];
   size_t n = 0;
-  EXPECT_EQ(SSL_read_ex(s, buf.data(), buf.size(), &n), 0);
+  EXPECT_EQ(SSL_read_ex(s, buf, sizeof buf, &n), 0);
   EXPECT_NE(server.wait_for_frame("CONNECTION_CLOSE"), "");
 }
 
