@@ -186,6 +186,25 @@ int ch_init(QUIC_CHANNEL *ch) {
   return 1;
 }
 
+// A probe of the Initial or Handshake space with no CRYPTO data waiting
+// would be a PING alone. A server that lost the client's first Initial has
+// no connection to acknowledge that PING for, and drops it, so the
+// ClientHello would never come again. With no new data, a probe carries
+// data in flight (RFC 9002, 6.2.4): the newest packet of the space not yet
+// acknowledged is taken as lost, without a congestion signal, and its
+// CRYPTO data goes in the probe.
+void ch_probe_with_crypto_in_flight(QUIC_CHANNEL *ch) {
+  const KRVN_ACKM_PROBE_INFO *probe = krvn_ackm_get0_probe_request(ch->ackm);
+  for (const int space : {QUIC_PN_SPACE_INITIAL, QUIC_PN_SPACE_HANDSHAKE}) {
+    QUIC_SSTREAM *crypto = ch->crypto_send[space];
+    uint64_t pn = 0;
+    if (probe->pto[space] == 0 || crypto == nullptr || krvn_quic_sstream_has_pending(crypto) ||
+        !krvn_ackm_get_largest_unacked(ch->ackm, space, &pn))
+      continue;
+    krvn_ackm_mark_packet_pseudo_lost(ch->ackm, space, pn);
+  }
+}
+
 }  // namespace
 
 KRVN_TIME ch_get_time(void *arg) { return krvn_quic_port_get_time(static_cast<QUIC_CHANNEL *>(arg)->port); }
@@ -283,7 +302,10 @@ void krvn_quic_channel_subtick(QUIC_CHANNEL *ch, QUIC_TICK_RESULT *res, uint32_t
   }
   if (!inhibited) {
     const KRVN_TIME loss = krvn_ackm_get_loss_detection_deadline(ch->ackm);
-    if (loss != 0 && now >= loss) krvn_ackm_on_timeout(ch->ackm);
+    if (loss != 0 && now >= loss) {
+      krvn_ackm_on_timeout(ch->ackm);
+      ch_probe_with_crypto_in_flight(ch);
+    }
     if (now >= ch->ping_deadline) {
       krvn_quic_channel_ping(ch);
       ch_update_ping_deadline(ch);

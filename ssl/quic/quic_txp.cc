@@ -237,7 +237,6 @@ namespace {
 // minus the packet-number length.
 constexpr uint32_t kPnLen = 4;
 constexpr uint32_t kPlannedPayloadLen = 16383 - kPnLen;
-constexpr uint32_t kNoEncLevel = KRVN_QUIC_ENC_LEVEL_NUM;
 
 // The permissions by level and archetype (normal, probe, ACK-only).
 constexpr uint16_t kAckOnly = TXP_PERM_ACK | TXP_PERM_FORCE_ACK_ELICITING | TXP_PERM_BYPASS_CC;
@@ -399,23 +398,17 @@ bool crypto_waiting(QUIC_SSTREAM *sstream) {
   return krvn_quic_sstream_get_stream_frame(sstream, 0, &hdr, iov, &num_iov) != 0;
 }
 
-// Whether the level's packet carries this datagram's CONNECTION_CLOSE:
-// the first level that may send at all does, and so does 1-RTT. Until the
-// handshake is confirmed the peer may have dropped the keys of the lower
-// level (a server does once its handshake completes), and a close sent
-// only there would never be read.
-bool txp_el_carries_conn_close(uint32_t conn_close_enc_level, uint32_t enc_level) {
-  return enc_level == conn_close_enc_level || enc_level == KRVN_QUIC_ENC_LEVEL_1RTT;
-}
-
-// Whether the level has anything its packet may carry.
-bool txp_el_worth_staging(QUIC_TX_PACKETISER *txp, uint32_t enc_level, uint32_t archetype, uint64_t cc_limit,
-                          uint32_t *conn_close_enc_level) {
+// Whether the level has anything its packet may carry. Every level that
+// may send at all carries a CONNECTION_CLOSE: until the handshake is
+// confirmed the peer may have discarded the keys of a lower level (a
+// server drops its Handshake keys as the handshake completes, before the
+// client knows it), so a close in that level alone could be lost for good
+// (RFC 9000, 10.2.3).
+bool txp_el_worth_staging(QUIC_TX_PACKETISER *txp, uint32_t enc_level, uint32_t archetype, uint64_t cc_limit) {
   const QUIC_TX_PACKETISER_ARGS &a = txp->args;
   if (!krvn_qtx_is_enc_level_provisioned(a.qtx, enc_level) || archetype >= TX_PACKETISER_ARCHETYPE_NUM) return false;
   const uint16_t perms = txp_get_permissions(enc_level, archetype);
   if ((perms & TXP_PERM_BYPASS_CC) == 0 && cc_limit == 0) return false;
-  if (*conn_close_enc_level == kNoEncLevel) *conn_close_enc_level = enc_level;
 
   const uint32_t pn_space = txp_enc_level_to_pn_space(enc_level);
   const bool force = (perms & TXP_PERM_FORCE_ACK_ELICITING) != 0;
@@ -431,9 +424,7 @@ bool txp_el_worth_staging(QUIC_TX_PACKETISER *txp, uint32_t enc_level, uint32_t 
        krvn_quic_recv_fc_take_limit_changed(a.max_streams_uni_rxfc, 0)))
     return true;
   if ((perms & TXP_PERM_HANDSHAKE_DONE) != 0 && txp->want_handshake_done) return true;
-  if ((perms & TXP_PERM_CONN_CLOSE) != 0 && txp->want_conn_close &&
-      txp_el_carries_conn_close(*conn_close_enc_level, enc_level))
-    return true;
+  if ((perms & TXP_PERM_CONN_CLOSE) != 0 && txp->want_conn_close) return true;
   if (enc_level != KRVN_QUIC_ENC_LEVEL_0RTT)
     for (QUIC_CFQ_ITEM *item = krvn_quic_cfq_get_priority_head(a.cfq, pn_space); item != nullptr;
          item = krvn_quic_cfq_item_get_priority_next(item, pn_space))
@@ -696,7 +687,6 @@ int krvn_quic_tx_packetiser_generate(QUIC_TX_PACKETISER *txp, QUIC_TXP_STATUS *s
   krvn_qtx_finish_dgram(a.qtx);
 
   const uint32_t archetype = txp_choose_archetype(a.ackm, cc_limit);
-  uint32_t conn_close_enc_level = kNoEncLevel;
   bool need_padding = false;
   size_t pkts_done = 0;
   int rc = 1;
@@ -705,10 +695,10 @@ int krvn_quic_tx_packetiser_generate(QUIC_TX_PACKETISER *txp, QUIC_TXP_STATUS *s
     const size_t running_total = el == 0 ? 0 : pkts[el - 1].hwm;
     TXP_PKT &p = pkts[el];
     p.hwm = running_total;
-    if (!txp_el_worth_staging(txp, el, archetype, cc_limit, &conn_close_enc_level)) continue;
+    if (!txp_el_worth_staging(txp, el, archetype, cc_limit)) continue;
     // No room for this level's packet: what is staged goes alone.
     if (!txp_pkt_init(&p, txp, el, archetype, running_total)) break;
-    if (!txp_generate_for_el(txp, &p, txp_el_carries_conn_close(conn_close_enc_level, el))) {
+    if (!txp_generate_for_el(txp, &p)) {
       rc = 0;
       goto out;
     }

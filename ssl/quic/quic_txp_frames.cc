@@ -56,7 +56,7 @@ int write_frame(txp_frame_writer *w, Encode &&encode) {
 
 // ---- ACK and CONNECTION_CLOSE ----
 
-int txp_generate_pre_token(QUIC_TX_PACKETISER *txp, TXP_PKT *pkt, int chosen_for_conn_close, FrameState *fs) {
+int txp_generate_pre_token(QUIC_TX_PACKETISER *txp, TXP_PKT *pkt, FrameState *fs) {
   const QUIC_TX_PACKETISER_ARGS &a = txp->args;
   txp_frame_writer *w = &pkt->h;
   QUIC_TXPIM_PKT *tpkt = pkt->tpkt;
@@ -83,7 +83,7 @@ int txp_generate_pre_token(QUIC_TX_PACKETISER *txp, TXP_PKT *pkt, int chosen_for
     }
   }
 
-  if ((pkt->perms & TXP_PERM_CONN_CLOSE) == 0 || !txp->want_conn_close || !chosen_for_conn_close) return 1;
+  if ((pkt->perms & TXP_PERM_CONN_CLOSE) == 0 || !txp->want_conn_close) return 1;
   WPACKET *wpkt = txp_fw_begin(w);
   if (wpkt == nullptr) return 0;
   KRVN_QUIC_FRAME_CONN_CLOSE f = txp->conn_close_frame;
@@ -452,7 +452,7 @@ int txp_determine_len(size_t space_left, uint64_t len, size_t base_hdr_len, size
   return 1;
 }
 
-int txp_generate_for_el(QUIC_TX_PACKETISER *txp, TXP_PKT *pkt, int chosen_for_conn_close) {
+int txp_generate_for_el(QUIC_TX_PACKETISER *txp, TXP_PKT *pkt) {
   const QUIC_TX_PACKETISER_ARGS &a = txp->args;
   txp_frame_writer *w = &pkt->h;
   const uint32_t pn_space = txp_enc_level_to_pn_space(w->enc_level);
@@ -505,7 +505,7 @@ int txp_generate_for_el(QUIC_TX_PACKETISER *txp, TXP_PKT *pkt, int chosen_for_co
       case KRVN_QUIC_FRAME_TYPE_NEW_TOKEN:
         if ((pkt->perms & TXP_PERM_NEW_TOKEN) == 0) continue;
         // ACK and CONNECTION_CLOSE go before a token.
-        if (!pre_token_done && txp_generate_pre_token(txp, pkt, chosen_for_conn_close, &fs)) pre_token_done = true;
+        if (!pre_token_done && txp_generate_pre_token(txp, pkt, &fs)) pre_token_done = true;
         break;
       case KRVN_QUIC_FRAME_TYPE_PATH_RESPONSE:
         if ((pkt->perms & TXP_PERM_PATH_RESPONSE) == 0) continue;
@@ -526,7 +526,7 @@ int txp_generate_for_el(QUIC_TX_PACKETISER *txp, TXP_PKT *pkt, int chosen_for_co
     }
   }
 
-  if (!pre_token_done) (void)txp_generate_pre_token(txp, pkt, chosen_for_conn_close, &fs);
+  if (!pre_token_done) (void)txp_generate_pre_token(txp, pkt, &fs);
 
   if ((pkt->perms & TXP_PERM_CRYPTO) != 0 && !txp_generate_crypto_frames(txp, pkt, &fs.have_ack_eliciting))
     return fatal();

@@ -129,7 +129,7 @@ struct TXP_PKT {
 
 uint32_t txp_enc_level_to_pn_space(uint32_t enc_level);
 
-int txp_generate_for_el(QUIC_TX_PACKETISER *txp, TXP_PKT *pkt, int chosen_for_conn_close);
+int txp_generate_for_el(QUIC_TX_PACKETISER *txp, TXP_PKT *pkt);
 
 // (header, payload) lengths for a frame of full length len after a header
 // of base bytes without its length field, in space bytes; 0 when nothing

@@ -1,6 +1,7 @@
 // Whole handshakes between our client channel and a server channel the
 // port makes for the client's first Initial: for each TLS 1.3 suite,
-// with one datagram in ten lost, and a local close the peer hears.
+// with one datagram in ten lost, the probe after a lost first Initial,
+// and a local close the peer hears.
 #include <gtest/gtest.h>
 
 #include "tests/runtime/runtime_fixture.h"
@@ -54,6 +55,20 @@ TEST_P(QuicChannelHandshake, CompletesThroughLoss) {
     expect_done(env);
     EXPECT_EQ(env.dropped, 1);
   }
+}
+
+// When the client's first Initial is lost, the probe that follows it
+// carries the ClientHello again rather than a PING alone: a server that
+// never saw the first one (and keeps no connection for a PING) gets its
+// keys from the client's second datagram.
+TEST_P(QuicChannelHandshake, ProbeAfterLostFirstInitialCarriesClientHello) {
+  PairEnv env(GetParam());
+  env.drop = PairEnv::drop_first_of_client;
+  ASSERT_EQ(krvn_quic_channel_start(env.cli.ch), 1);
+  ASSERT_TRUE(env.run([&] { return krvn_qtx_is_enc_level_provisioned(env.srv.ch->qtx, KRVN_QUIC_ENC_LEVEL_HANDSHAKE); }))
+      << env.describe();
+  EXPECT_EQ(env.sent_by_client, 2);
+  EXPECT_TRUE(env.run([&] { return env.both_active(); })) << env.describe();
 }
 
 TEST_P(QuicChannelHandshake, LocalCloseReachesPeer) {

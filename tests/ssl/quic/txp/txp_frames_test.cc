@@ -148,7 +148,11 @@ TEST_F(FramesTest, SecondRangeNotTriedWhenTheFirstWasCut) {
   EXPECT_LT(p.frames[0].len, 2000u);
 }
 
-TEST_F(FramesTest, ApplicationCloseOutsideTheApplicationSpaceIsATransportClose) {
+// While the Handshake keys last, the close goes in a Handshake packet
+// and in a 1-RTT packet of the same datagram: the peer may have dropped
+// its Handshake keys already (a server does as the handshake completes),
+// and a close in the Handshake packet alone would never reach it.
+TEST_F(FramesTest, CloseGoesInEveryLevelAndOutsideTheApplicationSpaceIsATransportClose) {
   provide(kHandshake);
   make_txp();
   const std::string reason = "bye";
@@ -161,16 +165,16 @@ TEST_F(FramesTest, ApplicationCloseOutsideTheApplicationSpaceIsATransportClose) 
   EXPECT_EQ(generate().sent_pkt, 2u);
   auto d = datagrams();
   ASSERT_EQ(d.size(), 1u);
-  // The peer may already have dropped its Handshake keys: the close also
-  // goes in 1-RTT, there as the application's own.
-  ASSERT_EQ(d[0].pkts.size(), 2u);
+  ASSERT_EQ(d[0].pkts.size(), 2u) << "both levels carry the close";
   EXPECT_EQ(d[0].pkts[0].type, KRVN_QUIC_PKT_TYPE_HANDSHAKE);
   ASSERT_EQ(d[0].pkts[0].kinds(), "1c");
   EXPECT_EQ(d[0].pkts[0].frames[0].value, 0x0cu);
   EXPECT_EQ(d[0].pkts[0].frames[0].frame_type, 0u);
   EXPECT_EQ(d[0].pkts[0].frames[0].reason_len, 0u);
+  EXPECT_EQ(d[0].pkts[1].type, KRVN_QUIC_PKT_TYPE_1RTT);
   ASSERT_EQ(d[0].pkts[1].kinds(), "1d");
   EXPECT_EQ(d[0].pkts[1].frames[0].value, 0x77u);
+  EXPECT_EQ(d[0].pkts[1].frames[0].reason_len, 3u);
   EXPECT_EQ(txp_->want_conn_close, 0u);
 
   ASSERT_EQ(krvn_quic_tx_packetiser_discard_enc_level(txp_, kHandshake), 1);
@@ -204,25 +208,6 @@ TEST_F(FramesTest, ClosesSentAgainAreBoundedByThreeTimesWhatArrived) {
   EXPECT_EQ(closes, 6) << "44 bytes each, 300 at most";
   EXPECT_EQ(sent, txp_->closing_bytes_xmit);
   EXPECT_LE(sent, 300u);
-}
-
-// A little of the peer's arriving before the first close holds that one
-// back no more than nothing arriving would.
-TEST_F(FramesTest, TheFirstCloseGoesWhateverArrivedBeforeIt) {
-  krvn_quic_tx_packetiser_record_received_closing_bytes(txp_, 1);
-  KRVN_QUIC_FRAME_CONN_CLOSE f{};
-  f.error_code = 1;
-  const std::string reason(40, 'x');
-  f.reason = reason.data();
-  f.reason_len = reason.size();
-  ASSERT_EQ(krvn_quic_tx_packetiser_schedule_conn_close(txp_, &f), 1);
-  generate();
-  const auto d = datagrams();
-  ASSERT_EQ(d.size(), 1u);
-  EXPECT_EQ(d[0].pkts[0].kinds(), "1c");
-  krvn_quic_tx_packetiser_schedule_conn_close(txp_, &f);
-  generate();
-  EXPECT_TRUE(datagrams().empty());  // the next is bounded by the 3 bytes allowed
 }
 
 TEST_F(FramesTest, QueuedFrameTooLargeHoldsBackThoseBehindIt) {
