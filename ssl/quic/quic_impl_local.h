@@ -245,13 +245,4 @@ SSL *quic_conn_stream_new(QUIC_OP_CTX *ctx, uint64_t flags, int need_lock);
 // peek, 0 without an error when it is not there yet.
 int qc_wait_for_default_xso_for_read(QUIC_OP_CTX *ctx, int peek);
 
-// What an operation that is not built yet answers: the object check,
-// then "unsupported", and its failure value.
-template <class R>
-R quic_unbuilt(const SSL *s, const char *func, R failure) {
-  QUIC_OP_CTX ctx;
-  if (expect_quic(s, &ctx)) QUIC_RAISE(nullptr, func, ERR_R_UNSUPPORTED);
-  return failure;
-}
-
 #endif

@@ -51,7 +51,7 @@ const std::set<std::string> kTested = {
     "SSL_write_ex2",         "SSL_sendfile",
     "SSL_shutdown_ex",       "SSL_stream_conclude",      "SSL_new_stream",
     "SSL_get_stream_id",     "SSL_set_incoming_stream_policy", "SSL_accept_stream",
-    "SSL_set_value_uint"};
+    "SSL_set_value_uint",    "SSL_poll"};
 
 class WideSlots : public SlotTest {
  protected:
@@ -525,6 +525,23 @@ TEST_F(WideSlots, QuicCallsOnATlsConnectionAnswerAsNatively) {
   // started answers the same either way.
   v = {M68K(SSL_shutdown_ex, g.ptr(s).pair(high).ptr(static_cast<void *>(nullptr)).word(0)).d0(), first_error()};
   expect_same("SSL_shutdown_ex", v, {NATIVE(SSL_shutdown_ex, s, high, nullptr, 0), first_error()});
+}
+
+// Polling's flags take a register pair; the result count's pointer after
+// them must still arrive, as must a stride and a timeout before them.
+TEST_F(WideSlots, PollFlagsLeaveTheCountPointerInPlace) {
+  const struct timeval zero = {0, 0};
+  size_t count = 99;
+  Regs68k a;
+  EXPECT_EQ(M68K(SSL_poll, a.ptr(static_cast<void *>(nullptr))
+                               .word(0)
+                               .word(sizeof(SSL_POLL_ITEM))
+                               .ptr(&zero)
+                               .pair((uint64_t{1} << 40) | SSL_POLL_FLAG_NO_HANDLE_EVENTS)
+                               .ptr(&count))
+                .d0(),
+            1);
+  EXPECT_EQ(count, 0u) << "an empty array has no item with events";
 }
 
 // The handshake-state calls are plain word slots: a 68k caller reaches

@@ -40,6 +40,7 @@ TEST_F(QuicConnObjects, BothMethodsMakeTheSameNewConnection) {
     EXPECT_EQ(qc->incoming_stream_policy, KRVN_QUIC_INCOMING_STREAM_POLICY_AUTO);
     EXPECT_EQ(qc_get_effective_incoming_stream_policy(qc), KRVN_QUIC_INCOMING_STREAM_POLICY_ACCEPT);
     EXPECT_EQ(SSL_get_blocking_mode(env.client), 0);
+    EXPECT_EQ(SSL_get_stream_type(env.client), SSL_STREAM_TYPE_BIDI) << "its default stream may go either way";
     EXPECT_EQ(qc->desires_blocking, 1u);
     EXPECT_EQ(qc->as_server, 0u);
     EXPECT_EQ(qc->started, 0u);
