@@ -37,7 +37,7 @@ set(QUORIX_TASK_TEST_PROGRAMS
   providers_digests_tests providers_unit_tests rand_tests rsa_tests runtime_tasks_library_tests
   runtime_tasks_unit_tests str_util_tests threads_tests x509_crl_tasks_tests x509_http_tests
   x509_store_tasks_tests x509v3_cache_tasks_tests x509v3_policy_cache_tasks_tests
-  ssl_quic_reactor_tests ssl_sess_tasks_tests)
+  ssl_quic_reactor_tests ssl_quic_api_conn_tests ssl_sess_tasks_tests)
 
 # The test programs that static checks (tests named check_*) run themselves;
 # a build without QUORIX_TEST_PROGRAMS_IN_ALL builds only these by default.
