@@ -1224,6 +1224,10 @@ inline SSL_CONNECTION *tls_connection_only(SSL *s) {
   return s != nullptr && s->type == KRVN_SSL_TYPE_SSL_CONNECTION ? reinterpret_cast<SSL_CONNECTION *>(s) : nullptr;
 }
 
+// What a caller of the event-timeout queries reads as "no timeout": a
+// million seconds.
+constexpr long kInfiniteEventSeconds = 1000000;
+
 // The C library's time value: seconds, then microseconds, each a long.
 inline void store_timeval(struct timeval *tv, long sec, long usec) {
   auto *p = reinterpret_cast<unsigned char *>(tv);

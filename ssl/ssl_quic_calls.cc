@@ -17,9 +17,6 @@ using krvn::ssl::store_timeval;
 using krvn::ssl::tls_connection_only;
 namespace ctrl = krvn::ssl::ctrl;
 
-// What a caller reads as "no timeout": a million seconds.
-constexpr long kInfiniteSeconds = 1000000;
-
 bool is_dtls_connection(SSL *s) {
   const SSL_CONNECTION *sc = tls_connection_only(s);
   return sc != nullptr && krvn::ssl::method_is_dtls(krvn::ssl::method_of(sc));
@@ -116,7 +113,7 @@ int SSL_get_event_timeout(SSL *s, struct timeval *tv, int *is_infinite) {
     *is_infinite = 0;
     return 1;
   }
-  store_timeval(tv, kInfiniteSeconds, 0);
+  store_timeval(tv, krvn::ssl::kInfiniteEventSeconds, 0);
   *is_infinite = 1;
   return 1;
 }

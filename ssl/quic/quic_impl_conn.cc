@@ -11,9 +11,6 @@
 
 namespace {
 
-// What a caller reads as "no timeout": a million seconds.
-constexpr long kInfiniteSeconds = 1000000;
-
 QUIC_REACTOR *qc_reactor(QUIC_CONNECTION *qc) { return krvn_quic_engine_get0_reactor(qc->engine); }
 
 bool peer_addr_set(const BIO_ADDR *a) { return BIO_ADDR_family(a) != 0; }
@@ -269,7 +266,7 @@ int quic_impl_get_event_timeout(SSL *s, struct timeval *tv, int *is_infinite) {
   const KRVN_TIME deadline = qc->started ? krvn_quic_reactor_get_tick_deadline(qc_reactor(qc)) : krvn_time_infinite();
   if (krvn_time_is_infinite(deadline)) {
     *is_infinite = 1;
-    krvn::ssl::store_timeval(tv, kInfiniteSeconds, 0);
+    krvn::ssl::store_timeval(tv, krvn::ssl::kInfiniteEventSeconds, 0);
   } else {
     uint32_t sec = 0, usec = 0;
     krvn_quic_reactor_wait_limit(deadline, quic_conn_get_time(qc), &sec, &usec);
