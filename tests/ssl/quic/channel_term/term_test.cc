@@ -80,6 +80,48 @@ TEST_F(QuicChannelTerm, EveryRouteFromActive) {
   }
 }
 
+// The receiver counts packets that fail their tag; once the count reaches
+// what the suite allows, the connection must end (its keys can no longer be
+// trusted). The count is set near the limit as if the peer had kept forging.
+TEST_F(QuicChannelTerm, ForgedPacketsUpToTheSuiteLimitEndTheConnection) {
+  for (const uint64_t already_forged_below_limit : {2u, 1u}) {
+    SCOPED_TRACE(already_forged_below_limit);
+    PairEnv env("TLS_AES_128_GCM_SHA256");
+    handshake(env);
+    QUIC_CHANNEL *ch = env.cli.ch;
+    const uint64_t limit = krvn_qrx_get_max_forged_pkt_count(ch->qrx, KRVN_QUIC_ENC_LEVEL_1RTT);
+    ASSERT_LT(limit, UINT64_MAX);
+    ch->qrx->forged_pkt_count = limit - already_forged_below_limit;
+
+    ASSERT_EQ(krvn_quic_channel_ping(env.srv.ch), 1);
+    env.tick(env.srv);
+    unsigned char buf[2048];
+    const int len = BIO_read(env.srv.wire, buf, sizeof buf);
+    ASSERT_GT(len, 0);
+    buf[len - 1] ^= 1;  // the tag no longer matches
+    ASSERT_EQ(BIO_write(env.cli.wire, buf, len), len);
+    env.tick(env.cli);
+
+    EXPECT_EQ(krvn_qrx_get_cur_forged_pkt_count(ch->qrx), limit - already_forged_below_limit + 1);
+    if (already_forged_below_limit > 1) {
+      EXPECT_TRUE(krvn_quic_channel_is_active(ch));
+      continue;
+    }
+    EXPECT_EQ(ch->state, static_cast<unsigned>(QUIC_CHANNEL_STATE_TERMINATING_CLOSING));
+    const QUIC_TERMINATE_CAUSE *c = krvn_quic_channel_get_terminate_cause(ch);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->error_code, KRVN_QUIC_ERR_AEAD_LIMIT_REACHED);
+    EXPECT_EQ(c->remote, 0u);
+    // The tick already sent the CONNECTION_CLOSE that tells the peer why.
+    ASSERT_GT(env.carry(env.cli, env.srv), 0);
+    env.tick(env.srv);
+    const QUIC_TERMINATE_CAUSE *peer = krvn_quic_channel_get_terminate_cause(env.srv.ch);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(peer->error_code, KRVN_QUIC_ERR_AEAD_LIMIT_REACHED);
+    EXPECT_EQ(peer->remote, 1u);
+  }
+}
+
 TEST_F(QuicChannelTerm, LocalCloseBeforeAnyPacketEndsAtOnce) {
   PairEnv env("TLS_AES_128_GCM_SHA256");
   krvn_quic_channel_local_close(env.cli.ch, 1, nullptr);
