@@ -1,8 +1,10 @@
 // Server flights that gnutls-serv sent, recorded with gnutls-cli
 // (tests/vectors/ssl/clnt_kex/gnutls_flights.txt, record_gnutls_flights.py)
 // and read by our client's processing with the recorded randoms: the
-// certificate taken, the key exchange's group and peer key, its signature
-// over both randoms verified, the PSK hint kept, the SRP values taken.
+// certificate taken, the key exchange's group or DH prime and peer key,
+// its signature over both randoms verified, the PSK hint kept, the SRP
+// values taken. The DHE-PSK and ECDHE-PSK flights answer the recorder's
+// own ClientHello, as gnutls-cli cannot ask for them.
 // A TLS 1.3 flight with a stapled OCSP response
 // (gnutls_tls13_ocsp.txt, record_gnutls_tls13_ocsp.py) is opened with the
 // server's handshake traffic secret from gnutls-cli's key log and read
@@ -47,12 +49,16 @@ TEST(GnutlsFlights, EachKeyExchangeReadWithTheRecordedRandoms) {
     }
     const bool signed_kex = k.has("ServerKeyExchange") && (cipher->algorithm_auth & (SSL_aPSK | SSL_aSRP)) == 0;
     EXPECT_EQ(c->s3.tmp.peer_sigalg != nullptr, signed_kex) << "the signature over both randoms verified";
-    const bool ephemeral = (cipher->algorithm_mkey & (SSL_kECDHE | SSL_kDHE)) != 0;
+    const bool ephemeral = (cipher->algorithm_mkey & (SSL_kECDHE | SSL_kDHE | SSL_kECDHEPSK | SSL_kDHEPSK)) != 0;
     EXPECT_EQ(c->s3.peer_tmp != nullptr, ephemeral);
     const bool srp = (cipher->algorithm_mkey & SSL_kSRP) != 0;
     EXPECT_EQ(c->srp_ctx.B != nullptr, srp) << "the server's SRP values taken";
     if (k.has("Group")) {
       EXPECT_EQ(c->session->kex_group, std::stoi(k["Group"]));
+    }
+    if (k.has("DhBits")) {
+      ASSERT_NE(c->s3.peer_tmp, nullptr);
+      EXPECT_EQ(EVP_PKEY_get_bits(c->s3.peer_tmp), std::stoi(k["DhBits"])) << "the server's prime taken whole";
     }
     if (k.has("Hint")) {
       ASSERT_NE(c->session->psk_identity_hint, nullptr);
