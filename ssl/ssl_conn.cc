@@ -218,6 +218,8 @@ void krvn_ssl_connection_free(SSL *s) {
   BUF_MEM_free(sc->init_buf);
   EVP_MD_CTX_free(sc->pha_dgst);
   EVP_KDF_CTX_free(sc->prf_kdf);
+  HMAC_CTX_free(sc->prf_hmac);
+  KORVANE_cleanse(sc->prf_hmac_secret, sizeof sc->prf_hmac_secret);
   HMAC_CTX_free(sc->tls13_hmac);
   sk_SSL_CIPHER_free(sc->cipher_list);
   sk_SSL_CIPHER_free(sc->cipher_list_by_id);
