@@ -4,6 +4,7 @@
 // library is not built yet is marked "waiting" at its place.
 #include <cstring>
 
+#include "include/internal/buf_mem.h"
 #include "include/internal/err.h"
 #include "include/internal/refcount.h"
 #include "include/korvane/crypto_str.h"
@@ -164,7 +165,7 @@ int krvn_ssl_connection_reset(SSL *s) {
   sc->version = static_cast<int>(ssl->method->version);
   sc->client_version = sc->version;
   sc->rwstate = SSL_NOTHING;
-  BUF_MEM_free(sc->init_buf);
+  krvn_buf_mem_free_used(sc->init_buf);
   sc->init_buf = nullptr;
   sc->first_packet = 0;
   sc->key_update = SSL_KEY_UPDATE_NONE;
@@ -215,9 +216,11 @@ void krvn_ssl_connection_free(SSL *s) {
   // queue lets go of it while the current layer is still known.
   if (sc->d1 != nullptr) dtls1_clear_sent_buffer(sc);
   RECORD_LAYER_clear(&sc->rlayer);
-  BUF_MEM_free(sc->init_buf);
+  krvn_buf_mem_free_used(sc->init_buf);
   EVP_MD_CTX_free(sc->pha_dgst);
   EVP_KDF_CTX_free(sc->prf_kdf);
+  HMAC_CTX_free(sc->prf_hmac);
+  KORVANE_cleanse(sc->prf_hmac_secret, sizeof sc->prf_hmac_secret);
   HMAC_CTX_free(sc->tls13_hmac);
   sk_SSL_CIPHER_free(sc->cipher_list);
   sk_SSL_CIPHER_free(sc->cipher_list_by_id);

@@ -125,9 +125,10 @@ SSL_CTX *SSL_set_SSL_CTX(SSL *ssl, SSL_CTX *ctx) {
     memcpy(sc->sid_ctx, ctx->sid_ctx, sizeof sc->sid_ctx);
   }
   // The PRF's kept KDF context was fetched under the old context's
-  // library context and properties.
+  // library context and properties, its HMAC keyed under its digest.
   EVP_KDF_CTX_free(sc->prf_kdf);
   sc->prf_kdf = nullptr;
+  sc->prf_hmac_md = nullptr;
   sc->tls13_empty_md = nullptr;
   SSL_CTX_up_ref(ctx);
   SSL_CTX_free(ssl->ctx);

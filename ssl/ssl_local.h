@@ -927,6 +927,14 @@ struct ssl_connection_st {
   // each derivation (ssl/t1_enc.cc); dropped when the context changes
   EVP_KDF_CTX *prf_kdf;
   const EVP_MD *prf_kdf_md;
+  // the PRF's HMAC for a single digest, made on first use and keyed with
+  // prf_hmac_secret under prf_hmac_md (null: keyed with nothing kept), so
+  // that the derivations under one master secret prepare its key once
+  // (ssl/t1_enc.cc); wiped when the connection goes
+  HMAC_CTX *prf_hmac;
+  const EVP_MD *prf_hmac_md;
+  size_t prf_hmac_secret_len;
+  unsigned char prf_hmac_secret[SSL_MAX_MASTER_KEY_LENGTH];
   // the TLS 1.3 schedule's HMAC, made on first use and re-keyed by every
   // step (ssl/tls13_enc.cc)
   HMAC_CTX *tls13_hmac;

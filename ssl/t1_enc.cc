@@ -1,10 +1,13 @@
-// The TLS 1.0 to 1.2 and DTLS key schedule: the PRF through the provider
-// KDF, the master secret (with the extended master secret's session hash),
-// the key block and its slices for each direction, the Finished value and
-// exported keying material.
+// The TLS 1.0 to 1.2 and DTLS key schedule: the PRF (on the connection's
+// kept HMAC for a single digest, through the provider KDF for the older
+// MD5 and SHA-1 pair), the master secret (with the extended master
+// secret's session hash), the key block and its slices for each
+// direction, the Finished value and exported keying material.
 #include <cstring>
 
 #include "include/internal/owned.h"
+#include "include/internal/tls1_p_hash.h"
+#include "include/korvane/hmac.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/params.h"
 #include "ssl/ssl_ciphers.h"
@@ -86,6 +89,58 @@ EVP_KDF_CTX *prf_kdf_for(SSL_CONNECTION *s, const EVP_MD *md) {
   return s->prf_kdf;
 }
 
+// The composite digest of the older PRF, which splits the secret in two
+// and stays on the KDF.
+constexpr int kMd5Sha1Type = 114;
+
+// The connection's PRF HMAC as P_hash drives it.
+struct HmacMac {
+  HMAC_CTX *h;
+  size_t size() const { return HMAC_size(h); }
+  bool restart() const { return HMAC_Init_ex(h, nullptr, 0, nullptr, nullptr) != 0; }
+  bool update(const unsigned char *p, size_t n) const { return HMAC_Update(h, p, n) != 0; }
+  bool final(unsigned char *out, size_t, size_t *n) const {
+    unsigned int len = 0;
+    if (HMAC_Final(h, out, &len) == 0) return false;
+    *n = len;
+    return true;
+  }
+};
+
+// The connection's PRF HMAC keyed with sec under md; *fresh says it was
+// keyed now (so it stands at its key), false that it holds the same
+// secret from an earlier derivation. Null on failure.
+HMAC_CTX *prf_hmac_for(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *sec, size_t slen, bool *fresh) {
+  if (s->prf_hmac == nullptr && (s->prf_hmac = HMAC_CTX_new()) == nullptr) return nullptr;
+  if (s->prf_hmac_md == md && s->prf_hmac_secret_len == slen &&
+      CRYPTO_memcmp(s->prf_hmac_secret, sec, slen) == 0) {
+    *fresh = false;
+    return s->prf_hmac;
+  }
+  static const unsigned char kNone[1] = {0};
+  s->prf_hmac_md = nullptr;
+  if (slen > static_cast<size_t>(INT32_MAX) ||
+      HMAC_Init_ex(s->prf_hmac, sec != nullptr ? sec : kNone, static_cast<int>(slen), md, nullptr) == 0)
+    return nullptr;
+  if (slen <= sizeof s->prf_hmac_secret) {
+    if (slen != 0) memcpy(s->prf_hmac_secret, sec, slen);
+    s->prf_hmac_secret_len = slen;
+    s->prf_hmac_md = md;
+  }
+  *fresh = true;
+  return s->prf_hmac;
+}
+
+// The PRF on the connection's kept HMAC; 1 on success.
+int prf_by_hmac(SSL_CONNECTION *s, const EVP_MD *md, const krvn::tls1::SeedPiece *seed, size_t pieces,
+                const unsigned char *sec, size_t slen, unsigned char *out, size_t olen) {
+  bool fresh = false;
+  HMAC_CTX *h = prf_hmac_for(s, md, sec, slen, &fresh);
+  if (h == nullptr) return 0;
+  HmacMac mac{h};
+  return krvn::tls1::p_hash(mac, fresh, seed, pieces, out, olen);
+}
+
 }  // namespace
 
 extern "C" {
@@ -94,6 +149,18 @@ int tls1_PRF(SSL_CONNECTION *s, const void *seed1, size_t seed1_len, const void 
              const void *seed3, size_t seed3_len, const void *seed4, size_t seed4_len, const void *seed5,
              size_t seed5_len, const unsigned char *sec, size_t slen, unsigned char *out, size_t olen, int fatal) {
   const EVP_MD *md = ssl_prf_md(s);
+  const krvn::tls1::SeedPiece pieces[5] = {
+      {seed1, seed1_len}, {seed2, seed2_len}, {seed3, seed3_len}, {seed4, seed4_len}, {seed5, seed5_len}};
+  size_t seed_len = 0;
+  for (const krvn::tls1::SeedPiece &piece : pieces)
+    if (piece.data != nullptr) seed_len += piece.len;
+  // A single digest's PRF runs on the kept HMAC; what the KDF refuses (no
+  // seed, no output) goes to it for its errors.
+  if (md != nullptr && olen != 0 && seed_len != 0 && EVP_MD_get_type(md) != kMd5Sha1Type) {
+    if (prf_by_hmac(s, md, pieces, 5, sec, slen, out, olen) != 0) return 1;
+    prf_error(s, fatal);
+    return 0;
+  }
   EVP_KDF_CTX *kept = md != nullptr ? prf_kdf_for(s, md) : nullptr;
   krvn::Owned<EVP_KDF_CTX, EVP_KDF_CTX_free> kctx(kept != nullptr ? EVP_KDF_CTX_dup(kept) : nullptr);
   if (!kctx) {

@@ -96,6 +96,20 @@ uint32_t krvn_buf_mem_reserve(BUF_MEM *str, uint32_t len) {
   return len;
 }
 
+uint32_t krvn_buf_mem_make_room(BUF_MEM *str, uint32_t room) {
+  if (room > str->max && !move_to_larger(str, room, true)) return 0;
+  return room;
+}
+
+void krvn_buf_mem_free_used(BUF_MEM *str) {
+  if (str == nullptr) return;
+  if (str->data != nullptr && (str->flags & BUF_MEM_FLAG_SECURE) == 0) {
+    KRVN_clear_free(str->data, str->length);
+    str->data = nullptr;
+  }
+  BUF_MEM_free(str);
+}
+
 void BUF_reverse(unsigned char *out, const unsigned char *in, size_t size) {
   if (in != nullptr) {
     for (size_t i = 0; i < size; ++i) out[size - 1 - i] = in[i];

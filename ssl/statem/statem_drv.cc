@@ -256,8 +256,12 @@ int start_handshake(SSL_CONNECTION *s, int server, krvn_ssl_info_cb cb, BUF_MEM 
   }
   if (s->init_buf == nullptr) {
     *made = BUF_MEM_new();
-    // Every message is written or read into it before it is used.
-    if (*made == nullptr || krvn_buf_mem_reserve(*made, SSL3_RT_MAX_PLAIN_LENGTH) == 0) {
+    // Every message is written or read into it before it is used. Room
+    // for a whole record's message is made at once, but the length covers
+    // only a header to start with and grows with what is written or read,
+    // so that a free wipes only that.
+    if (*made == nullptr || krvn_buf_mem_make_room(*made, SSL3_RT_MAX_PLAIN_LENGTH) == 0 ||
+        krvn_buf_mem_reserve(*made, static_cast<uint32_t>(krvn::ssl::dtls::kHandshakeHeader)) == 0) {
       KRVN_SSLFATAL(s, -1, ERR_R_INTERNAL_ERROR);
       return 0;
     }
@@ -336,7 +340,7 @@ int state_machine(SSL_CONNECTION *s, int server) {
     ret = run_flows(s, cb);
   }
   st->in_handshake--;
-  BUF_MEM_free(made);
+  krvn_buf_mem_free_used(made);
   tell(s, cb, role_event(s, KRVN_CB_EXIT), ret);
   return ret;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "include/korvane/bio.h"
+#include "include/internal/buf_mem.h"
 #include "runtime/runtime.h"
 #include "ssl/d1_local.h"
 #include "ssl/ssl_keysched.h"
@@ -270,8 +271,9 @@ int dtls1_retransmit_message(SSL_CONNECTION *s, unsigned short seq, int *found) 
   // All of what was queued: a pre-standard ChangeCipherSpec carries its
   // sequence number too.
   const size_t header = h.is_ccs != 0 ? ccs_header_length(s) : kHandshakeHeader;
-  // A smaller message read since may have shortened the buffer.
-  if (BUF_MEM_grow(s->init_buf, static_cast<uint32_t>(h.msg_len + header)) == 0) {
+  // The buffer never shrinks (so that a free wipes all it held); a smaller
+  // message read since leaves it as long as it was.
+  if (krvn_buf_mem_reserve(s->init_buf, static_cast<uint32_t>(h.msg_len + header)) == 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_BUF_LIB);
     return 0;
   }

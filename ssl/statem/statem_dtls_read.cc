@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "include/internal/buf_mem.h"
 #include "runtime/runtime.h"
 #include "ssl/d1_local.h"
 #include "ssl/ssl_keysched.h"
@@ -314,7 +315,9 @@ int dtls1_preprocess_fragment(SSL_CONNECTION *s, hm_header_st *msg_hdr) {
     KRVN_SSLFATAL(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_EXCESSIVE_MESSAGE_SIZE);
     return 0;
   }
-  if (BUF_MEM_grow_clean(s->init_buf, static_cast<uint32_t>(msg_hdr->msg_len + kHandshakeHeader)) == 0) {
+  // The message is read over whatever the buffer held, which never shrinks
+  // (a free wipes all it held).
+  if (krvn_buf_mem_reserve(s->init_buf, static_cast<uint32_t>(msg_hdr->msg_len + kHandshakeHeader)) == 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_BUF_LIB);
     return 0;
   }

@@ -4,6 +4,7 @@
 // post-handshake authentication.
 #include <cstring>
 
+#include "include/internal/buf_mem.h"
 #include "include/internal/ssl_ctrl.h"
 #include "include/korvane/evp.h"
 #include "runtime/runtime.h"
@@ -194,7 +195,7 @@ int tls_finish_handshake(SSL_CONNECTION *s, int, int clearbufs, int stop) {
   const bool cleanuphand = s->statem.cleanuphand != 0;
   if (clearbufs != 0) {
     if (!is_dtls_connection(s)) {
-      BUF_MEM_free(s->init_buf);
+      krvn_buf_mem_free_used(s->init_buf);
       s->init_buf = nullptr;
     }
     if (ssl_free_wbio_buffer(s) == 0) {

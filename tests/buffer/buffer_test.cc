@@ -7,6 +7,8 @@
 #include "include/korvane/buffer.h"
 #include "include/korvane/err.h"
 #include "platform/common/fault.h"
+#include "tests/support/freed_secrets.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 
@@ -116,6 +118,29 @@ TEST_P(BufferTest, ReserveNeverShrinksAndKeepsContents) {
   EXPECT_EQ(ERR_peek_last_error(), ERR_PACK(ERR_LIB_BUF, 0, ERR_R_PASSED_INVALID_ARGUMENT));
   EXPECT_EQ(b->length, 100u);
   BUF_MEM_free(b);
+}
+
+// The handshake's buffer: room made ahead leaves the length alone and
+// spares later growth a move; a free wipes every byte the length ever
+// covered (a shorter reserve on the way down leaves it as long as it was).
+TEST(BufferUsed, RoomAheadAndAFreeThatWipesWhatWasUsed) {
+  qtest::FreshOpener opener;
+  ASSERT_EQ(qtest::freed::install(), 1);
+  BUF_MEM *b = BUF_MEM_new();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(krvn_buf_mem_reserve(b, 12), 12u);
+  EXPECT_EQ(krvn_buf_mem_make_room(b, 4096), 4096u);
+  EXPECT_EQ(b->length, 12u);
+  EXPECT_GE(b->max, 4096u);
+  char *const block = b->data;
+  EXPECT_EQ(krvn_buf_mem_reserve(b, 3000), 3000u);
+  EXPECT_EQ(b->data, block) << "within the room";
+  std::memset(b->data + 2000, 0x5c, 1000);
+  EXPECT_EQ(krvn_buf_mem_reserve(b, 100), 3000u);
+  qtest::freed::secret.assign(1000, 0x5c);
+  krvn_buf_mem_free_used(b);
+  EXPECT_EQ(qtest::freed::leaks, 0);
+  qtest::freed::secret.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndSecure, BufferTest, ::testing::Values(0u, BUF_MEM_FLAG_SECURE));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "include/internal/dispatch_fn.h"
+#include "include/internal/tls1_p_hash.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/crypto_str.h"
@@ -23,8 +24,6 @@ using krvn::prov::libctx_of;
 using krvn::prov::param_descr;
 using krvn::prov::param_end;
 using krvn::prov::take_bytes;
-
-constexpr size_t kBlock = 64;
 
 struct TLS1_PRF {
   void *provctx;
@@ -92,42 +91,24 @@ int kdf_tls1_prf_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   return 1;
 }
 
-// P_hash(secret, seed) = HMAC(secret, A(1) | seed) | HMAC(secret, A(2) |
-// seed) | ..., A(0) = seed, A(i) = HMAC(secret, A(i-1)). The context is
-// keyed once; each MAC after the first restarts it from the kept key state,
-// which spares a context copy per MAC.
+// The KDF's MAC context as P_hash drives it.
+struct EvpMac {
+  EVP_MAC_CTX *ctx;
+  size_t size() const { return EVP_MAC_CTX_get_mac_size(ctx); }
+  bool restart() const { return EVP_MAC_init(ctx, nullptr, 0, nullptr) != 0; }
+  bool update(const unsigned char *p, size_t n) const { return EVP_MAC_update(ctx, p, n) != 0; }
+  bool final(unsigned char *out, size_t room, size_t *n) const { return EVP_MAC_final(ctx, out, n, room) != 0; }
+};
+
+// The context is keyed once; each MAC after the first restarts it from the
+// kept key state, which spares a context copy per MAC.
 int tls1_prf_P_hash(EVP_MAC_CTX *ctx, const unsigned char *sec, size_t sec_len, const unsigned char *seed,
                     size_t seed_len, unsigned char *out, size_t olen) {
   static const unsigned char kNone[1] = {0};
   if (EVP_MAC_init(ctx, sec != nullptr ? sec : kNone, sec_len, nullptr) == 0) return 0;
-  const size_t chunk = EVP_MAC_CTX_get_mac_size(ctx);
-  if (chunk == 0 || chunk > kBlock) return 0;
-  unsigned char Ai[kBlock];
-  unsigned char last[kBlock];
-  size_t Ai_len = 0;
-  size_t n = 0;
-  // The context back at its key, A(i) fed.
-  auto restart = [&] { return EVP_MAC_init(ctx, nullptr, 0, nullptr) != 0 && EVP_MAC_update(ctx, Ai, Ai_len) != 0; };
-  // A(1) from the seed.
-  int ok = (seed == nullptr || EVP_MAC_update(ctx, seed, seed_len) != 0) && EVP_MAC_final(ctx, Ai, &Ai_len, sizeof Ai);
-  while (ok != 0) {
-    // A short last block goes through a buffer of a whole one.
-    unsigned char *dst = olen < chunk ? last : out;
-    const size_t room = dst == last ? sizeof last : olen;
-    ok = restart() && (seed == nullptr || EVP_MAC_update(ctx, seed, seed_len) != 0) &&
-         EVP_MAC_final(ctx, dst, &n, room) != 0;
-    if (ok == 0) break;
-    if (olen <= chunk) {
-      if (dst == last) std::memcpy(out, last, olen);
-      break;
-    }
-    out += chunk;
-    olen -= chunk;
-    ok = restart() && EVP_MAC_final(ctx, Ai, &Ai_len, sizeof Ai) != 0;
-  }
-  KORVANE_cleanse(Ai, sizeof Ai);
-  KORVANE_cleanse(last, sizeof last);
-  return ok != 0 ? 1 : 0;
+  EvpMac mac{ctx};
+  const krvn::tls1::SeedPiece piece{seed, seed_len};
+  return krvn::tls1::p_hash(mac, true, &piece, 1, out, olen);
 }
 
 int kdf_tls1_prf_derive(void *vctx, unsigned char *key, size_t keylen, const KRVN_PARAM params[]) {

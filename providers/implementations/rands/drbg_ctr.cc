@@ -155,32 +155,64 @@ bool ctr_df(PROV_DRBG_CTR *ctr, const unsigned char *in1, size_t in1len, const u
   return ok;
 }
 
-// CTR_DRBG_Update, with V already one ahead of the standard's V.
+// The ECB context holds no secret between updates: after the derivation
+// function keyed it, it is keyed with zeros again (an old key left in it
+// would undo the update's backtracking resistance).
+bool forget_ecb_key(PROV_DRBG_CTR *ctr) {
+  static const unsigned char kZeroKey[32] = {};
+  return EVP_CipherInit_ex2(ctr->ctx_ecb, nullptr, kZeroKey, nullptr, -1, nullptr) != 0;
+}
+
+// T = E(V) || E(V+1) [|| E(V+2)] under K. The CTR context holds K and, run
+// from V, yields exactly these blocks, which spares keying the ECB context
+// with every new K; where the low word of V would wrap inside the run,
+// the blocks are made one by one under the ECB context instead.
+bool update_blocks(PROV_DRBG_CTR *ctr, unsigned char *t, size_t n) {
+  const size_t len = n * kBlock;
+  if (load_be32(ctr->V + 12) <= 0xFFFFFFFFu - static_cast<uint32_t>(n - 1)) {
+    unsigned char zeros[48] = {};
+    int outl = 0;
+    return EVP_CipherInit_ex2(ctr->ctx_ctr, nullptr, nullptr, ctr->V, -1, nullptr) &&
+           EVP_CipherUpdate(ctr->ctx_ctr, t, &outl, zeros, static_cast<int>(len)) && outl == static_cast<int>(len);
+  }
+  unsigned char in[48], v[kBlock];
+  std::memcpy(v, ctr->V, kBlock);
+  for (size_t j = 0; j < n; ++j) {
+    std::memcpy(in + j * kBlock, v, kBlock);
+    inc_be(v, kBlock);
+  }
+  const bool ok = EVP_CipherInit_ex2(ctr->ctx_ecb, nullptr, ctr->K, nullptr, -1, nullptr) && ecb(ctr->ctx_ecb, t, in, len) &&
+                  forget_ecb_key(ctr);
+  KORVANE_cleanse(in, sizeof(in));
+  KORVANE_cleanse(v, sizeof(v));
+  return ok;
+}
+
+// CTR_DRBG_Update, with V already one ahead of the standard's V; the CTR
+// context holds K on entry.
 bool ctr_update(PROV_DRBG *drbg, const unsigned char *in1, size_t in1len, const unsigned char *in2, size_t in2len,
                 const unsigned char *nonce, size_t noncelen) {
   PROV_DRBG_CTR *ctr = ctr_of(drbg);
-  unsigned char in[48], t[48];
+  unsigned char t[48];
   const size_t n = ctr->keylen == 16 ? 2 : 3;
-  for (size_t j = 0; j < n; ++j) {
-    std::memcpy(in + j * kBlock, ctr->V, kBlock);
-    inc_be(ctr->V, kBlock);
-  }
-  bool ok = ecb(ctr->ctx_ecb, t, in, n * kBlock);
+  bool ok = update_blocks(ctr, t, n);
+  bool derived = false;
   if (ok) {
     std::memcpy(ctr->K, t, ctr->keylen);
     std::memcpy(ctr->V, t + ctr->keylen, kBlock);
     if (ctr->use_df) {
-      if (in1 != nullptr || nonce != nullptr || in2 != nullptr)
+      if (in1 != nullptr || nonce != nullptr || in2 != nullptr) {
         ok = ctr_df(ctr, in1, in1len, nonce, noncelen, in2, in2len);
+        derived = true;
+      }
       if (ok && in1len != 0) xor_into_kv(ctr, ctr->KX, ctr->keylen + kBlock);
     } else {
       if (in1 != nullptr) xor_into_kv(ctr, in1, in1len);
       if (in2 != nullptr) xor_into_kv(ctr, in2, in2len);
     }
   }
-  ok = ok && EVP_CipherInit_ex2(ctr->ctx_ecb, nullptr, ctr->K, nullptr, -1, nullptr) &&
+  ok = ok && (!derived || forget_ecb_key(ctr)) &&
        EVP_CipherInit_ex2(ctr->ctx_ctr, nullptr, ctr->K, nullptr, -1, nullptr);
-  KORVANE_cleanse(in, sizeof(in));
   KORVANE_cleanse(t, sizeof(t));
   return ok;
 }
@@ -192,7 +224,7 @@ int drbg_ctr_instantiate(PROV_DRBG *drbg, const unsigned char *entropy, size_t e
   if (entropy == nullptr || ctr->ctx_ecb == nullptr) return 0;
   std::memset(ctr->K, 0, sizeof(ctr->K));
   std::memset(ctr->V, 0, sizeof(ctr->V));
-  if (!EVP_CipherInit_ex2(ctr->ctx_ecb, nullptr, ctr->K, nullptr, -1, nullptr)) return 0;
+  if (!EVP_CipherInit_ex2(ctr->ctx_ctr, nullptr, ctr->K, nullptr, -1, nullptr)) return 0;
   inc_be(ctr->V, kBlock);
   return ctr_update(drbg, entropy, entropylen, pers, perslen, nonce, noncelen);
 }

@@ -1,6 +1,6 @@
 // What the schedules free on the heap is wiped first: the key block, a
-// traffic IV too long for the stack buffer, the exporter's seed and the
-// key log's line. Each secret is derived once, then derived again with
+// traffic IV too long for the stack buffer, the exporter's seed, the key
+// log's line and the master secret the PRF keeps. Each secret is derived once, then derived again with
 // every freed block searched for it.
 #include <cstring>
 
@@ -65,6 +65,10 @@ TEST(Wipe, HeapSecretsAreClearedBeforeTheyAreFreed) {
   qtest::freed::secret.assign(line.begin(), line.end());
   tls12_key_block(&line);
   EXPECT_EQ(qtest::freed::leaks, 0) << "the key-log line";
+  // The PRF keeps the secret it keyed its HMAC with.
+  qtest::freed::secret = Bytes(48, 0x33);
+  tls12_key_block(&line);
+  EXPECT_EQ(qtest::freed::leaks, 0) << "the master secret";
   qtest::freed::secret.clear();
 }
 

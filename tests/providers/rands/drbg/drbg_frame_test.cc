@@ -291,28 +291,58 @@ Bytes aes128(const Bytes &key, const Bytes &in) {
 
 // Without derivation function and with an all-zero personalisation the
 // instantiated key and counter are chosen through the entropy: K || V =
-// E_0(1) || E_0(2) XOR entropy. V's low word then stands one short of the
-// wrap, the generate's first block takes it to all ones, and the second
-// block must carry into the upper 96 bits.
+// E_0(1) || E_0(2) XOR entropy.
+struct ChosenAes128State {
+  Bytes entropy;
+  TestParent parent;
+  Ctr drbg;
+  static Bytes entropy_for(const Bytes &key, const Bytes &v) {
+    Bytes counters(32, 0);
+    counters[15] = 1;
+    counters[31] = 2;
+    const Bytes t = aes128(Bytes(16, 0), counters);
+    Bytes e(32);
+    for (size_t i = 0; i < 32; ++i) e[i] = t[i] ^ (i < 16 ? key[i] : v[i - 16]);
+    return e;
+  }
+  ChosenAes128State(const Bytes &key, const Bytes &v)
+      : entropy(entropy_for(key, v)), parent(256, &entropy), drbg(&parent, "AES-128-CTR", 0, false) {
+    const Bytes zero_pers(32, 0);
+    EXPECT_EQ(drbg.instantiate(0, 0, &zero_pers), 1);
+  }
+};
+
+// V's low word one short of the wrap: the generate's first block takes it
+// to all ones, and the second block must carry into the upper 96 bits.
 TEST(CtrDrbg, CounterWrapOfTheLowWordCarriesIntoTheUpperBits) {
   const Bytes key = qtest::unhex("000102030405060708090a0b0c0d0e0f");
-  const Bytes v = qtest::unhex("0123456789abcdef01234567fffffffe");
-  Bytes counters(32, 0);
-  counters[15] = 1;
-  counters[31] = 2;
-  const Bytes t = aes128(Bytes(16, 0), counters);
-  Bytes entropy(32);
-  for (size_t i = 0; i < 32; ++i) entropy[i] = t[i] ^ (i < 16 ? key[i] : v[i - 16]);
-
-  TestParent parent(256, &entropy);
-  Ctr drbg(&parent, "AES-128-CTR", 0, false);
-  const Bytes zero_pers(32, 0);
-  ASSERT_EQ(drbg.instantiate(0, 0, &zero_pers), 1);
+  ChosenAes128State st(key, qtest::unhex("0123456789abcdef01234567fffffffe"));
   Bytes out(32);
-  ASSERT_EQ(drbg.generate(out), 1);
+  ASSERT_EQ(st.drbg.generate(out), 1);
   const Bytes expected = aes128(key, qtest::unhex("0123456789abcdef01234567ffffffff"
                                                   "0123456789abcdef0123456800000000"));
   EXPECT_EQ(qtest::hex(out.data(), out.size()), qtest::hex(expected.data(), expected.size()));
+}
+
+// The update after a generate makes its new key and counter from the next
+// two counter blocks; with V's low word three short of the wrap, a
+// one-block generate leaves those two blocks on either side of it, and the
+// second generate's block comes from the key and counter they made.
+TEST(CtrDrbg, UpdateAcrossTheLowWordWrapCarriesIntoTheUpperBits) {
+  const Bytes key = qtest::unhex("000102030405060708090a0b0c0d0e0f");
+  ChosenAes128State st(key, qtest::unhex("0123456789abcdef01234567fffffffd"));
+  Bytes first(16), second(16);
+  ASSERT_EQ(st.drbg.generate(first), 1);
+  ASSERT_EQ(st.drbg.generate(second), 1);
+  const Bytes first_expected = aes128(key, qtest::unhex("0123456789abcdef01234567fffffffe"));
+  EXPECT_EQ(qtest::hex(first.data(), first.size()), qtest::hex(first_expected.data(), first_expected.size()));
+  const Bytes kv = aes128(key, qtest::unhex("0123456789abcdef01234567ffffffff"
+                                            "0123456789abcdef0123456800000000"));
+  Bytes next(kv.begin() + 16, kv.end());
+  for (size_t i = 16; i-- > 0 && ++next[i] == 0;) {
+  }
+  const Bytes second_expected = aes128(Bytes(kv.begin(), kv.begin() + 16), next);
+  EXPECT_EQ(qtest::hex(second.data(), second.size()), qtest::hex(second_expected.data(), second_expected.size()));
 }
 
 TEST(HashDrbg, DigestDecidesStrengthAndLengthsAndMustNotBeAnXof) {
