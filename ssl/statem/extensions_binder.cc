@@ -1,7 +1,7 @@
 // The TLS 1.3 PSK binder: an HMAC, keyed from the PSK's early secret,
 // over the transcript up to the binders of the ClientHello that offers
 // the PSK. Signing writes it; verifying compares in constant time.
-#include "include/internal/owned.h"
+#include "include/internal/digest_ctx_record.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_keysched.h"
 #include "ssl/ssl_local.h"
@@ -77,10 +77,9 @@ int tls_psk_do_binder(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *
   unsigned char *early_secret = early_secret_for(s, sess, external);
   if (!tls13_generate_secret(s, md, nullptr, sess->master_key, sess->master_key_length, early_secret)) return -1;
 
-  krvn::Owned<EVP_MD_CTX, EVP_MD_CTX_free> mctx(EVP_MD_CTX_new());
+  krvn::ScopedMdCtx mctx;
   unsigned char hash[EVP_MAX_MD_SIZE];
-  if (!mctx || EVP_DigestInit_ex(mctx.get(), md, nullptr) <= 0 ||
-      EVP_DigestFinal_ex(mctx.get(), hash, nullptr) <= 0) {
+  if (EVP_DigestInit_ex(mctx.get(), md, nullptr) <= 0 || EVP_DigestFinal_ex(mctx.get(), hash, nullptr) <= 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return -1;
   }

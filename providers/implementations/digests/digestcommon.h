@@ -42,7 +42,7 @@ namespace {
 // The context functions every family shares: a zero-filled context of the
 // state's size, wiped when freed, copied byte for byte (into a new context
 // or over one of the same family). A freed context is parked for the next
-// new one of its size.
+// new one or duplicate of its size.
 template <class Ctx>
 struct ContextOf {
   static void *newctx(void *) {
@@ -59,7 +59,8 @@ struct ContextOf {
   }
   static void *dupctx(void *vctx) {
     if (!krvn_prov_is_running()) return nullptr;
-    void *copy = KRVN_malloc(sizeof(Ctx));
+    void *copy = reuse::take<sizeof(Ctx)>();
+    if (copy == nullptr) copy = KRVN_malloc(sizeof(Ctx));
     if (copy != nullptr) std::memcpy(copy, vctx, sizeof(Ctx));
     return copy;
   }
