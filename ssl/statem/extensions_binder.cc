@@ -77,17 +77,18 @@ int tls_psk_do_binder(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *
   unsigned char *early_secret = early_secret_for(s, sess, external);
   if (!tls13_generate_secret(s, md, nullptr, sess->master_key, sess->master_key_length, early_secret)) return -1;
 
-  krvn::ScopedMdCtx mctx;
-  unsigned char hash[EVP_MAX_MD_SIZE];
-  if (EVP_DigestInit_ex(mctx.get(), md, nullptr) <= 0 || EVP_DigestFinal_ex(mctx.get(), hash, nullptr) <= 0) {
+  const unsigned char *empty = tls13_empty_hash(s, md);
+  if (empty == nullptr) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return -1;
   }
   WipedKey binderkey, finishedkey;
-  if (!tls13_hkdf_expand(s, md, early_secret, label, kLabelLen, hash, hashsize, binderkey.bytes, hashsize, 1) ||
+  if (!tls13_hkdf_expand(s, md, early_secret, label, kLabelLen, empty, hashsize, binderkey.bytes, hashsize, 1) ||
       !tls13_derive_finished_key(s, md, binderkey.bytes, finishedkey.bytes, hashsize))
     return -1;
 
+  krvn::ScopedMdCtx mctx;
+  unsigned char hash[EVP_MAX_MD_SIZE];
   if (EVP_DigestInit_ex(mctx.get(), md, nullptr) <= 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return -1;
