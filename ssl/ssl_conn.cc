@@ -8,10 +8,10 @@
 #include "include/internal/err.h"
 #include "include/internal/refcount.h"
 #include "include/korvane/crypto_str.h"
-#include "include/korvane/hmac.h"
 #include "include/korvane/sslerr.h"
 #include "runtime/runtime.h"
 #include "ssl/d1_local.h"
+#include "ssl/ssl_keysched.h"
 #include "ssl/ssl_local.h"
 
 namespace {
@@ -221,7 +221,7 @@ void krvn_ssl_connection_free(SSL *s) {
   EVP_KDF_CTX_free(sc->prf_kdf);
   HMAC_CTX_free(sc->prf_hmac);
   KORVANE_cleanse(sc->prf_hmac_secret, sizeof sc->prf_hmac_secret);
-  HMAC_CTX_free(sc->tls13_hmac);
+  tls13_free_hmacs(sc);
   sk_SSL_CIPHER_free(sc->cipher_list);
   sk_SSL_CIPHER_free(sc->cipher_list_by_id);
   sk_SSL_CIPHER_free(sc->tls13_ciphersuites);

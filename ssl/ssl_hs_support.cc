@@ -4,6 +4,7 @@
 // line so that traffic captures can be read.
 #include <cstring>
 
+#include "include/internal/digest_ctx_record.h"
 #include "include/internal/owned.h"
 #include "ssl/ssl_keysched.h"
 #include "ssl/statem/statem.h"
@@ -56,9 +57,11 @@ int ssl_handshake_hash(SSL_CONNECTION *s, unsigned char *out, size_t outlen, siz
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return 0;
   }
-  krvn::Owned<EVP_MD_CTX, EVP_MD_CTX_free> copy(EVP_MD_CTX_new());
+  // The copy lives on the stack: a handshake hashes its transcript a dozen
+  // times, and only the digest's state needs a block of its own.
+  krvn::ScopedMdCtx copy;
   unsigned int got = 0;
-  if (!copy || EVP_MD_CTX_copy_ex(copy.get(), hdgst) <= 0 || EVP_DigestFinal_ex(copy.get(), out, &got) <= 0) {
+  if (EVP_MD_CTX_copy_ex(copy.get(), hdgst) <= 0 || EVP_DigestFinal_ex(copy.get(), out, &got) <= 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return 0;
   }

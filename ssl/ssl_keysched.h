@@ -105,8 +105,9 @@ int tls13_derive_iv(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *se
                     size_t ivlen);
 int tls13_derive_finished_key(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *secret, unsigned char *fin,
                               size_t finlen);
-// HMAC(key, data) on the connection's kept HMAC context (the Finished MAC
-// and the PSK binder); *outlen is the digest's size. 1 on success.
+// HMAC(key, data) on one of the connection's kept HMAC contexts (the
+// Finished MAC and the PSK binder); *outlen is the digest's size. 1 on
+// success.
 int tls13_hmac(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *key, size_t keylen, const unsigned char *data,
                size_t datalen, unsigned char *out, size_t *outlen);
 int tls13_generate_secret(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *prevsecret,
@@ -115,6 +116,10 @@ int tls13_generate_handshake_secret(SSL_CONNECTION *s, const unsigned char *inse
 int tls13_generate_master_secret(SSL_CONNECTION *s, unsigned char *out, unsigned char *prev, size_t prevlen,
                                  size_t *secret_size);
 int tls13_setup_key_block(SSL_CONNECTION *s);
+// Hash("") of md, hashed once a connection and digest; null on failure.
+const unsigned char *tls13_empty_hash(SSL_CONNECTION *s, const EVP_MD *md);
+// Wipes and frees the schedule's kept HMAC contexts and their keys.
+void tls13_free_hmacs(SSL_CONNECTION *s);
 int tls13_change_cipher_state(SSL_CONNECTION *s, int which);
 int tls13_update_key(SSL_CONNECTION *s, int sending);
 size_t tls13_final_finish_mac(SSL_CONNECTION *s, const char *str, size_t slen, unsigned char *out);

@@ -120,6 +120,9 @@ struct krvn_srp_ctx {
 };
 
 
+// The TLS 1.3 schedule's kept HMAC contexts (ssl/tls13_enc.cc).
+struct krvn_tls13_hmacs;
+
 // The MAC of session tickets; the legacy half serves old-style ticket-key
 // callbacks.
 struct ssl_hmac_st {
@@ -935,9 +938,9 @@ struct ssl_connection_st {
   const EVP_MD *prf_hmac_md;
   size_t prf_hmac_secret_len;
   unsigned char prf_hmac_secret[SSL_MAX_MASTER_KEY_LENGTH];
-  // the TLS 1.3 schedule's HMAC, made on first use and re-keyed by every
-  // step (ssl/tls13_enc.cc)
-  HMAC_CTX *tls13_hmac;
+  // the TLS 1.3 schedule's HMACs, each kept with the key it holds for the
+  // steps that key with it again; made on first use (ssl/tls13_enc.cc)
+  krvn_tls13_hmacs *tls13_hmacs;
   // Hash("") of tls13_empty_md, which both "derived" steps take; the digest
   // is the context's, so a change of context forgets it
   const EVP_MD *tls13_empty_md;

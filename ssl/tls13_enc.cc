@@ -3,10 +3,13 @@
 // the Finished MAC, key updates and the two exporters. Every traffic
 // secret goes to the key log.
 //
-// Every step runs on the connection's one HMAC context, made on first use
-// and kept: a step keys it with its secret (a traffic secret's key, IV and
-// Finished key restart it from the key it holds), so a handshake fetches
-// no KDF or MAC by name and makes no context a step.
+// Every step runs on one of the connection's few HMAC contexts, made on
+// first use and kept with the key each was given: a step whose secret one
+// of them holds restarts it from that key (a traffic secret's key, IV and
+// Finished key, and the handshake and master secrets, each of which keys
+// several steps that other keys come between), so a handshake fetches no
+// KDF or MAC by name, makes no context a step, and pads each secret into
+// the digest once.
 #include <cstdint>
 #include <cstring>
 
@@ -59,9 +62,71 @@ constexpr Label kResumptionMaster = label("res master");
 constexpr Label kTrafficUpdate = label("traffic upd");
 constexpr Label kExporter = label("exporter");
 
-HMAC_CTX *kept_hmac(SSL_CONNECTION *s) {
-  if (s->tls13_hmac == nullptr) s->tls13_hmac = HMAC_CTX_new();
-  return s->tls13_hmac;
+constexpr unsigned char kZeros[EVP_MAX_MD_SIZE] = {};
+
+// Whether a key will key another step: the salts of the extracts and the
+// Finished and binder keys serve one MAC each, so they go where they
+// push out nothing that is used again.
+enum class Uses { kOnce, kAgain };
+
+}  // namespace
+
+// Three contexts hold the two secrets a schedule comes back to (the
+// handshake or master secret beside a traffic secret) and a key used once.
+struct krvn_tls13_hmacs {
+  struct Kept {
+    HMAC_CTX *ctx;
+    const EVP_MD *md;  // null: the key is not known here
+    size_t keylen;
+    unsigned char key[EVP_MAX_MD_SIZE];
+    uint32_t last_use;
+    bool once;
+  } kept[3];
+  uint32_t uses;
+};
+
+namespace {
+
+// Where a key not held goes: an empty context, else one holding a key
+// used once, else the one used longest ago.
+krvn_tls13_hmacs::Kept *victim(krvn_tls13_hmacs *set) {
+  krvn_tls13_hmacs::Kept *pick = &set->kept[0];
+  for (krvn_tls13_hmacs::Kept &k : set->kept) {
+    if (k.ctx == nullptr || k.md == nullptr) return &k;
+    if (k.once != pick->once ? k.once : k.last_use < pick->last_use) pick = &k;
+  }
+  return pick;
+}
+
+// One of the connection's HMAC contexts keyed with key under md, ready for
+// a message: restarted when it holds that key already, else keyed.
+HMAC_CTX *keyed_hmac(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *key, size_t keylen, Uses uses) {
+  if (md == nullptr || key == nullptr || keylen > static_cast<size_t>(INT32_MAX)) return nullptr;
+  krvn_tls13_hmacs *set = s->tls13_hmacs;
+  if (set == nullptr) {
+    set = s->tls13_hmacs = static_cast<krvn_tls13_hmacs *>(KRVN_zalloc(sizeof *set));
+    if (set == nullptr) return nullptr;
+  }
+  for (krvn_tls13_hmacs::Kept &k : set->kept) {
+    if (k.md == md && k.keylen == keylen && CRYPTO_memcmp(k.key, key, keylen) == 0) {
+      k.last_use = ++set->uses;
+      k.once = k.once && uses == Uses::kOnce;
+      return HMAC_Init_ex(k.ctx, nullptr, 0, nullptr, nullptr) != 0 ? k.ctx : nullptr;
+    }
+  }
+  krvn_tls13_hmacs::Kept *k = victim(set);
+  if (k->ctx == nullptr && (k->ctx = HMAC_CTX_new()) == nullptr) return nullptr;
+  k->md = nullptr;
+  if (HMAC_Init_ex(k->ctx, key, static_cast<int>(keylen), md, nullptr) == 0) return nullptr;
+  // A key longer than any digest is no secret of the schedule's: it is
+  // used, not kept.
+  if (keylen > sizeof k->key) return k->ctx;
+  k->md = md;
+  k->keylen = keylen;
+  memcpy(k->key, key, keylen);
+  k->last_use = ++set->uses;
+  k->once = uses == Uses::kOnce;
+  return k->ctx;
 }
 
 int md_size(const EVP_MD *md) { return md == nullptr ? -1 : EVP_MD_get_size(md); }
@@ -75,25 +140,31 @@ const unsigned char *empty_hash(SSL_CONNECTION *s, const EVP_MD *md) {
   return s->tls13_empty_hash;
 }
 
-// HKDF-Expand-Label under secret (hash-length bytes), or under the key h
-// holds when secret is null.
-int expand_label(HMAC_CTX *h, const EVP_MD *md, const unsigned char *secret, const unsigned char *label,
-                 size_t labellen, const unsigned char *data, size_t datalen, unsigned char *out, size_t outlen,
-                 int raise_error) {
+// HKDF-Expand-Label under secret (hash-length bytes) on h, a fresh
+// context (no connection), or on the connection's context that holds the
+// secret when h is null.
+int expand_label(SSL_CONNECTION *s, HMAC_CTX *h, const EVP_MD *md, const unsigned char *secret,
+                 const unsigned char *label, size_t labellen, const unsigned char *data, size_t datalen,
+                 unsigned char *out, size_t outlen, int raise_error) {
   if (labellen > kMaxLabelLen) {
     if (raise_error != 0) ERR_raise(ERR_LIB_SSL, SSL_R_TLS_ILLEGAL_EXPORTER_LABEL);
     return 0;
   }
   const int hashlen = md_size(md);
-  const int ret = hashlen > 0 && krvn::hkdf::expand_label(h, md, secret, static_cast<size_t>(hashlen), kPrefix,
-                                                          kPrefixLen, label, labellen, data, datalen, out, outlen);
+  if (hashlen > 0 && h == nullptr) {
+    h = keyed_hmac(s, md, secret, static_cast<size_t>(hashlen), Uses::kAgain);
+    secret = nullptr;
+  }
+  const int ret = hashlen > 0 && h != nullptr &&
+                  krvn::hkdf::expand_label(h, md, secret, static_cast<size_t>(hashlen), kPrefix, kPrefixLen, label,
+                                           labellen, data, datalen, out, outlen);
   if (ret == 0 && raise_error != 0) ERR_raise(ERR_LIB_SSL, ERR_R_INTERNAL_ERROR);
   return ret;
 }
 
 int expand_fatal(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *secret, Label lbl, unsigned char *out,
                  size_t outlen) {
-  if (expand_label(kept_hmac(s), md, secret, lbl.text(), lbl.len, nullptr, 0, out, outlen, 0) != 0) return 1;
+  if (expand_label(s, nullptr, md, secret, lbl.text(), lbl.len, nullptr, 0, out, outlen, 0) != 0) return 1;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
   return 0;
 }
@@ -132,7 +203,7 @@ const SSL_CIPHER *suite_for_tag(SSL_CONNECTION *s) {
 }
 
 // The traffic secret, then its key, IV and (where finished is given) its
-// Finished key, these three from the HMAC keyed once with the secret.
+// Finished key, these three from the HMAC that holds the secret.
 int derive_secret_key_and_iv(SSL_CONNECTION *s, const EVP_MD *md, const EVP_CIPHER *cipher, int mac_type,
                              const EVP_MD *mac_md, const unsigned char *insecret, const unsigned char *hash,
                              Label lbl, TrafficKeys &k, unsigned char *finished) {
@@ -182,8 +253,8 @@ int derive_secret_key_and_iv(SSL_CONNECTION *s, const EVP_MD *md, const EVP_CIPH
     }
   }
   return expand_fatal(s, md, k.secret, kKey, k.key, k.keylen) != 0 &&
-                 expand_fatal(s, md, nullptr, kIv, k.iv, k.ivlen) != 0 &&
-                 (finished == nullptr || expand_fatal(s, md, nullptr, kFinished, finished, hashlen) != 0)
+                 expand_fatal(s, md, k.secret, kIv, k.iv, k.ivlen) != 0 &&
+                 (finished == nullptr || expand_fatal(s, md, k.secret, kFinished, finished, hashlen) != 0)
              ? 1
              : 0;
 }
@@ -273,10 +344,10 @@ int exporter(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *master, u
   const int hl = md_size(md);
   if (hl < 1 || !digest_of(md, context, contextlen, hash) || !digest_of(md, nullptr, 0, empty)) return 0;
   const size_t hashlen = static_cast<size_t>(hl);
-  HMAC_CTX *h = kept_hmac(s);
-  const int ok = expand_label(h, md, master, reinterpret_cast<const unsigned char *>(label), llen, empty, hashlen,
-                              exp_secret, hashlen, 1) != 0 &&
-                 expand_label(h, md, exp_secret, kExporter.text(), kExporter.len, hash, hashlen, out, olen, 1) != 0;
+  const int ok = expand_label(s, nullptr, md, master, reinterpret_cast<const unsigned char *>(label), llen, empty,
+                              hashlen, exp_secret, hashlen, 1) != 0 &&
+                 expand_label(s, nullptr, md, exp_secret, kExporter.text(), kExporter.len, hash, hashlen, out, olen,
+                              1) != 0;
   KORVANE_cleanse(exp_secret, sizeof exp_secret);
   return ok ? 1 : 0;
 }
@@ -285,20 +356,30 @@ int exporter(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *master, u
 
 extern "C" {
 
+const unsigned char *tls13_empty_hash(SSL_CONNECTION *s, const EVP_MD *md) { return empty_hash(s, md); }
+
+void tls13_free_hmacs(SSL_CONNECTION *s) {
+  krvn_tls13_hmacs *set = s->tls13_hmacs;
+  if (set == nullptr) return;
+  for (krvn_tls13_hmacs::Kept &k : set->kept) HMAC_CTX_free(k.ctx);
+  KRVN_clear_free(set, sizeof *set);
+  s->tls13_hmacs = nullptr;
+}
+
 int tls13_hkdf_expand_ex(KRVN_LIB_CTX *, const char *, const EVP_MD *md, const unsigned char *secret,
                          const unsigned char *label, size_t labellen, const unsigned char *data, size_t datalen,
                          unsigned char *out, size_t outlen, int raise_error) {
-  // No connection keeps an HMAC here; a null secret would mean its key.
+  // No connection keeps an HMAC here.
   Hmac h(HMAC_CTX_new());
   if (!h || secret == nullptr) return 0;
-  return expand_label(h.get(), md, secret, label, labellen, data, datalen, out, outlen, raise_error);
+  return expand_label(nullptr, h.get(), md, secret, label, labellen, data, datalen, out, outlen, raise_error);
 }
 
 int tls13_hkdf_expand(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *secret, const unsigned char *label,
                       size_t labellen, const unsigned char *data, size_t datalen, unsigned char *out, size_t outlen,
                       int fatal) {
   const int ret = secret != nullptr &&
-                  expand_label(kept_hmac(s), md, secret, label, labellen, data, datalen, out, outlen, !fatal) != 0;
+                  expand_label(s, nullptr, md, secret, label, labellen, data, datalen, out, outlen, !fatal) != 0;
   if (ret == 0 && fatal != 0) KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
   return ret;
 }
@@ -321,22 +402,24 @@ int tls13_derive_finished_key(SSL_CONNECTION *s, const EVP_MD *md, const unsigne
 int tls13_generate_secret(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *prevsecret,
                           const unsigned char *insecret, size_t insecretlen, unsigned char *outsecret) {
   const int mdleni = md_size(md);
-  HMAC_CTX *h = kept_hmac(s);
-  if (mdleni < 1 || h == nullptr) {
+  if (mdleni < 1 || static_cast<size_t>(mdleni) > EVP_MAX_MD_SIZE) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return 0;
   }
   const size_t mdlen = static_cast<size_t>(mdleni);
   // After the first secret the salt is the previous one's "derived"
-  // secret over the empty transcript; a missing input is zeros.
+  // secret over the empty transcript; a missing input is zeros. The
+  // extract is HMAC(salt, input).
   unsigned char derived[EVP_MAX_MD_SIZE];
   const unsigned char *empty = prevsecret != nullptr ? empty_hash(s, md) : nullptr;
+  HMAC_CTX *h = nullptr;
   const bool ok = (prevsecret == nullptr ||
-                   (empty != nullptr &&
-                    expand_label(h, md, prevsecret, kDerived.text(), kDerived.len, empty, mdlen, derived, mdlen, 0) !=
-                        0)) &&
-                  krvn::hkdf::extract(h, md, prevsecret != nullptr ? derived : nullptr, mdlen, insecret,
-                                      insecret != nullptr ? insecretlen : 0, outsecret) != 0;
+                   (empty != nullptr && expand_label(s, nullptr, md, prevsecret, kDerived.text(), kDerived.len, empty,
+                                                     mdlen, derived, mdlen, 0) != 0)) &&
+                  (h = keyed_hmac(s, md, prevsecret != nullptr ? derived : kZeros, mdlen, Uses::kOnce)) != nullptr &&
+                  HMAC_Update(h, insecret != nullptr ? insecret : kZeros, insecret != nullptr ? insecretlen : mdlen) !=
+                      0 &&
+                  HMAC_Final(h, outsecret, nullptr) != 0;
   KORVANE_cleanse(derived, sizeof derived);
   if (!ok) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
@@ -471,11 +554,9 @@ int tls13_update_key(SSL_CONNECTION *s, int sending) {
 
 int tls13_hmac(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *key, size_t keylen, const unsigned char *data,
                size_t datalen, unsigned char *out, size_t *outlen) {
-  HMAC_CTX *h = kept_hmac(s);
+  HMAC_CTX *h = keyed_hmac(s, md, key, keylen, Uses::kOnce);
   unsigned int len = 0;
-  const int ok = h != nullptr && keylen <= static_cast<size_t>(INT32_MAX) &&
-                 HMAC_Init_ex(h, key, static_cast<int>(keylen), md, nullptr) != 0 && HMAC_Update(h, data, datalen) != 0 &&
-                 HMAC_Final(h, out, &len) != 0;
+  const int ok = h != nullptr && HMAC_Update(h, data, datalen) != 0 && HMAC_Final(h, out, &len) != 0;
   *outlen = ok ? len : 0;
   return ok ? 1 : 0;
 }

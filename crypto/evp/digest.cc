@@ -273,6 +273,25 @@ int copy_provider_or_empty(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
   return 1;
 }
 
+// A provider-path copy into a context that already holds a state of the
+// same method, with no key context on either side: the state is copied
+// over the one there and the fields follow, which leaves what the general
+// copy would (the same method's reference, the source's flags) without
+// freeing one state and duplicating the other.
+bool copy_over_same(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
+  const EVP_MD *md = in->digest;
+  if (md->copyctx == nullptr || out == in || out->digest != md || out->algctx == nullptr || in->algctx == nullptr ||
+      out->fetched_digest != in->fetched_digest || out->pctx != nullptr || in->pctx != nullptr ||
+      out->engine != nullptr || out->md_data != nullptr)
+    return false;
+  if (md_call(md, md->copyctx, out->algctx, static_cast<const void *>(in->algctx)) == 0) return false;
+  void *const algctx = out->algctx;
+  copy_fields(out, in);
+  out->algctx = algctx;
+  out->flags &= ~static_cast<uint32_t>(EVP_MD_CTX_FLAG_KEEP_PKEY_CTX);
+  return true;
+}
+
 int copy_legacy(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
   // The copy shares the source's engine with a reference of its own.
   KRVN_RAISE_RETURN_IF(in->engine != nullptr && ENGINE_init(in->engine) == 0, ERR_LIB_EVP, ERR_R_ENGINE_LIB, 0);
@@ -373,6 +392,9 @@ int take_functions(EVP_MD *md, const KRVN_DISPATCH *fns) {
         break;
       case KRVN_FUNC_DIGEST_GETTABLE_CTX_PARAMS:
         take(md->gettable_ctx_params, fns->function, false);
+        break;
+      case KRVN_FUNC_DIGEST_COPYCTX_OWN:
+        take(md->copyctx, fns->function, false);
         break;
       default:
         break;
@@ -522,6 +544,7 @@ int EVP_MD_CTX_copy_ex(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
     return copy_provider_or_empty(out, in);
   }
   if (!on_provider_path(in)) return copy_legacy(out, in);
+  if (copy_over_same(out, in)) return 1;
 
   KRVN_RAISE_RETURN_IF(in->digest->dupctx == nullptr, ERR_LIB_EVP, EVP_R_NOT_ABLE_TO_COPY_CTX, 0);
   EVP_MD_CTX_set_pkey_ctx(out, nullptr);

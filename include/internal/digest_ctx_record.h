@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "include/korvane/evp.h"
 #include "include/korvane/types.h"
 
 extern "C" {
@@ -29,5 +30,23 @@ struct evp_md_ctx_st {
   EVP_MD *fetched_digest;
 };
 }
+
+namespace krvn {
+
+// A digest context on the stack for a short computation, reset (its state
+// freed, the record wiped) when the scope ends.
+class ScopedMdCtx {
+ public:
+  ScopedMdCtx() = default;
+  ScopedMdCtx(const ScopedMdCtx &) = delete;
+  ScopedMdCtx &operator=(const ScopedMdCtx &) = delete;
+  ~ScopedMdCtx() { EVP_MD_CTX_reset(&ctx_); }
+  EVP_MD_CTX *get() { return &ctx_; }
+
+ private:
+  EVP_MD_CTX ctx_{};
+};
+
+}  // namespace krvn
 
 #endif

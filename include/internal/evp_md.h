@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "include/internal/digest_copyctx.h"
 #include "include/internal/digest_ctx_record.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/core.h"
@@ -61,6 +62,8 @@ struct evp_md_st {
   // context's life calls (new, init, update, final, free) are all native
   // code, so they are called without asking each time.
   int32_t native_calls;
+  // The toolkit's own digests' copy over a context of the same method.
+  krvn_digest_copyctx_fn *copyctx;
 };
 
 

@@ -1,7 +1,7 @@
 // The TLS 1.3 PSK binder: an HMAC, keyed from the PSK's early secret,
 // over the transcript up to the binders of the ClientHello that offers
 // the PSK. Signing writes it; verifying compares in constant time.
-#include "include/internal/owned.h"
+#include "include/internal/digest_ctx_record.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_keysched.h"
 #include "ssl/ssl_local.h"
@@ -77,18 +77,18 @@ int tls_psk_do_binder(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *
   unsigned char *early_secret = early_secret_for(s, sess, external);
   if (!tls13_generate_secret(s, md, nullptr, sess->master_key, sess->master_key_length, early_secret)) return -1;
 
-  krvn::Owned<EVP_MD_CTX, EVP_MD_CTX_free> mctx(EVP_MD_CTX_new());
-  unsigned char hash[EVP_MAX_MD_SIZE];
-  if (!mctx || EVP_DigestInit_ex(mctx.get(), md, nullptr) <= 0 ||
-      EVP_DigestFinal_ex(mctx.get(), hash, nullptr) <= 0) {
+  const unsigned char *empty = tls13_empty_hash(s, md);
+  if (empty == nullptr) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return -1;
   }
   WipedKey binderkey, finishedkey;
-  if (!tls13_hkdf_expand(s, md, early_secret, label, kLabelLen, hash, hashsize, binderkey.bytes, hashsize, 1) ||
+  if (!tls13_hkdf_expand(s, md, early_secret, label, kLabelLen, empty, hashsize, binderkey.bytes, hashsize, 1) ||
       !tls13_derive_finished_key(s, md, binderkey.bytes, finishedkey.bytes, hashsize))
     return -1;
 
+  krvn::ScopedMdCtx mctx;
+  unsigned char hash[EVP_MAX_MD_SIZE];
   if (EVP_DigestInit_ex(mctx.get(), md, nullptr) <= 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return -1;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "include/internal/cleanse.h"
+#include "include/internal/digest_copyctx.h"
 #include "include/internal/dispatch_fn.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/core_names.h"
@@ -39,8 +40,9 @@ namespace krvn::prov {
 namespace {
 
 // The context functions every family shares: a zero-filled context of the
-// state's size, wiped when freed, copied byte for byte. A freed context is
-// parked for the next new one of its size.
+// state's size, wiped when freed, copied byte for byte (into a new context
+// or over one of the same family). A freed context is parked for the next
+// new one or duplicate of its size.
 template <class Ctx>
 struct ContextOf {
   static void *newctx(void *) {
@@ -57,9 +59,15 @@ struct ContextOf {
   }
   static void *dupctx(void *vctx) {
     if (!krvn_prov_is_running()) return nullptr;
-    void *copy = KRVN_malloc(sizeof(Ctx));
+    void *copy = reuse::take<sizeof(Ctx)>();
+    if (copy == nullptr) copy = KRVN_malloc(sizeof(Ctx));
     if (copy != nullptr) std::memcpy(copy, vctx, sizeof(Ctx));
     return copy;
+  }
+  static int copyctx(void *dst, const void *src) {
+    if (!krvn_prov_is_running()) return 0;
+    std::memcpy(dst, src, sizeof(Ctx));
+    return 1;
   }
 };
 
@@ -119,17 +127,19 @@ struct WithSsl3MasterSecret : Base {
 }  // namespace
 }  // namespace krvn::prov
 
-// The eight entries every digest table has, for a family D; a table adds
-// its own entries after them and ends with KRVN_DISPATCH_END.
-#define KRVN_DIGEST_COMMON_ENTRIES(D)                                                   \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_NEWCTX, &D::newctx),                             \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_INIT, &D::init),                             \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_UPDATE, &D::update),                         \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_FINAL, &D::final),                           \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_FREECTX, &D::freectx),                       \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_DUPCTX, &D::dupctx),                         \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_GET_PARAMS, &D::get_params),                 \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_GETTABLE_PARAMS, &krvn_digest_default_gettable_params)
+// The entries every digest table has, for a family D: the eight public
+// ones and the envelope's own copy; a table adds its own entries after
+// them and ends with KRVN_DISPATCH_END.
+#define KRVN_DIGEST_COMMON_ENTRIES(D)                                                              \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_NEWCTX, &D::newctx),                                        \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_INIT, &D::init),                                        \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_UPDATE, &D::update),                                    \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_FINAL, &D::final),                                      \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_FREECTX, &D::freectx),                                  \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_DUPCTX, &D::dupctx),                                    \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_GET_PARAMS, &D::get_params),                            \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_GETTABLE_PARAMS, &krvn_digest_default_gettable_params), \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_COPYCTX_OWN, &D::copyctx)
 // What a family with settable context parameters adds.
 #define KRVN_DIGEST_SET_CTX_ENTRIES(D)                                      \
   KRVN_DISPATCH_ENTRY(KRVN_FUNC_DIGEST_SET_CTX_PARAMS, &D::set_ctx_params), \

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "evp_digest_support.h"
+#include "include/internal/digest_ctx_record.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evperr.h"
 #include "include/korvane/objects.h"
@@ -55,6 +56,55 @@ TEST(EvpDigestKat, EveryProviderDigestByRecordNameLongNameAndOid) {
       EXPECT_EQ(EVP_MD_get_flags(md), EVP_MD_get_flags(record)) << name;
       EXPECT_EQ(digest_hex(md, k.msg, len, 13), k.md) << k.where << " by " << name;
       EVP_MD_free(md);
+    }
+  }
+}
+
+// The rest of a message into a context and its final, as hex; "" on
+// failure.
+std::string finish_hex(EVP_MD_CTX *ctx, const qtest::Bytes &rest, size_t outlen) {
+  qtest::Bytes res(outlen);
+  unsigned int len = 0;
+  const bool ok = EVP_DigestUpdate(ctx, rest.data(), rest.size()) == 1 &&
+                  (EVP_MD_is_xof(EVP_MD_CTX_get0_md(ctx)) == 1
+                       ? EVP_DigestFinalXOF(ctx, res.data(), outlen) == 1
+                       : EVP_DigestFinal_ex(ctx, res.data(), &len) == 1 && len == outlen);
+  return ok ? qtest::hex(res.data(), outlen) : std::string();
+}
+
+// A copy taken mid-message answers as the source: over a context that
+// holds another message of the same digest, whose state it then reuses,
+// and over one of another digest. The source goes on unchanged.
+TEST(EvpDigestKat, EveryProviderDigestCopiedMidMessage) {
+  evptest::LegacyLoaded loaded;
+  for (const auto &k : evptest::all_kats()) {
+    const EVP_MD *record = records().at(k.alg).getter();
+    const size_t len = k.md.size() / 2;
+    const size_t half = k.msg.size() / 2;
+    const qtest::Bytes head(k.msg.begin(), k.msg.begin() + static_cast<ptrdiff_t>(half));
+    const qtest::Bytes tail(k.msg.begin() + static_cast<ptrdiff_t>(half), k.msg.end());
+    const EVP_MD *other = record == EVP_md5() ? EVP_sha1() : EVP_md5();
+    for (const EVP_MD *held : {record, other}) {
+      EVP_MD_CTX *src = EVP_MD_CTX_new();
+      EVP_MD_CTX *dst = EVP_MD_CTX_new();
+      ASSERT_EQ(EVP_DigestInit_ex2(src, record, nullptr), 1) << k.where;
+      ASSERT_EQ(EVP_DigestUpdate(src, head.data(), head.size()), 1) << k.where;
+      ASSERT_EQ(EVP_DigestInit_ex2(dst, held, nullptr), 1) << k.where;
+      ASSERT_EQ(EVP_DigestUpdate(dst, "another message", 15), 1) << k.where;
+      void *const state = dst->algctx;
+      ASSERT_EQ(EVP_MD_CTX_copy_ex(dst, src), 1) << k.where;
+      if (held == record) {
+        EXPECT_EQ(dst->algctx, state) << k.where << ": the held state is reused";
+      }
+      EXPECT_NE(dst->algctx, src->algctx) << k.where;
+      EXPECT_EQ(finish_hex(dst, tail, len), k.md) << k.where << " by the copy";
+      EXPECT_EQ(finish_hex(src, tail, len), k.md) << k.where << " by the source";
+      // A finished context copies as finished: no more input.
+      ASSERT_EQ(EVP_MD_CTX_copy_ex(dst, src), 1) << k.where;
+      EXPECT_EQ(EVP_DigestUpdate(dst, "x", 1), 0) << k.where;
+      ERR_clear_error();
+      EVP_MD_CTX_free(src);
+      EVP_MD_CTX_free(dst);
     }
   }
 }

@@ -109,6 +109,28 @@ TEST(ProvDigestReuse, ParkedContextIsZeroAndTakenOnce) {
   EXPECT_EQ(krvn_digest_ctx_drain(), 0u);
 }
 
+// A duplicate takes the parked context as a new one does, and holds the
+// source's state, not the parked one's.
+TEST(ProvDigestReuse, DuplicateTakesTheParkedContext) {
+  const KRVN_DISPATCH *t = table_of("SHA2-256");
+  ASSERT_NE(t, nullptr);
+  const std::string want = fresh_abc(t, 32);
+  Ctx src(t);
+  ASSERT_EQ(src.init(), 1);
+  ASSERT_EQ(src.update(kAbc), 1);
+  void *parked = nullptr;
+  {
+    Ctx old(t);
+    ASSERT_EQ(old.init(), 1);
+    ASSERT_EQ(old.update(Bytes(100, 0xa5)), 1);
+    parked = old.get();
+  }
+  Ctx copy(t, src.dup());
+  EXPECT_EQ(copy.get(), parked);
+  EXPECT_EQ(copy.finish(32), want);
+  EXPECT_EQ(src.finish(32), want);
+}
+
 // Kinds whose contexts share a slot take only contexts of their own size.
 TEST(ProvDigestReuse, KindsOfOtherSizesGetTheirOwn) {
   krvn_digest_ctx_drain();

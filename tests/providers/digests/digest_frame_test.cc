@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "include/internal/digest_copyctx.h"
 #include "include/internal/md5_sha1.h"
 #include "include/korvane/md5.h"
 #include "include/korvane/proverr.h"
@@ -42,10 +43,11 @@ TEST(ProvDigestTables, RowsPropertiesAndSharedRipemd) {
   for (const char *name : {"MD2", "MD4", "MDC2", "WHIRLPOOL"}) EXPECT_EQ(find_row(krvn_default_digest_algs, name), nullptr);
 }
 
-// Each table has the eight numbers every digest has, once each, never the
-// one-shot, and the parameter numbers of its family only.
+// Each table has the eight numbers every digest has and the envelope's
+// own copy, once each, never the one-shot, and the parameter numbers of
+// its family only.
 TEST(ProvDigestTables, FunctionNumbersOfEachFamily) {
-  const std::set<int> common = {1, 2, 3, 4, 6, 7, 8, 11};
+  const std::set<int> common = {1, 2, 3, 4, 6, 7, 8, 11, KRVN_FUNC_DIGEST_COPYCTX_OWN};
   const std::map<std::string, std::set<int>> extra = {
       {"SHA1", {9, 12}},           {"MD5-SHA1", {9, 12}},           {"MDC2", {9, 12}},
       {"BLAKE2S-256", {9, 10, 12, 13}}, {"BLAKE2B-512", {9, 10, 12, 13}},
