@@ -8,6 +8,7 @@
 #include "include/internal/err.h"
 #include "include/internal/refcount.h"
 #include "include/korvane/crypto_str.h"
+#include "include/korvane/hmac.h"
 #include "include/korvane/sslerr.h"
 #include "runtime/runtime.h"
 #include "ssl/d1_local.h"
