@@ -12,6 +12,7 @@
 #include "include/korvane/params.h"
 #include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_keysched.h"
+#include "ssl/ssl_sigalgs.h"
 #include "ssl/statem/statem.h"
 
 namespace {
@@ -89,10 +90,6 @@ EVP_KDF_CTX *prf_kdf_for(SSL_CONNECTION *s, const EVP_MD *md) {
   return s->prf_kdf;
 }
 
-// The composite digest of the older PRF, which splits the secret in two
-// and stays on the KDF.
-constexpr int kMd5Sha1Type = 114;
-
 // The connection's PRF HMAC as P_hash drives it.
 struct HmacMac {
   HMAC_CTX *h;
@@ -154,9 +151,10 @@ int tls1_PRF(SSL_CONNECTION *s, const void *seed1, size_t seed1_len, const void 
   size_t seed_len = 0;
   for (const krvn::tls1::SeedPiece &piece : pieces)
     if (piece.data != nullptr) seed_len += piece.len;
-  // A single digest's PRF runs on the kept HMAC; what the KDF refuses (no
+  // A single digest's PRF runs on the kept HMAC (the older MD5 and SHA-1
+  // pair splits the secret in two and stays on the KDF); what the KDF refuses (no
   // seed, no output) goes to it for its errors.
-  if (md != nullptr && olen != 0 && seed_len != 0 && EVP_MD_get_type(md) != kMd5Sha1Type) {
+  if (md != nullptr && olen != 0 && seed_len != 0 && EVP_MD_get_type(md) != krvn::ssl::nid::md5_sha1) {
     if (prf_by_hmac(s, md, pieces, 5, sec, slen, out, olen) != 0) return 1;
     prf_error(s, fatal);
     return 0;
