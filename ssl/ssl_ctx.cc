@@ -9,6 +9,7 @@
 #include "include/internal/refcount.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/ct.h"
+#include "include/korvane/hmac.h"
 #include "include/korvane/rand.h"
 #include "include/korvane/srp.h"
 #include "include/korvane/sslerr.h"
@@ -38,8 +39,11 @@ void draw_ticket_keys(SSL_CTX *ctx) {
   if (RAND_bytes_ex(ctx->libctx, ctx->ext.tick_key_name, sizeof ctx->ext.tick_key_name, 0) <= 0 ||
       RAND_priv_bytes_ex(ctx->libctx, ctx->ext.secure->tick_hmac_key, sizeof ctx->ext.secure->tick_hmac_key, 0) <=
           0 ||
-      RAND_priv_bytes_ex(ctx->libctx, ctx->ext.secure->tick_aes_key, sizeof ctx->ext.secure->tick_aes_key, 0) <= 0)
+      RAND_priv_bytes_ex(ctx->libctx, ctx->ext.secure->tick_aes_key, sizeof ctx->ext.secure->tick_aes_key, 0) <= 0) {
     ctx->options |= SSL_OP_NO_TICKET;
+    return;
+  }
+  ssl_ctx_key_ticket_hmac(ctx);
 }
 
 }  // namespace
@@ -163,6 +167,7 @@ void SSL_CTX_free(SSL_CTX *ctx) {
   KRVN_free(ctx->ext.ecpointformats);
   KRVN_free(ctx->ext.supportedgroups);
   KRVN_free(ctx->ext.alpn);
+  HMAC_CTX_free(ctx->ext.tick_hmac);
   KRVN_secure_clear_free(ctx->ext.secure, sizeof(krvn_ticket_keys));
   ssl_evp_md_free(ctx->md5);
   ssl_evp_md_free(ctx->sha1);

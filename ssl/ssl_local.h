@@ -266,6 +266,10 @@ struct ssl_ctx_st {
   struct {
     unsigned char tick_key_name[16];
     krvn_ticket_keys *secure;
+    // The ticket MAC keyed with secure->tick_hmac_key when the keys were
+    // set; each ticket copies it rather than padding the key again. Null:
+    // each ticket keys its own.
+    HMAC_CTX *tick_hmac;
     int status_type;
     uint8_t max_fragment_len_mode;
     size_t ecpointformats_len;
@@ -1023,6 +1027,13 @@ int ssl_hmac_init(SSL_HMAC *ctx, void *key, size_t len, char *md);
 int ssl_hmac_update(SSL_HMAC *ctx, const unsigned char *data, size_t len);
 int ssl_hmac_final(SSL_HMAC *ctx, unsigned char *md, size_t *len, size_t max_size);
 size_t ssl_hmac_size(const SSL_HMAC *ctx);
+// The context's own ticket cipher: from its table, else fetched into
+// *fetched for the caller to free. Null when there is none.
+const EVP_CIPHER *ssl_ticket_cipher(SSL_CTX *tctx, EVP_CIPHER **fetched);
+// hctx keyed with the context's own ticket MAC key.
+int ssl_ticket_hmac_init(SSL_CTX *tctx, SSL_HMAC *hctx);
+// Keys the context's ticket MAC from its ticket keys (after they change).
+void ssl_ctx_key_ticket_hmac(SSL_CTX *ctx);
 int tls_use_ticket(SSL_CONNECTION *s);
 int tls_decrypt_ticket(SSL_CONNECTION *s, const unsigned char *etick, size_t eticklen, const unsigned char *sess_id,
                        size_t sesslen, SSL_SESSION **psess);
