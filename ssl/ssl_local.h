@@ -29,6 +29,7 @@
 #include "include/korvane/sslerr.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509_vfy.h"
+#include "ssl/kept_hmac.h"
 #include "ssl/record/record.h"
 #include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_method.h"
@@ -934,14 +935,12 @@ struct ssl_connection_st {
   // each derivation (ssl/t1_enc.cc); dropped when the context changes
   EVP_KDF_CTX *prf_kdf;
   const EVP_MD *prf_kdf_md;
-  // the PRF's HMAC for a single digest, made on first use and keyed with
-  // prf_hmac_secret under prf_hmac_md (null: keyed with nothing kept), so
-  // that the derivations under one master secret prepare its key once
-  // (ssl/t1_enc.cc); wiped when the connection goes
-  HMAC_CTX *prf_hmac;
-  const EVP_MD *prf_hmac_md;
-  size_t prf_hmac_secret_len;
-  unsigned char prf_hmac_secret[SSL_MAX_MASTER_KEY_LENGTH];
+  // the PRF's HMAC for a single digest, made on first use and kept with
+  // the secret it was keyed with, so that the derivations under one
+  // master secret prepare its key once (ssl/t1_enc.cc); wiped when the
+  // connection goes
+  krvn_kept_hmac prf_hmac;
+  uint32_t prf_hmac_uses;
   // the TLS 1.3 schedule's HMACs, each kept with the key it holds for the
   // steps that key with it again; made on first use (ssl/tls13_enc.cc)
   krvn_tls13_hmacs *tls13_hmacs;
