@@ -9,7 +9,6 @@
 #include "include/internal/refcount.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/ct.h"
-#include "include/korvane/hmac.h"
 #include "include/korvane/rand.h"
 #include "include/korvane/srp.h"
 #include "include/korvane/sslerr.h"
@@ -43,7 +42,7 @@ void draw_ticket_keys(SSL_CTX *ctx) {
     ctx->options |= SSL_OP_NO_TICKET;
     return;
   }
-  ssl_ctx_key_ticket_hmac(ctx);
+  ssl_ctx_key_ticket_crypt(ctx);
 }
 
 }  // namespace
@@ -167,7 +166,7 @@ void SSL_CTX_free(SSL_CTX *ctx) {
   KRVN_free(ctx->ext.ecpointformats);
   KRVN_free(ctx->ext.supportedgroups);
   KRVN_free(ctx->ext.alpn);
-  HMAC_CTX_free(ctx->ext.tick_hmac);
+  ssl_ctx_free_ticket_crypt(ctx);
   KRVN_secure_clear_free(ctx->ext.secure, sizeof(krvn_ticket_keys));
   ssl_evp_md_free(ctx->md5);
   ssl_evp_md_free(ctx->sha1);

@@ -267,10 +267,13 @@ struct ssl_ctx_st {
   struct {
     unsigned char tick_key_name[16];
     krvn_ticket_keys *secure;
-    // The ticket MAC keyed with secure->tick_hmac_key when the keys were
-    // set; each ticket copies it rather than padding the key again. Null:
-    // each ticket keys its own.
+    // The ticket MAC keyed with secure->tick_hmac_key and the ticket
+    // cipher keyed with secure->tick_aes_key both ways, made when the keys
+    // were set; each ticket copies them rather than preparing the keys
+    // again. Null: each ticket keys its own.
     HMAC_CTX *tick_hmac;
+    EVP_CIPHER_CTX *tick_enc;
+    EVP_CIPHER_CTX *tick_dec;
     int status_type;
     uint8_t max_fragment_len_mode;
     size_t ecpointformats_len;
@@ -1031,8 +1034,13 @@ size_t ssl_hmac_size(const SSL_HMAC *ctx);
 const EVP_CIPHER *ssl_ticket_cipher(SSL_CTX *tctx, EVP_CIPHER **fetched);
 // hctx keyed with the context's own ticket MAC key.
 int ssl_ticket_hmac_init(SSL_CTX *tctx, SSL_HMAC *hctx);
-// Keys the context's ticket MAC from its ticket keys (after they change).
-void ssl_ctx_key_ticket_hmac(SSL_CTX *ctx);
+// ctx keyed with the context's own ticket cipher key for sealing (enc 1)
+// or opening a ticket under iv; 0 on failure.
+int ssl_ticket_cipher_init(SSL_CTX *tctx, EVP_CIPHER_CTX *ctx, const unsigned char *iv, int enc);
+// Keys the context's ticket MAC and cipher from its ticket keys (after
+// they change), or frees them (the context goes).
+void ssl_ctx_key_ticket_crypt(SSL_CTX *ctx);
+void ssl_ctx_free_ticket_crypt(SSL_CTX *ctx);
 int tls_use_ticket(SSL_CONNECTION *s);
 int tls_decrypt_ticket(SSL_CONNECTION *s, const unsigned char *etick, size_t eticklen, const unsigned char *sess_id,
                        size_t sesslen, SSL_SESSION **psess);

@@ -177,8 +177,7 @@ int set_up_ticket_keys(SSL_CONNECTION *s, unsigned char *key_name, unsigned char
   const int n = EVP_CIPHER_get_iv_length(aes);
   if (n < 0 || static_cast<size_t>(n) > EVP_MAX_IV_LENGTH ||
       RAND_bytes_ex(s->ssl.ctx->libctx, iv, static_cast<size_t>(n), 0) <= 0 ||
-      EVP_EncryptInit_ex(ctx, aes, nullptr, tctx->ext.secure->tick_aes_key, iv) == 0 ||
-      ssl_ticket_hmac_init(tctx, hctx) == 0) {
+      ssl_ticket_cipher_init(tctx, ctx, iv, 1) == 0 || ssl_ticket_hmac_init(tctx, hctx) == 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return -1;
   }
