@@ -66,6 +66,7 @@ long ticket_keys(SSL_CTX *ctx, bool get, long larg, void *parg) {
   constexpr size_t sizes[3] = {16, 32, 32};
   for (size_t i = 0, off = 0; i < 3; off += sizes[i], ++i)
     get ? memcpy(block + off, parts[i], sizes[i]) : memcpy(parts[i], block + off, sizes[i]);
+  if (!get) ssl_ctx_key_ticket_crypt(ctx);
   return 1;
 }
 

@@ -330,6 +330,16 @@ int ssl_cipher_get_evp(SSL_CTX *ctx, const SSL_SESSION *s, const EVP_CIPHER **en
   return 1;
 }
 
+const EVP_CIPHER *ssl_ctx_cipher_of(const SSL_CTX *ctx, uint32_t enc_bit) {
+  const int i = row_of(kEncNids, enc_bit);
+  return i < 0 ? nullptr : ctx->ssl_cipher_methods[i];
+}
+
+const EVP_MD *ssl_ctx_digest_of(const SSL_CTX *ctx, uint32_t mac_bit) {
+  const int i = row_of(kDigestNids, mac_bit);
+  return i < 0 ? nullptr : ctx->ssl_digest_methods[i];
+}
+
 const EVP_MD *ssl_md(SSL_CTX *ctx, int idx) {
   idx &= static_cast<int>(KRVN_SSL_HANDSHAKE_MAC_MASK);
   if (idx < 0 || idx >= KRVN_SSL_MD_NUM_IDX) return nullptr;

@@ -169,6 +169,10 @@ void krvn_ssl_unload_ciphers(SSL_CTX *ctx);
 // the caller releases (ssl_evp_cipher_free, ssl_evp_md_free). A suite whose
 // field names no row gives null and success.
 int ssl_cipher_get_evp_cipher(SSL_CTX *ctx, const SSL_CIPHER *sslc, const EVP_CIPHER **enc);
+// The context's cipher or digest of one suite bit, borrowed (no reference
+// taken); null when it has none.
+const EVP_CIPHER *ssl_ctx_cipher_of(const SSL_CTX *ctx, uint32_t enc_bit);
+const EVP_MD *ssl_ctx_digest_of(const SSL_CTX *ctx, uint32_t mac_bit);
 int ssl_cipher_get_evp_md_mac(SSL_CTX *ctx, const SSL_CIPHER *sslc, const EVP_MD **md, int *mac_pkey_type,
                               size_t *mac_secret_size);
 // Both for a session's suite; before TLS 1.0 or with encrypt-then-MAC the

@@ -220,8 +220,7 @@ void krvn_ssl_connection_free(SSL *s) {
   krvn_buf_mem_free_used(sc->init_buf);
   EVP_MD_CTX_free(sc->pha_dgst);
   EVP_KDF_CTX_free(sc->prf_kdf);
-  HMAC_CTX_free(sc->prf_hmac);
-  KORVANE_cleanse(sc->prf_hmac_secret, sizeof sc->prf_hmac_secret);
+  krvn::ssl::free_kept_hmacs({&sc->prf_hmac, 1, &sc->prf_hmac_uses});
   tls13_free_hmacs(sc);
   sk_SSL_CIPHER_free(sc->cipher_list);
   sk_SSL_CIPHER_free(sc->cipher_list_by_id);

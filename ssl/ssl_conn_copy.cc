@@ -5,6 +5,7 @@
 #include "include/korvane/sslerr.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_hs_support.h"
+#include "ssl/ssl_keysched.h"
 
 using krvn::ssl::connection_of;
 
@@ -128,7 +129,8 @@ SSL_CTX *SSL_set_SSL_CTX(SSL *ssl, SSL_CTX *ctx) {
   // library context and properties, its HMAC keyed under its digest.
   EVP_KDF_CTX_free(sc->prf_kdf);
   sc->prf_kdf = nullptr;
-  sc->prf_hmac_md = nullptr;
+  krvn::ssl::forget_kept_hmacs({&sc->prf_hmac, 1, &sc->prf_hmac_uses});
+  tls13_forget_hmacs(sc);
   sc->tls13_empty_md = nullptr;
   SSL_CTX_up_ref(ctx);
   SSL_CTX_free(ssl->ctx);

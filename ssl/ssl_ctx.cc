@@ -38,8 +38,11 @@ void draw_ticket_keys(SSL_CTX *ctx) {
   if (RAND_bytes_ex(ctx->libctx, ctx->ext.tick_key_name, sizeof ctx->ext.tick_key_name, 0) <= 0 ||
       RAND_priv_bytes_ex(ctx->libctx, ctx->ext.secure->tick_hmac_key, sizeof ctx->ext.secure->tick_hmac_key, 0) <=
           0 ||
-      RAND_priv_bytes_ex(ctx->libctx, ctx->ext.secure->tick_aes_key, sizeof ctx->ext.secure->tick_aes_key, 0) <= 0)
+      RAND_priv_bytes_ex(ctx->libctx, ctx->ext.secure->tick_aes_key, sizeof ctx->ext.secure->tick_aes_key, 0) <= 0) {
     ctx->options |= SSL_OP_NO_TICKET;
+    return;
+  }
+  ssl_ctx_key_ticket_crypt(ctx);
 }
 
 }  // namespace
@@ -163,6 +166,7 @@ void SSL_CTX_free(SSL_CTX *ctx) {
   KRVN_free(ctx->ext.ecpointformats);
   KRVN_free(ctx->ext.supportedgroups);
   KRVN_free(ctx->ext.alpn);
+  ssl_ctx_free_ticket_crypt(ctx);
   KRVN_secure_clear_free(ctx->ext.secure, sizeof(krvn_ticket_keys));
   ssl_evp_md_free(ctx->md5);
   ssl_evp_md_free(ctx->sha1);

@@ -120,6 +120,9 @@ int tls13_setup_key_block(SSL_CONNECTION *s);
 const unsigned char *tls13_empty_hash(SSL_CONNECTION *s, const EVP_MD *md);
 // Wipes and frees the schedule's kept HMAC contexts and their keys.
 void tls13_free_hmacs(SSL_CONNECTION *s);
+// The schedule's kept HMACs forget their keys: their digests came from a
+// context the connection is leaving.
+void tls13_forget_hmacs(SSL_CONNECTION *s);
 int tls13_change_cipher_state(SSL_CONNECTION *s, int which);
 int tls13_update_key(SSL_CONNECTION *s, int sending);
 size_t tls13_final_finish_mac(SSL_CONNECTION *s, const char *str, size_t slen, unsigned char *out);

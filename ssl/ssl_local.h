@@ -29,6 +29,7 @@
 #include "include/korvane/sslerr.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509_vfy.h"
+#include "ssl/kept_hmac.h"
 #include "ssl/record/record.h"
 #include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_method.h"
@@ -266,6 +267,13 @@ struct ssl_ctx_st {
   struct {
     unsigned char tick_key_name[16];
     krvn_ticket_keys *secure;
+    // The ticket MAC keyed with secure->tick_hmac_key and the ticket
+    // cipher keyed with secure->tick_aes_key both ways, made when the keys
+    // were set; each ticket copies them rather than preparing the keys
+    // again. Null: each ticket keys its own.
+    HMAC_CTX *tick_hmac;
+    EVP_CIPHER_CTX *tick_enc;
+    EVP_CIPHER_CTX *tick_dec;
     int status_type;
     uint8_t max_fragment_len_mode;
     size_t ecpointformats_len;
@@ -930,14 +938,12 @@ struct ssl_connection_st {
   // each derivation (ssl/t1_enc.cc); dropped when the context changes
   EVP_KDF_CTX *prf_kdf;
   const EVP_MD *prf_kdf_md;
-  // the PRF's HMAC for a single digest, made on first use and keyed with
-  // prf_hmac_secret under prf_hmac_md (null: keyed with nothing kept), so
-  // that the derivations under one master secret prepare its key once
-  // (ssl/t1_enc.cc); wiped when the connection goes
-  HMAC_CTX *prf_hmac;
-  const EVP_MD *prf_hmac_md;
-  size_t prf_hmac_secret_len;
-  unsigned char prf_hmac_secret[SSL_MAX_MASTER_KEY_LENGTH];
+  // the PRF's HMAC for a single digest, made on first use and kept with
+  // the secret it was keyed with, so that the derivations under one
+  // master secret prepare its key once (ssl/t1_enc.cc); wiped when the
+  // connection goes
+  krvn_kept_hmac prf_hmac;
+  uint32_t prf_hmac_uses;
   // the TLS 1.3 schedule's HMACs, each kept with the key it holds for the
   // steps that key with it again; made on first use (ssl/tls13_enc.cc)
   krvn_tls13_hmacs *tls13_hmacs;
@@ -1023,6 +1029,18 @@ int ssl_hmac_init(SSL_HMAC *ctx, void *key, size_t len, char *md);
 int ssl_hmac_update(SSL_HMAC *ctx, const unsigned char *data, size_t len);
 int ssl_hmac_final(SSL_HMAC *ctx, unsigned char *md, size_t *len, size_t max_size);
 size_t ssl_hmac_size(const SSL_HMAC *ctx);
+// The context's own ticket cipher: from its table, else fetched into
+// *fetched for the caller to free. Null when there is none.
+const EVP_CIPHER *ssl_ticket_cipher(SSL_CTX *tctx, EVP_CIPHER **fetched);
+// hctx keyed with the context's own ticket MAC key.
+int ssl_ticket_hmac_init(SSL_CTX *tctx, SSL_HMAC *hctx);
+// ctx keyed with the context's own ticket cipher key for sealing (enc 1)
+// or opening a ticket under iv; 0 on failure.
+int ssl_ticket_cipher_init(SSL_CTX *tctx, EVP_CIPHER_CTX *ctx, const unsigned char *iv, int enc);
+// Keys the context's ticket MAC and cipher from its ticket keys (after
+// they change), or frees them (the context goes).
+void ssl_ctx_key_ticket_crypt(SSL_CTX *ctx);
+void ssl_ctx_free_ticket_crypt(SSL_CTX *ctx);
 int tls_use_ticket(SSL_CONNECTION *s);
 int tls_decrypt_ticket(SSL_CONNECTION *s, const unsigned char *etick, size_t eticklen, const unsigned char *sess_id,
                        size_t sesslen, SSL_SESSION **psess);

@@ -104,35 +104,12 @@ struct HmacMac {
   }
 };
 
-// The connection's PRF HMAC keyed with sec under md; *fresh says it was
-// keyed now (so it stands at its key), false that it holds the same
-// secret from an earlier derivation. Null on failure.
-HMAC_CTX *prf_hmac_for(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *sec, size_t slen, bool *fresh) {
-  if (s->prf_hmac == nullptr && (s->prf_hmac = HMAC_CTX_new()) == nullptr) return nullptr;
-  if (s->prf_hmac_md == md && s->prf_hmac_secret_len == slen &&
-      CRYPTO_memcmp(s->prf_hmac_secret, sec, slen) == 0) {
-    *fresh = false;
-    return s->prf_hmac;
-  }
-  static const unsigned char kNone[1] = {0};
-  s->prf_hmac_md = nullptr;
-  if (slen > static_cast<size_t>(INT32_MAX) ||
-      HMAC_Init_ex(s->prf_hmac, sec != nullptr ? sec : kNone, static_cast<int>(slen), md, nullptr) == 0)
-    return nullptr;
-  if (slen <= sizeof s->prf_hmac_secret) {
-    if (slen != 0) memcpy(s->prf_hmac_secret, sec, slen);
-    s->prf_hmac_secret_len = slen;
-    s->prf_hmac_md = md;
-  }
-  *fresh = true;
-  return s->prf_hmac;
-}
-
 // The PRF on the connection's kept HMAC; 1 on success.
 int prf_by_hmac(SSL_CONNECTION *s, const EVP_MD *md, const krvn::tls1::SeedPiece *seed, size_t pieces,
                 const unsigned char *sec, size_t slen, unsigned char *out, size_t olen) {
   bool fresh = false;
-  HMAC_CTX *h = prf_hmac_for(s, md, sec, slen, &fresh);
+  HMAC_CTX *h = krvn::ssl::kept_hmac({&s->prf_hmac, 1, &s->prf_hmac_uses}, md, sec, slen, krvn::ssl::KeyUse::kAgain,
+                                     &fresh);
   if (h == nullptr) return 0;
   HmacMac mac{h};
   return krvn::tls1::p_hash(mac, fresh, seed, pieces, out, olen);

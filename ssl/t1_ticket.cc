@@ -12,6 +12,7 @@
 #include "include/korvane/hmac.h"
 #include "include/korvane/params.h"
 #include "runtime/runtime.h"
+#include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_local.h"
 
 namespace {
@@ -58,10 +59,7 @@ TicketKeys set_up_keys(SSL_CONNECTION *s, const unsigned char *etick, SSL_HMAC *
     return {0, rv == 2};
   }
   if (memcmp(etick, tctx->ext.tick_key_name, TLSEXT_KEYNAME_LENGTH) != 0) return {SSL_TICKET_NO_DECRYPT, false};
-  OwnedCipher aes(EVP_CIPHER_fetch(tctx->libctx, kTicketCipher, tctx->propq));
-  if (!aes || ssl_hmac_init(hctx, tctx->ext.secure->tick_hmac_key, sizeof tctx->ext.secure->tick_hmac_key,
-                            const_cast<char *>(kTicketDigest)) <= 0 ||
-      EVP_DecryptInit_ex(ctx, aes.get(), nullptr, tctx->ext.secure->tick_aes_key, etick + TLSEXT_KEYNAME_LENGTH) <= 0)
+  if (ssl_ticket_hmac_init(tctx, hctx) <= 0 || ssl_ticket_cipher_init(tctx, ctx, etick + TLSEXT_KEYNAME_LENGTH, 0) == 0)
     return {SSL_TICKET_FATAL_ERR_OTHER, false};
   // Our own TLS 1.3 tickets are single-use: each resumption gets a new one.
   return {0, krvn::ssl::treat_as_tls13(s)};
@@ -181,7 +179,10 @@ SSL_HMAC *ssl_hmac_new(const SSL_CTX *ctx) {
   auto *ret = static_cast<SSL_HMAC *>(KRVN_zalloc(sizeof(SSL_HMAC)));
   if (ret == nullptr) return nullptr;
   OwnedHmac owned(ret);
-  if (ctx->ext.ticket_key_evp_cb == nullptr && ctx->ext.ticket_key_cb != nullptr) {
+  // Only the newer callback is handed a MAC context of the envelope's; the
+  // older one and the context's own keys (copied from the keyed HMAC the
+  // context keeps) work on a classic HMAC.
+  if (ctx->ext.ticket_key_evp_cb == nullptr) {
     if (ssl_hmac_old_new(ret) == 0) return nullptr;
     return owned.release();
   }
@@ -223,6 +224,67 @@ int ssl_hmac_final(SSL_HMAC *ctx, unsigned char *md, size_t *len, size_t max_siz
 size_t ssl_hmac_size(const SSL_HMAC *ctx) {
   if (ctx->ctx != nullptr) return EVP_MAC_CTX_get_mac_size(ctx->ctx);
   return ctx->old_ctx != nullptr ? ssl_hmac_old_size(ctx) : 0;
+}
+
+const EVP_CIPHER *ssl_ticket_cipher(SSL_CTX *tctx, EVP_CIPHER **fetched) {
+  *fetched = nullptr;
+  const EVP_CIPHER *c = ssl_ctx_cipher_of(tctx, SSL_AES256);
+  if (c != nullptr) return c;
+  *fetched = EVP_CIPHER_fetch(tctx->libctx, kTicketCipher, tctx->propq);
+  return *fetched;
+}
+
+int ssl_ticket_hmac_init(SSL_CTX *tctx, SSL_HMAC *hctx) {
+  if (tctx->ext.tick_hmac != nullptr && hctx->old_ctx != nullptr) return HMAC_CTX_copy(hctx->old_ctx, tctx->ext.tick_hmac);
+  return ssl_hmac_init(hctx, tctx->ext.secure->tick_hmac_key, sizeof tctx->ext.secure->tick_hmac_key,
+                       const_cast<char *>(kTicketDigest));
+}
+
+int ssl_ticket_cipher_init(SSL_CTX *tctx, EVP_CIPHER_CTX *ctx, const unsigned char *iv, int enc) {
+  const EVP_CIPHER_CTX *keyed = enc != 0 ? tctx->ext.tick_enc : tctx->ext.tick_dec;
+  if (keyed != nullptr)
+    return EVP_CIPHER_CTX_copy(ctx, keyed) != 0 && EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv, enc) > 0;
+  EVP_CIPHER *fetched = nullptr;
+  const EVP_CIPHER *aes = ssl_ticket_cipher(tctx, &fetched);
+  const OwnedCipher owned(fetched);
+  return aes != nullptr && EVP_CipherInit_ex(ctx, aes, nullptr, tctx->ext.secure->tick_aes_key, iv, enc) > 0;
+}
+
+void ssl_ctx_free_ticket_crypt(SSL_CTX *ctx) {
+  HMAC_CTX_free(ctx->ext.tick_hmac);
+  EVP_CIPHER_CTX_free(ctx->ext.tick_enc);
+  EVP_CIPHER_CTX_free(ctx->ext.tick_dec);
+  ctx->ext.tick_hmac = nullptr;
+  ctx->ext.tick_enc = nullptr;
+  ctx->ext.tick_dec = nullptr;
+}
+
+void ssl_ctx_key_ticket_crypt(SSL_CTX *ctx) {
+  // Whatever is not made here each ticket keys for itself, as it must
+  // while the context's tables lack the digest or the cipher.
+  ssl_ctx_free_ticket_crypt(ctx);
+  if (ctx->ext.secure == nullptr) return;
+  const EVP_MD *md = ssl_ctx_digest_of(ctx, SSL_SHA256);
+  HMAC_CTX *h = md != nullptr ? HMAC_CTX_new() : nullptr;
+  if (h != nullptr &&
+      HMAC_Init_ex(h, ctx->ext.secure->tick_hmac_key, sizeof ctx->ext.secure->tick_hmac_key, md, nullptr) == 0) {
+    HMAC_CTX_free(h);
+    h = nullptr;
+  }
+  ctx->ext.tick_hmac = h;
+  const EVP_CIPHER *aes = ssl_ctx_cipher_of(ctx, SSL_AES256);
+  if (aes == nullptr) return;
+  EVP_CIPHER_CTX *keyed[2] = {EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_new()};
+  for (int enc = 0; enc < 2; ++enc) {
+    if (keyed[enc] != nullptr &&
+        EVP_CipherInit_ex(keyed[enc], aes, nullptr, ctx->ext.secure->tick_aes_key, nullptr, enc) > 0)
+      continue;
+    EVP_CIPHER_CTX_free(keyed[0]);
+    EVP_CIPHER_CTX_free(keyed[1]);
+    return;
+  }
+  ctx->ext.tick_dec = keyed[0];
+  ctx->ext.tick_enc = keyed[1];
 }
 
 int tls_use_ticket(SSL_CONNECTION *s) {

@@ -64,69 +64,35 @@ constexpr Label kExporter = label("exporter");
 
 constexpr unsigned char kZeros[EVP_MAX_MD_SIZE] = {};
 
-// Whether a key will key another step: the salts of the extracts and the
-// Finished and binder keys serve one MAC each, so they go where they
-// push out nothing that is used again.
-enum class Uses { kOnce, kAgain };
+using krvn::ssl::KeyUse;
 
 }  // namespace
 
 // Three contexts hold the two secrets a schedule comes back to (the
-// handshake or master secret beside a traffic secret) and a key used once.
+// handshake or master secret beside a traffic secret) and a key used once
+// (the salts of the extracts, the Finished and binder keys).
 struct krvn_tls13_hmacs {
-  struct Kept {
-    HMAC_CTX *ctx;
-    const EVP_MD *md;  // null: the key is not known here
-    size_t keylen;
-    unsigned char key[EVP_MAX_MD_SIZE];
-    uint32_t last_use;
-    bool once;
-  } kept[3];
+  krvn_kept_hmac kept[3];
   uint32_t uses;
 };
 
 namespace {
 
-// Where a key not held goes: an empty context, else one holding a key
-// used once, else the one used longest ago.
-krvn_tls13_hmacs::Kept *victim(krvn_tls13_hmacs *set) {
-  krvn_tls13_hmacs::Kept *pick = &set->kept[0];
-  for (krvn_tls13_hmacs::Kept &k : set->kept) {
-    if (k.ctx == nullptr || k.md == nullptr) return &k;
-    if (k.once != pick->once ? k.once : k.last_use < pick->last_use) pick = &k;
-  }
-  return pick;
-}
+krvn_kept_hmacs view(krvn_tls13_hmacs *set) { return {set->kept, sizeof set->kept / sizeof set->kept[0], &set->uses}; }
 
 // One of the connection's HMAC contexts keyed with key under md, ready for
 // a message: restarted when it holds that key already, else keyed.
-HMAC_CTX *keyed_hmac(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *key, size_t keylen, Uses uses) {
-  if (md == nullptr || key == nullptr || keylen > static_cast<size_t>(INT32_MAX)) return nullptr;
+HMAC_CTX *keyed_hmac(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *key, size_t keylen, KeyUse use) {
+  if (key == nullptr) return nullptr;
   krvn_tls13_hmacs *set = s->tls13_hmacs;
   if (set == nullptr) {
     set = s->tls13_hmacs = static_cast<krvn_tls13_hmacs *>(KRVN_zalloc(sizeof *set));
     if (set == nullptr) return nullptr;
   }
-  for (krvn_tls13_hmacs::Kept &k : set->kept) {
-    if (k.md == md && k.keylen == keylen && CRYPTO_memcmp(k.key, key, keylen) == 0) {
-      k.last_use = ++set->uses;
-      k.once = k.once && uses == Uses::kOnce;
-      return HMAC_Init_ex(k.ctx, nullptr, 0, nullptr, nullptr) != 0 ? k.ctx : nullptr;
-    }
-  }
-  krvn_tls13_hmacs::Kept *k = victim(set);
-  if (k->ctx == nullptr && (k->ctx = HMAC_CTX_new()) == nullptr) return nullptr;
-  k->md = nullptr;
-  if (HMAC_Init_ex(k->ctx, key, static_cast<int>(keylen), md, nullptr) == 0) return nullptr;
-  // A key longer than any digest is no secret of the schedule's: it is
-  // used, not kept.
-  if (keylen > sizeof k->key) return k->ctx;
-  k->md = md;
-  k->keylen = keylen;
-  memcpy(k->key, key, keylen);
-  k->last_use = ++set->uses;
-  k->once = uses == Uses::kOnce;
-  return k->ctx;
+  bool fresh = false;
+  HMAC_CTX *h = krvn::ssl::kept_hmac(view(set), md, key, keylen, use, &fresh);
+  if (h == nullptr || fresh) return h;
+  return HMAC_Init_ex(h, nullptr, 0, nullptr, nullptr) != 0 ? h : nullptr;
 }
 
 int md_size(const EVP_MD *md) { return md == nullptr ? -1 : EVP_MD_get_size(md); }
@@ -152,7 +118,7 @@ int expand_label(SSL_CONNECTION *s, HMAC_CTX *h, const EVP_MD *md, const unsigne
   }
   const int hashlen = md_size(md);
   if (hashlen > 0 && h == nullptr) {
-    h = keyed_hmac(s, md, secret, static_cast<size_t>(hashlen), Uses::kAgain);
+    h = keyed_hmac(s, md, secret, static_cast<size_t>(hashlen), KeyUse::kAgain);
     secret = nullptr;
   }
   const int ret = hashlen > 0 && h != nullptr &&
@@ -361,9 +327,13 @@ const unsigned char *tls13_empty_hash(SSL_CONNECTION *s, const EVP_MD *md) { ret
 void tls13_free_hmacs(SSL_CONNECTION *s) {
   krvn_tls13_hmacs *set = s->tls13_hmacs;
   if (set == nullptr) return;
-  for (krvn_tls13_hmacs::Kept &k : set->kept) HMAC_CTX_free(k.ctx);
+  krvn::ssl::free_kept_hmacs(view(set));
   KRVN_clear_free(set, sizeof *set);
   s->tls13_hmacs = nullptr;
+}
+
+void tls13_forget_hmacs(SSL_CONNECTION *s) {
+  if (s->tls13_hmacs != nullptr) krvn::ssl::forget_kept_hmacs(view(s->tls13_hmacs));
 }
 
 int tls13_hkdf_expand_ex(KRVN_LIB_CTX *, const char *, const EVP_MD *md, const unsigned char *secret,
@@ -416,7 +386,7 @@ int tls13_generate_secret(SSL_CONNECTION *s, const EVP_MD *md, const unsigned ch
   const bool ok = (prevsecret == nullptr ||
                    (empty != nullptr && expand_label(s, nullptr, md, prevsecret, kDerived.text(), kDerived.len, empty,
                                                      mdlen, derived, mdlen, 0) != 0)) &&
-                  (h = keyed_hmac(s, md, prevsecret != nullptr ? derived : kZeros, mdlen, Uses::kOnce)) != nullptr &&
+                  (h = keyed_hmac(s, md, prevsecret != nullptr ? derived : kZeros, mdlen, KeyUse::kOnce)) != nullptr &&
                   HMAC_Update(h, insecret != nullptr ? insecret : kZeros, insecret != nullptr ? insecretlen : mdlen) !=
                       0 &&
                   HMAC_Final(h, outsecret, nullptr) != 0;
@@ -554,7 +524,7 @@ int tls13_update_key(SSL_CONNECTION *s, int sending) {
 
 int tls13_hmac(SSL_CONNECTION *s, const EVP_MD *md, const unsigned char *key, size_t keylen, const unsigned char *data,
                size_t datalen, unsigned char *out, size_t *outlen) {
-  HMAC_CTX *h = keyed_hmac(s, md, key, keylen, Uses::kOnce);
+  HMAC_CTX *h = keyed_hmac(s, md, key, keylen, KeyUse::kOnce);
   unsigned int len = 0;
   const int ok = h != nullptr && HMAC_Update(h, data, datalen) != 0 && HMAC_Final(h, out, &len) != 0;
   *outlen = ok ? len : 0;

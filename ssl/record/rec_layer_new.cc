@@ -100,6 +100,13 @@ void build_options(SSL_CONNECTION *s, int direction, Options &out) {
   *p = KRVN_PARAM_construct_end();
 }
 
+// Whether a read layer about to be replaced holds no bytes it would hand
+// on (none, or its method says so).
+bool nothing_left_unread(const KRVN_RECORD_METHOD *meth, KRVN_RECORD_LAYER *layer) {
+  if (meth == nullptr || layer == nullptr) return true;
+  return meth->unprocessed_read_pending != nullptr && krvn_call(meth->unprocessed_read_pending, layer) == 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -140,12 +147,20 @@ int ssl_set_new_record_layer(SSL_CONNECTION *s, int version, int direction, int 
     if (reading) {
       prev = rl.rrlnext;
       if (dtls && level != KRVN_RECORD_PROTECTION_LEVEL_NONE) epoch = rl.d->r_epoch;
-      next = BIO_new(dtls ? BIO_s_dgram_mem() : BIO_s_mem());
-      if (next == nullptr) {
-        KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-        return 0;
+      if (!dtls && prev != nullptr && BIO_ctrl_pending(prev) == 0 && nothing_left_unread(installed, layer)) {
+        // Nothing will come through the stream the old layer hands its
+        // unread bytes on to: the new layer takes it, still empty, as its
+        // own, and the switch makes no stream.
+        next = prev;
+        prev = nullptr;
+      } else {
+        next = BIO_new(dtls ? BIO_s_dgram_mem() : BIO_s_mem());
+        if (next == nullptr) {
+          KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+          return 0;
+        }
+        rl.rrlnext = next;
       }
-      rl.rrlnext = next;
     } else if (dtls && level != KRVN_RECORD_PROTECTION_LEVEL_NONE) {
       epoch = rl.d->w_epoch;
     }

@@ -557,14 +557,17 @@ EXT_RETURN tls_construct_ctos_sig_algs(SSL_CONNECTION *s, WPACKET *pkt, unsigned
 
 int use_ecc(SSL_CONNECTION *s, int min_version, int max_version) {
   if (s->version == SSL3_VERSION) return 0;
-  KORVANE_STACK_OF(SSL_CIPHER) *ciphers = SSL_get1_supported_ciphers(&s->ssl);
+  // The ClientHello's suite list set the masks of what the client cannot
+  // use a moment ago, so the suites are filtered here as the supported
+  // list would be, without making that list.
+  const KORVANE_STACK_OF(SSL_CIPHER) *ciphers = SSL_get_ciphers(&s->ssl);
   bool ec_suite = false;
   for (int i = 0; i < sk_SSL_CIPHER_num(ciphers) && !ec_suite; i++) {
     const SSL_CIPHER *c = sk_SSL_CIPHER_value(ciphers, i);
-    ec_suite = (c->algorithm_mkey & (SSL_kECDHE | SSL_kECDHEPSK)) != 0 || (c->algorithm_auth & SSL_aECDSA) != 0 ||
-               c->min_tls >= TLS1_3_VERSION;
+    ec_suite = ((c->algorithm_mkey & (SSL_kECDHE | SSL_kECDHEPSK)) != 0 || (c->algorithm_auth & SSL_aECDSA) != 0 ||
+                c->min_tls >= TLS1_3_VERSION) &&
+               ssl_cipher_disabled(s, c, SSL_SECOP_CIPHER_SUPPORTED, 0) == 0;
   }
-  sk_SSL_CIPHER_free(ciphers);
   if (!ec_suite) return 0;
   const uint16_t *groups = nullptr;
   size_t num_groups = 0;

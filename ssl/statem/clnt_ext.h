@@ -13,6 +13,8 @@ extern "C" {
 int ssl_next_proto_validate(SSL_CONNECTION *s, PACKET *pkt);
 // 1 when a suite the client offers uses ECDHE or ECDSA (or is a TLS 1.3
 // suite) and an elliptic-curve group is usable for the version range.
+// Called while a ClientHello is made, after its suite list set the
+// client's masks (ssl_set_client_disabled).
 int use_ecc(SSL_CONNECTION *s, int min_version, int max_version);
 
 }  // extern "C"

@@ -167,17 +167,17 @@ int set_up_ticket_keys(SSL_CONNECTION *s, unsigned char *key_name, unsigned char
     *ivlen = static_cast<size_t>(n);
     return 1;
   }
-  OwnedCipher aes(EVP_CIPHER_fetch(s->ssl.ctx->libctx, "AES-256-CBC", s->ssl.ctx->propq));
-  if (!aes) {
+  EVP_CIPHER *fetched = nullptr;
+  const EVP_CIPHER *aes = ssl_ticket_cipher(tctx, &fetched);
+  const OwnedCipher owned(fetched);
+  if (aes == nullptr) {
     krvn_statem_send_fatal(s, SSL_AD_INTERNAL_ERROR);
     return -1;
   }
-  const int n = EVP_CIPHER_get_iv_length(aes.get());
+  const int n = EVP_CIPHER_get_iv_length(aes);
   if (n < 0 || static_cast<size_t>(n) > EVP_MAX_IV_LENGTH ||
       RAND_bytes_ex(s->ssl.ctx->libctx, iv, static_cast<size_t>(n), 0) <= 0 ||
-      EVP_EncryptInit_ex(ctx, aes.get(), nullptr, tctx->ext.secure->tick_aes_key, iv) == 0 ||
-      ssl_hmac_init(hctx, tctx->ext.secure->tick_hmac_key, sizeof tctx->ext.secure->tick_hmac_key,
-                    const_cast<char *>("SHA256")) == 0) {
+      ssl_ticket_cipher_init(tctx, ctx, iv, 1) == 0 || ssl_ticket_hmac_init(tctx, hctx) == 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return -1;
   }

@@ -21,7 +21,8 @@ void public_now(T &v) {
   VALGRIND_MAKE_MEM_DEFINED(&v, sizeof v);
 }
 
-// For a result reached through a pointer.
+// For bytes reached through a pointer.
+inline void secret_bytes(void *p, size_t n) { VALGRIND_MAKE_MEM_UNDEFINED(p, n); }
 inline void public_bytes(void *p, size_t n) { VALGRIND_MAKE_MEM_DEFINED(p, n); }
 
 }  // namespace qtest

@@ -6,6 +6,7 @@
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/ocsp.h"
 #include "include/korvane/sslerr.h"
+#include "ssl/ssl_sigalgs.h"
 #include "ssl/statem/extensions.h"
 #include "ssl/t1_groups.h"
 #include "tests/ssl/clnt_kex/clnt_kex_fixture.h"
@@ -161,10 +162,10 @@ TEST(ClientExtensions, Constructors) {
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     Client c(TLS_any_version_client_method(), TLS1_2_VERSION, kCbc);
-    // the suites' version range, as the ClientHello sets it first
-    c->s3.tmp.min_ver = TLS1_VERSION;
-    c->s3.tmp.max_ver = TLS1_3_VERSION;
     r.set(c);
+    // the suites' version range and what the client cannot use, as the
+    // ClientHello sets them first
+    ASSERT_EQ(ssl_set_client_disabled(c.get()), 1);
     EXT_RETURN ret = EXTRET_FAIL;
     const Bytes out = written(r.f, c, &ret);
     EXPECT_EQ(ret, r.ret);

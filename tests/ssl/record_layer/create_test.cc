@@ -34,15 +34,27 @@ TEST(NewLayer, OptionsAndSettingsComeInTheirOrderForEachDirection) {
   EXPECT_EQ(r.transport, c->rbio);
   EXPECT_EQ(r.cbarg, c.sc());
   EXPECT_EQ(r.rlarg, &c.rlarg);
-  // Each read layer gets a fresh stream for what it reads ahead; the next
-  // one reads that stream first.
-  ASSERT_NE(r.next, nullptr);
-  EXPECT_EQ(r.prev, ahead);
+  // A read layer hands what it read ahead on through a stream: one that
+  // nothing will come through goes on as the new layer's own; when the old
+  // layer holds unread bytes, or the stream has some, the new layer reads
+  // it first and gets a fresh one.
+  ASSERT_NE(ahead, nullptr);
+  EXPECT_EQ(r.next, ahead);
+  EXPECT_EQ(r.prev, nullptr);
   EXPECT_EQ(w.next, nullptr);
+  qtest::rec::of(c->rlayer.rrl)->unprocessed = 1;
   ASSERT_EQ(c.install(KRVN_RECORD_DIRECTION_READ, KRVN_RECORD_PROTECTION_LEVEL_APPLICATION), 1);
-  EXPECT_EQ(log().made[2].prev, r.next);
-  EXPECT_EQ(c->rlayer.rrlnext, log().made[2].next);
-  EXPECT_EQ(log().freed, (std::vector<int>{1, 1, 1}));
+  const auto after_unread = log().made[2];
+  EXPECT_EQ(after_unread.prev, ahead);
+  EXPECT_NE(after_unread.next, nullptr);
+  EXPECT_NE(after_unread.next, ahead);
+  EXPECT_EQ(c->rlayer.rrlnext, after_unread.next);
+  ASSERT_EQ(BIO_write(after_unread.next, "x", 1), 1);
+  ASSERT_EQ(c.install(KRVN_RECORD_DIRECTION_READ, KRVN_RECORD_PROTECTION_LEVEL_APPLICATION), 1);
+  EXPECT_EQ(log().made[3].prev, after_unread.next);
+  EXPECT_NE(log().made[3].next, after_unread.next);
+  EXPECT_EQ(c->rlayer.rrlnext, log().made[3].next);
+  EXPECT_EQ(log().freed, (std::vector<int>{1, 1, 1, 1}));
 }
 
 TEST(NewLayer, TheReadFragmentLimitFollowsTheSessionsMode) {

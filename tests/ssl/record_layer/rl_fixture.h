@@ -45,7 +45,8 @@ struct Layer {
   int method = 0;
   int free_result = 1;
   int alert = -1;
-  // reading
+  // reading; unprocessed: the layer says it holds bytes no record used
+  int unprocessed = 0;
   std::deque<Incoming> incoming;
   std::deque<Incoming> handed;
   // writing: the lengths of each write_records call, and its answers
@@ -130,7 +131,7 @@ inline int read_record(KRVN_RECORD_LAYER *rl, void **handle, int *version, uint8
 }
 inline int release_record(KRVN_RECORD_LAYER *, void *, size_t) { return KRVN_RECORD_RETURN_SUCCESS; }
 inline int processed_read_pending(KRVN_RECORD_LAYER *rl) { return of(rl)->incoming.empty() ? 0 : 1; }
-inline int unprocessed_read_pending(KRVN_RECORD_LAYER *) { return 0; }
+inline int unprocessed_read_pending(KRVN_RECORD_LAYER *rl) { return of(rl)->unprocessed; }
 inline size_t app_data_pending(KRVN_RECORD_LAYER *) { return 0; }
 inline size_t get_max_records(KRVN_RECORD_LAYER *rl, uint8_t, size_t, size_t, size_t *) { return of(rl)->max_records; }
 inline int write_records(KRVN_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *t, size_t n) {

@@ -1,7 +1,8 @@
 // Run under Valgrind's memcheck: a server whose ticket HMAC key is marked
 // undefined checks a good ticket and one with a flipped MAC byte. The MAC
 // it computes depends on the key, so any branch or address taken on its
-// bytes is reported; only the verdict may be told.
+// bytes is reported; only the verdict may be told. The key is marked
+// before it is set, since the context keys its ticket MAC right then.
 #include <cstdio>
 
 #include "frame/task_entries.h"
@@ -31,6 +32,10 @@ int main() {
   SSL_CTX *ctx = SSL_CTX_new(tlsv1_2_server_method());
   SSL *ssl = ctx != nullptr ? SSL_new(ctx) : nullptr;
   Bytes block = qtest::ticket_key_block();
+  // The block is the key name, the HMAC key, then the cipher key.
+  constexpr size_t kHmacKeyAt = 16;
+  constexpr size_t kHmacKeyLength = 32;
+  if (block.size() >= kHmacKeyAt + kHmacKeyLength) qtest::secret_bytes(block.data() + kHmacKeyAt, kHmacKeyLength);
   if (ssl == nullptr ||
       SSL_CTX_control(ctx, krvn::ssl::ctrl::SET_TLSEXT_TICKET_KEYS, static_cast<long>(block.size()), block.data()) !=
           1)
