@@ -146,6 +146,7 @@ TEST(Fe25519Forms, ProductsAndSquaresAgree) {
     fe25519_mul121666(&r.a, &x.a);
     fe25519_mul121666(&r.b, &x.b);
     expect_same(r, at + " times 121666");
+    expect_reduced(r.b, at + " times 121666");
     EXPECT_EQ(fe25519_is_negative(&x.a), fe25519_is_negative(&x.b)) << at;
     EXPECT_EQ(fe25519_is_nonzero(&x.a), fe25519_is_nonzero(&x.b)) << at;
     for (size_t j = i; j < all.size(); j += 7) {
