@@ -42,20 +42,17 @@ inline void carry_chain_short(int64_t h[10], fe25519_10 *out) {
   for (int i = 0; i < 10; ++i) out->v[i] = static_cast<int32_t>(h[i]);
 }
 
-// The chain that follows a product: two interleaved runs so that each carry
-// has a short dependency, then the wrap from limb 9.
+// The chain that follows a product: one run from limb 0 to limb 9 and the
+// wrap into limb 0 once more, eleven carries, the fewest that bring every
+// column back into a limb. A column (of a product of two sums of three
+// reduced elements, or of a doubled square) is below 2^62 in magnitude, so
+// no carry along the run exceeds 2^37; the one out of limb 9 comes back as
+// at most 19 * 2^37 into a limb 0 within 2^25, whose carry of at most 2^17
+// leaves limb 1 within 2^24 + 2^17. Every other limb ends within 2^25 (even
+// limbs) or 2^24 (odd ones), rounded.
 inline void carry_chain_product(int64_t h[10], fe25519_10 *out) {
-  carry_round(h, 0);
-  carry_round(h, 4);
-  carry_round(h, 1);
-  carry_round(h, 5);
-  carry_round(h, 2);
-  carry_round(h, 6);
-  carry_round(h, 3);
-  carry_round(h, 7);
-  carry_round(h, 4);
-  carry_round(h, 8);
-  carry_round(h, 9);
+#pragma GCC unroll 10
+  for (int i = 0; i < 10; ++i) carry_round(h, i);
   carry_round(h, 0);
 #pragma GCC unroll 10
   for (int i = 0; i < 10; ++i) out->v[i] = static_cast<int32_t>(h[i]);
@@ -78,7 +75,7 @@ inline void square_columns(int64_t h[10], const fe25519_10 *f) {
     f19[j] = fv[j] * 19;
   }
 #pragma GCC unroll 10
-  for (int k = 0; k < 10; ++k) {
+  for (int k = 9; k >= 0; --k) {
     int64_t acc = 0;
 #pragma GCC unroll 10
     for (int i = 0; i < 10; ++i) {
@@ -89,7 +86,7 @@ inline void square_columns(int64_t h[10], const fe25519_10 *f) {
       const int32_t right = i > k ? f19[j] : fv[j];
       acc += static_cast<int64_t>(left) * right;
     }
-    h[k] = acc;
+    h[k] = acc;  // top column first, as the product's are formed
   }
 }
 
@@ -147,10 +144,13 @@ void fe25519_mul(fe25519_10 *h, const fe25519_10 *f, const fe25519_10 *g) {
     gv[i] = g->v[i];
     g19[i] = gv[i] * 19;
   }
-  // Column by column, so that each sum stays in a register.
+  // Column by column, so that each sum stays in a register, and from the
+  // top column down: column k takes g_j for j <= k and 19 g_j above, so
+  // once column j is done g_j is needed only times 19 and the two need not
+  // be held at once (the 32-bit target has registers for one of them).
   int64_t t[10];
 #pragma GCC unroll 10
-  for (int k = 0; k < 10; ++k) {
+  for (int k = 9; k >= 0; --k) {
     int64_t acc = 0;
 #pragma GCC unroll 10
     for (int i = 0; i < 10; ++i) {

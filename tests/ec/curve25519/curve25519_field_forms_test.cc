@@ -35,6 +35,21 @@ void expect_reduced(const fe25519_51 &f, const std::string &what) {
   for (int64_t x : f.v) EXPECT_LT(x < 0 ? -x : x, int64_t{1} << 52) << what;
 }
 
+// The ten-limb form's: even limbs within 2^25, odd ones within 2^24, and
+// limb 1 within 2^24 + 2^17 for the carry that wraps back round.
+void expect_reduced(const fe25519_10 &f, const std::string &what) {
+  for (int i = 0; i < 10; ++i) {
+    const int64_t x = f.v[i], bound = i % 2 == 0 ? int64_t{1} << 25 : (int64_t{1} << 24) + (i == 1 ? 1 << 17 : 0);
+    EXPECT_LE(x < 0 ? -x : x, bound) << what << ", limb " << i;
+  }
+}
+
+// Both forms' limbs after a product.
+void expect_reduced(const Pair &p, const std::string &what) {
+  expect_reduced(p.a, what);
+  expect_reduced(p.b, what);
+}
+
 Bytes from_hex(const char *h) { return qtest::unhex(h); }
 
 // Bytes around the edges: 0, 1, 18, 19, p - 1, p, p + 1, p + 18, 2^255 - 1
@@ -123,13 +138,15 @@ TEST(Fe25519Forms, ProductsAndSquaresAgree) {
     fe25519_sq(&r.a, &x.a);
     fe25519_sq(&r.b, &x.b);
     expect_same(r, at + " squared");
-    expect_reduced(r.b, at + " squared");
+    expect_reduced(r, at + " squared");
     fe25519_sq2(&r.a, &x.a);
     fe25519_sq2(&r.b, &x.b);
     expect_same(r, at + " squared twice");
+    expect_reduced(r.a, at + " squared twice");
     fe25519_mul121666(&r.a, &x.a);
     fe25519_mul121666(&r.b, &x.b);
     expect_same(r, at + " times 121666");
+    expect_reduced(r.b, at + " times 121666");
     EXPECT_EQ(fe25519_is_negative(&x.a), fe25519_is_negative(&x.b)) << at;
     EXPECT_EQ(fe25519_is_nonzero(&x.a), fe25519_is_nonzero(&x.b)) << at;
     for (size_t j = i; j < all.size(); j += 7) {
@@ -137,7 +154,7 @@ TEST(Fe25519Forms, ProductsAndSquaresAgree) {
       fe25519_mul(&r.a, &x.a, &y.a);
       fe25519_mul(&r.b, &x.b, &y.b);
       expect_same(r, at + " times element " + std::to_string(j));
-      expect_reduced(r.b, at + " times element " + std::to_string(j));
+      expect_reduced(r, at + " times element " + std::to_string(j));
     }
   }
 }
