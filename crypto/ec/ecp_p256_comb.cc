@@ -308,13 +308,16 @@ int multiply(const EC_GROUP *group, EC_POINT *r, const BN_ULONG *scalar, Work *w
 
 // u1·G + u2·Q for public scalars and a public point, the sum of a
 // verification: one run of doublings with the digits of both scalars
-// added in, G's odd multiples read straight from the table's first row
-// (an entry of a public digit needs no scan) and Q's made here. Nothing
-// is secret, so the Jacobian formulas with their special cases serve.
+// added in, G's odd multiples read straight from constant data (an entry
+// of a public digit needs no scan) and Q's made here. G's window is wide
+// since its multiples cost nothing; Q's is where making more multiples
+// stops paying for the additions it saves. Nothing is secret, so the
+// Jacobian formulas with their special cases serve.
 
-constexpr int kQWindow = 5;                       // Q, 3Q, ..., 15Q
-constexpr int kGWindow = 4;                       // G, 3G, 5G, 7G: row 0, entries 0, 2, 4, 6
-constexpr int kDigits = 8 * 32 + 1;               // a windowed NAF of a 256-bit number
+constexpr int kQWindow = 5;          // Q, 3Q, ..., 15Q
+constexpr int kGWindow = 7;          // G, 3G, ..., 63G: kP256Odd
+constexpr int kDigits = 8 * 32 + 1;  // a windowed NAF of a 256-bit number
+static_assert(sizeof kP256Odd / sizeof kP256Odd[0] == 1 << (kGWindow - 2));
 namespace jac = ec::jacobian;
 
 struct Point {
@@ -395,14 +398,14 @@ class PublicSum {
   }
   // Q's multiples (infinity among them only for a point off the curve, or
   // at infinity: then false, and the caller takes the general sum).
-  bool odd_multiples(Point (&q)[1 << (kQWindow - 1)], const Point &p) {
+  bool odd_multiples(Point (&q)[1 << (kQWindow - 2)], const Point &p) {
     Point twice;
     jac::Jac<V *> o = twice.out();
     jac::dbl_steps(f_, o, p.in(), static_cast<const V *>(&a_), true, t4_);
     twice.z_one = false;
     if (f_.is_zero(&twice.Z)) return false;
     q[0] = p;
-    for (int j = 1; j < (1 << (kQWindow - 1)); ++j) {
+    for (int j = 1; j < (1 << (kQWindow - 2)); ++j) {
       jac::Jac<V *> oj = q[j].out();
       if (jac::add_steps(f_, oj, q[j - 1].in(), twice.in(), t7_) != jac::Sum::kDone) return false;
       q[j].z_one = false;
@@ -428,7 +431,7 @@ int public_sum(const EC_GROUP *group, EC_POINT *r, const BN_ULONG *u1, const EC_
   ec::words::load(&p.Y, q->Y);
   ec::words::load(&p.Z, q->Z);
   p.z_one = q->Z_is_one != 0;
-  Point qm[1 << (kQWindow - 1)];
+  Point qm[1 << (kQWindow - 2)];
   if (!sum.odd_multiples(qm, p)) return -1;
 
   int8_t d1[kDigits], d2[kDigits];
@@ -440,7 +443,7 @@ int public_sum(const EC_GROUP *group, EC_POINT *r, const BN_ULONG *u1, const EC_
     sum.dbl();
     if (i < l1 && d1[i] != 0) {
       const int m = d1[i] < 0 ? -d1[i] : d1[i];
-      const Affine &e = kP256Base[0][m - 1];
+      const Affine &e = kP256Odd[m >> 1];
       from_words(&g.X, e.x);
       from_words(&g.Y, e.y);
       sum.add(g, d1[i] < 0);

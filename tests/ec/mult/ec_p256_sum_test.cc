@@ -69,7 +69,8 @@ TEST(EcP256Sum, EdgeScalarsMatchTheGeneralSum) {
   Bn c = random_below(n);
   auto [qx, qy] = multiple(t, c.get());
   std::vector<Bn> edges;
-  for (BN_ULONG w : {0u, 1u, 2u, 7u, 8u, 15u, 16u, 17u}) edges.push_back(word(w));
+  // The top digits of both windows (seven bits for G, five for Q).
+  for (BN_ULONG w : {0u, 1u, 2u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 63u, 64u, 65u}) edges.push_back(word(w));
   edges.push_back(less(n, 1));
   edges.push_back(Bn(BN_dup(n)));
   edges.push_back(sum_of(n, 1));
