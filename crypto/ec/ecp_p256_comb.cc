@@ -329,32 +329,40 @@ struct Point {
 
 // The windowed NAF of an eight-word number: each digit odd and below
 // 2^(w-1) in magnitude, or zero, no two non-zero ones within w places.
-// Returns the count of digits.
+// Returns the count of digits, the last one non-zero. The number is walked
+// in place, not shifted: a set bit takes the w bits from it as a signed
+// digit and clears them, a negative digit carrying one past them.
 int public_wnaf(int8_t (&out)[kDigits], const BN_ULONG *k8, int w) {
-  uint32_t k[9] = {};
+  uint32_t k[9] = {};  // a word above the number for that carry
   for (int i = 0; i < 8; ++i) k[i] = static_cast<uint32_t>(k8[i]);
-  const int32_t full = 1 << w, half = full >> 1;
+  const uint32_t mask = (1u << w) - 1;
   int len = 0;
-  for (;;) {
-    uint32_t any = 0;
-    for (uint32_t v : k) any |= v;
-    if (any == 0) return len;
-    int32_t d = 0;
-    if ((k[0] & 1u) != 0) {
-      d = static_cast<int32_t>(k[0] & static_cast<uint32_t>(full - 1));
-      if (d >= half) d -= full;
-      // k - d, whose low w bits are then zero.
-      uint64_t carry = static_cast<uint64_t>(k[0]) - static_cast<uint64_t>(static_cast<int64_t>(d));
-      k[0] = static_cast<uint32_t>(carry);
-      for (int i = 1; i < 9; ++i) {
-        carry = static_cast<uint64_t>(k[i]) + static_cast<uint64_t>(static_cast<int64_t>(carry) >> 32);
-        k[i] = static_cast<uint32_t>(carry);
+  for (int bit = 0; bit < kDigits; ++bit) {
+    const int word = bit / 32, at = bit % 32;
+    if (((k[word] >> at) & 1u) == 0) {
+      out[bit] = 0;
+      continue;
+    }
+    const bool next = word + 1 < 9;
+    uint64_t pair = k[word] | (next ? static_cast<uint64_t>(k[word + 1]) << 32 : 0);
+    const uint32_t v = static_cast<uint32_t>(pair >> at) & mask;
+    pair &= ~(static_cast<uint64_t>(mask) << at);
+    k[word] = static_cast<uint32_t>(pair);
+    if (next) k[word + 1] = static_cast<uint32_t>(pair >> 32);
+    int32_t d = static_cast<int32_t>(v);
+    if ((v >> (w - 1)) != 0) {
+      d -= 1 << w;
+      const int up = bit + w;
+      uint32_t add = 1u << (up % 32);
+      for (int j = up / 32; j < 9; ++j, add = 1) {
+        k[j] += add;
+        if (k[j] >= add) break;
       }
     }
-    out[len++] = static_cast<int8_t>(d);
-    for (int i = 0; i < 8; ++i) k[i] = (k[i] >> 1) | (k[i + 1] << 31);
-    k[8] >>= 1;
+    out[bit] = static_cast<int8_t>(d);
+    len = bit + 1;
   }
+  return len;
 }
 
 class PublicSum {
