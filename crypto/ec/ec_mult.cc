@@ -282,8 +282,8 @@ int base_table_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar) {
   return krvn_ec_GFp_p256_base_mul(group, r, w.k);
 }
 
-// u1·G + u2·Q on P-256 (a verification's sum) from the table's first row
-// and Q's own multiples: -1 leaves it to the general sum. u1 is brought
+// u1·G + u2·Q on P-256 (a verification's sum) from G's odd multiples in
+// constant data and Q's own: -1 leaves it to the general sum. u1 is brought
 // below n (G's order is n); u2 is taken as it is, since Q, which may not
 // be on the curve, need not have that order.
 int base_table_sum(const EC_GROUP *group, EC_POINT *r, const BIGNUM *u1, const EC_POINT *q,
