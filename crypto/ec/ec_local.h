@@ -281,6 +281,11 @@ int krvn_ec_scalar_mul_ladder(const EC_GROUP *group, EC_POINT *r, const BIGNUM *
 // in eight words, published as the ladder's is.
 int krvn_ec_GFp_p256_base_serves(const EC_GROUP *group);
 int krvn_ec_GFp_p256_base_mul(const EC_GROUP *group, EC_POINT *r, const BN_ULONG *k);
+// u1·G + u2·Q on the same group for public u1, u2 below 2^256 in eight words
+// and a public Q, left affine: 1 done, 0 failed, -1 when Q or one of its
+// first multiples is at infinity (the caller then runs the general sum).
+int krvn_ec_GFp_p256_sum_mul(const EC_GROUP *group, EC_POINT *r, const BN_ULONG *u1, const EC_POINT *q,
+                             const BN_ULONG *u2);
 // A product that is public brought back to the usual form of its numbers.
 void krvn_ec_point_publish(EC_POINT *point);
 int krvn_ec_wNAF_precompute_mult(EC_GROUP *group, BN_CTX *ctx);

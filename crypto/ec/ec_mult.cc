@@ -253,24 +253,48 @@ bool split_generator(const GenPlan &plan, const BIGNUM *scalar, size_t first, Te
   return ok || fail(ERR_R_INTERNAL_ERROR) != 0;
 }
 
+// The scalar's words below the group's order, reduced as the ladder
+// reduces its own, by masked subtractions over fixed rows: false for a
+// negative scalar or one of more than ten words (a public form).
+constexpr int kP256Words = 8, kP256Row = kP256Words + 2;
+struct P256Scalar {
+  BN_ULONG k[kP256Row], c[kP256Row], t[kP256Row], m[kP256Row];
+  ~P256Scalar() { KORVANE_cleanse(this, sizeof *this); }
+};
+
+// w starts zeroed.
+bool p256_reduced(const EC_GROUP *group, const BIGNUM *scalar, P256Scalar *w) {
+  const int top = bn_get_top(scalar);
+  if (top > kP256Row || BN_is_negative(scalar)) return false;
+  const BN_ULONG *d = bn_get_words(scalar);
+  for (int i = 0; i < top; ++i) w->k[i] = d[i];
+  if (!bn_copy_words(w->c, group->order, kP256Row)) return false;
+  words::reduce(w->k, w->c, BN_num_bits(group->order), top > kP256Words ? top : kP256Words, kP256Row,
+                w->t, w->m);
+  return true;
+}
+
 // k·G from the P-256 table where the group is the one it was made for and
 // the scalar's form (public) allows: -1 leaves the product to the ladder.
-// The scalar is brought below n as the ladder brings its own, by masked
-// subtractions over fixed rows.
 int base_table_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar) {
-  constexpr int kWords = 8, kRow = kWords + 2;
-  const int top = bn_get_top(scalar);
-  if (top > kRow || BN_is_negative(scalar) || !krvn_ec_GFp_p256_base_serves(group)) return -1;
-  struct {
-    BN_ULONG k[kRow], c[kRow], t[kRow], m[kRow];
-  } w{};
-  const BN_ULONG *d = bn_get_words(scalar);
-  for (int i = 0; i < top; ++i) w.k[i] = d[i];
-  if (!bn_copy_words(w.c, group->order, kRow)) return -1;
-  words::reduce(w.k, w.c, BN_num_bits(group->order), top > kWords ? top : kWords, kRow, w.t, w.m);
-  const int ret = krvn_ec_GFp_p256_base_mul(group, r, w.k);
-  KORVANE_cleanse(&w, sizeof w);
-  return ret;
+  P256Scalar w{};
+  if (!krvn_ec_GFp_p256_base_serves(group) || !p256_reduced(group, scalar, &w)) return -1;
+  return krvn_ec_GFp_p256_base_mul(group, r, w.k);
+}
+
+// u1·G + u2·Q on P-256 (a verification's sum) from G's odd multiples in
+// constant data and Q's own: -1 leaves it to the general sum. u1 is brought
+// below n (G's order is n); u2 is taken as it is, since Q, which may not
+// be on the curve, need not have that order.
+int base_table_sum(const EC_GROUP *group, EC_POINT *r, const BIGNUM *u1, const EC_POINT *q,
+                   const BIGNUM *u2) {
+  P256Scalar w1{};
+  if (!krvn_ec_GFp_p256_base_serves(group) || !p256_reduced(group, u1, &w1) || BN_is_negative(u2) ||
+      bn_get_top(u2) > kP256Words || EC_POINT_is_at_infinity(group, q))
+    return -1;
+  BN_ULONG k2[kP256Words] = {};
+  if (!bn_copy_words(k2, u2, kP256Words)) return -1;
+  return krvn_ec_GFp_p256_sum_mul(group, r, w1.k, q, k2);
 }
 
 // The sum kept in the result point, each step through the method's slots.
@@ -453,6 +477,10 @@ int krvn_ec_wNAF_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, s
     }
     if (scalar == nullptr && num == 1 && scalars[0] != group->order)
       return krvn_ec_scalar_mul_ladder(group, r, scalars[0], points[0], ctx);
+  }
+  if (scalar != nullptr && num == 1) {
+    const int from_table = base_table_sum(group, r, scalar, points[0], scalars[0]);
+    if (from_table >= 0) return from_table;
   }
 
   GenPlan plan;

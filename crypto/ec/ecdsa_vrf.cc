@@ -22,6 +22,15 @@ bool in_range(const BIGNUM *v, const BIGNUM *order) {
   return !BN_is_zero(v) && !BN_is_negative(v) && BN_ucmp(v, order) < 0;
 }
 
+// s⁻¹ mod n for a public s: a named curve's order is prime, so Euclid's
+// inverse on limbs is the one the constant-time power would give, at a
+// fraction of its cost. A group of the caller's own parameters keeps the
+// power, whose answer for an order that is not prime stays as it was.
+bool public_inverse(const EC_GROUP *group, BIGNUM *r, const BIGNUM *s, BN_CTX *ctx) {
+  if (group->curve_name == 0) return krvn_ec_group_do_inverse_ord(group, r, s, ctx) != 0;
+  return BN_mod_inverse(r, s, EC_GROUP_get0_order(group), ctx) != nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -55,7 +64,7 @@ int krvn_ecdsa_simple_verify_sig(const unsigned char *dgst, int dgst_len, const 
   KRVN_RAISE_RETURN_IF(order == nullptr, ERR_LIB_EC, ERR_R_EC_LIB, -1);
   KRVN_RAISE_RETURN_IF(!in_range(sig->r, order) || !in_range(sig->s, order), ERR_LIB_EC,
                        EC_R_BAD_SIGNATURE, 0);
-  KRVN_RAISE_RETURN_IF(!krvn_ec_group_do_inverse_ord(group, u2, sig->s, ctx.get()) ||
+  KRVN_RAISE_RETURN_IF(!public_inverse(group, u2, sig->s, ctx.get()) ||
                            !krvn_ecdsa_digest_to_bn(m, order, dgst, dgst_len) ||
                            !BN_mod_mul(u1, m, u2, order, ctx.get()) ||
                            !BN_mod_mul(u2, sig->r, u2, order, ctx.get()),

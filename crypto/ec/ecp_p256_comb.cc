@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "crypto/ec/ec_local.h"
+#include "crypto/ec/ecp_jacobian.h"
 #include "crypto/ec/ecp_ladder_words.h"
 #include "include/internal/bignum.h"
 #include "include/internal/constant_time.h"
@@ -304,6 +305,182 @@ int multiply(const EC_GROUP *group, EC_POINT *r, const BN_ULONG *scalar, Work *w
   return 1;
 }
 
+
+// u1·G + u2·Q for public scalars and a public point, the sum of a
+// verification: one run of doublings with the digits of both scalars
+// added in, G's odd multiples read straight from constant data (an entry
+// of a public digit needs no scan) and Q's made here. G's window is wide
+// since its multiples cost nothing; Q's is where making more multiples
+// stops paying for the additions it saves. Nothing is secret, so the
+// Jacobian formulas with their special cases serve.
+
+constexpr int kQWindow = 5;          // Q, 3Q, ..., 15Q
+constexpr int kGWindow = 7;          // G, 3G, ..., 63G: kP256Odd
+constexpr int kDigits = 8 * 32 + 1;  // a windowed NAF of a 256-bit number
+static_assert(sizeof kP256Odd / sizeof kP256Odd[0] == 1 << (kGWindow - 2));
+namespace jac = ec::jacobian;
+
+struct Point {
+  V X, Y, Z;
+  bool z_one;
+  jac::Jac<V *> out() { return {&X, &Y, &Z, false}; }
+  jac::Jac<const V *> in() const { return {&X, &Y, &Z, z_one}; }
+};
+
+// The windowed NAF of an eight-word number: each digit odd and below
+// 2^(w-1) in magnitude, or zero, no two non-zero ones within w places.
+// Returns the count of digits, the last one non-zero. The number is walked
+// in place, not shifted: a set bit takes the w bits from it as a signed
+// digit and clears them, a negative digit carrying one past them.
+int public_wnaf(int8_t (&out)[kDigits], const BN_ULONG *k8, int w) {
+  uint32_t k[9] = {};  // a word above the number for that carry
+  for (int i = 0; i < 8; ++i) k[i] = static_cast<uint32_t>(k8[i]);
+  const uint32_t mask = (1u << w) - 1;
+  int len = 0;
+  for (int bit = 0; bit < kDigits; ++bit) {
+    const int word = bit / 32, at = bit % 32;
+    if (((k[word] >> at) & 1u) == 0) {
+      out[bit] = 0;
+      continue;
+    }
+    const bool next = word + 1 < 9;
+    uint64_t pair = k[word] | (next ? static_cast<uint64_t>(k[word + 1]) << 32 : 0);
+    const uint32_t v = static_cast<uint32_t>(pair >> at) & mask;
+    pair &= ~(static_cast<uint64_t>(mask) << at);
+    k[word] = static_cast<uint32_t>(pair);
+    if (next) k[word + 1] = static_cast<uint32_t>(pair >> 32);
+    int32_t d = static_cast<int32_t>(v);
+    if ((v >> (w - 1)) != 0) {
+      d -= 1 << w;
+      const int up = bit + w;
+      uint32_t add = 1u << (up % 32);
+      for (int j = up / 32; j < 9; ++j, add = 1) {
+        k[j] += add;
+        if (k[j] >= add) break;
+      }
+    }
+    out[bit] = static_cast<int8_t>(d);
+    len = bit + 1;
+  }
+  return len;
+}
+
+class PublicSum {
+ public:
+  PublicSum(const Field &f, const EC_GROUP *group) : f_(f) { ec::words::load(&a_, group->a); }
+  bool at_infinity() const { return empty_; }
+  const Point &point() const { return sum_; }
+
+  void dbl() {
+    if (empty_) return;
+    jac::Jac<V *> o = sum_.out();
+    jac::dbl_steps(f_, o, sum_.in(), static_cast<const V *>(&a_), true, t4_);
+    sum_.z_one = false;
+  }
+  // sum += ±p; a sum equal to p doubles, one equal to -p is infinity.
+  void add(const Point &p, bool negate) {
+    Point q;
+    const Point *b = &p;
+    if (negate) {
+      const V zero{};
+      q = p;
+      f_.sub(&q.Y, &zero, &p.Y);
+      b = &q;
+    }
+    if (empty_) {
+      sum_ = *b;
+      empty_ = false;
+      return;
+    }
+    jac::Jac<V *> o = sum_.out();
+    switch (jac::add_steps(f_, o, sum_.in(), b->in(), t7_)) {
+      case jac::Sum::kDouble:
+        dbl();
+        return;
+      case jac::Sum::kInfinity:
+        empty_ = true;
+        return;
+      default:
+        sum_.z_one = false;
+    }
+  }
+  // Q's multiples (infinity among them only for a point off the curve, or
+  // at infinity: then false, and the caller takes the general sum).
+  bool odd_multiples(Point (&q)[1 << (kQWindow - 2)], const Point &p) {
+    Point twice;
+    jac::Jac<V *> o = twice.out();
+    jac::dbl_steps(f_, o, p.in(), static_cast<const V *>(&a_), true, t4_);
+    twice.z_one = false;
+    if (f_.is_zero(&twice.Z)) return false;
+    q[0] = p;
+    for (int j = 1; j < (1 << (kQWindow - 2)); ++j) {
+      jac::Jac<V *> oj = q[j].out();
+      if (jac::add_steps(f_, oj, q[j - 1].in(), twice.in(), t7_) != jac::Sum::kDone) return false;
+      q[j].z_one = false;
+    }
+    return true;
+  }
+
+ private:
+  const Field &f_;
+  V a_, t_[7];
+  V *const t4_[4] = {&t_[0], &t_[1], &t_[2], &t_[3]};
+  V *const t7_[7] = {&t_[0], &t_[1], &t_[2], &t_[3], &t_[4], &t_[5], &t_[6]};
+  Point sum_{};
+  bool empty_ = true;
+};
+
+int public_sum(const EC_GROUP *group, EC_POINT *r, const BN_ULONG *u1, const EC_POINT *q,
+               const BN_ULONG *u2) {
+  const Field field(ec::words::served(group), true);
+  PublicSum sum(field, group);
+  Point p;
+  ec::words::load(&p.X, q->X);
+  ec::words::load(&p.Y, q->Y);
+  ec::words::load(&p.Z, q->Z);
+  p.z_one = q->Z_is_one != 0;
+  Point qm[1 << (kQWindow - 2)];
+  if (!sum.odd_multiples(qm, p)) return -1;
+
+  int8_t d1[kDigits], d2[kDigits];
+  const int l1 = public_wnaf(d1, u1, kGWindow), l2 = public_wnaf(d2, u2, kQWindow);
+  Point g;
+  ec::words::load(&g.Z, krvn_ec_GFp_mont_field_one(group));
+  g.z_one = true;
+  for (int i = (l1 > l2 ? l1 : l2) - 1; i >= 0; --i) {
+    sum.dbl();
+    if (i < l1 && d1[i] != 0) {
+      const int m = d1[i] < 0 ? -d1[i] : d1[i];
+      const Affine &e = kP256Odd[m >> 1];
+      from_words(&g.X, e.x);
+      from_words(&g.Y, e.y);
+      sum.add(g, d1[i] < 0);
+    }
+    if (i < l2 && d2[i] != 0) {
+      const int m = d2[i] < 0 ? -d2[i] : d2[i];
+      sum.add(qm[m >> 1], d2[i] < 0);
+    }
+  }
+  if (sum.at_infinity()) return EC_POINT_set_to_infinity(group, r);
+
+  // Affine on the way out, so that reading the coordinates costs no
+  // inversion through the number objects.
+  const Products f(field);
+  const Point &s = sum.point();
+  V inv[8], zi, zi2, x, y, one;
+  invert(f, &zi, s.Z, inv);
+  f.sqr(&zi2, &zi);
+  f.mul(&x, &s.X, &zi2);
+  f.mul(&zi2, &zi2, &zi);
+  f.mul(&y, &s.Y, &zi2);
+  ec::words::load(&one, krvn_ec_GFp_mont_field_one(group));
+  if (!ec::words::store(r->X, x) || !ec::words::store(r->Y, y) || !ec::words::store(r->Z, one))
+    return 0;
+  r->Z_is_one = 1;
+  krvn_ec_point_publish(r);
+  return 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -323,6 +500,11 @@ int krvn_ec_GFp_p256_base_mul(const EC_GROUP *group, EC_POINT *r, const BN_ULONG
   const int ret = multiply(group, r, k, &w);
   KORVANE_cleanse(&w, sizeof w);
   return ret;
+}
+
+int krvn_ec_GFp_p256_sum_mul(const EC_GROUP *group, EC_POINT *r, const BN_ULONG *u1, const EC_POINT *q,
+                             const BN_ULONG *u2) {
+  return public_sum(group, r, u1, q, u2);
 }
 
 }  // extern "C"

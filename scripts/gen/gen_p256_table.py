@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes crypto/ec/ecp_p256_table.inc: the P-256 constants the fixed-base
 multiplication checks a group against (the prime, b, the generator and the
-order) and its table of generator multiples, row i, entry j =
-(j + 1) 16^(2i) G for i < 32 and j < 8, as affine points.
+order), its table of generator multiples, row i, entry j =
+(j + 1) 16^(2i) G for i < 32 and j < 8, and the odd multiples
+(2j + 1) G for j < 32 that the windowed NAF of a public scalar reads, all
+as affine points.
 
 Field values are in the Montgomery form of the curve method (x 2^256 mod p),
 eight 32-bit words each, least significant first; the order is plain.
@@ -27,6 +29,7 @@ GX = 0x6B17D1F2E12C4247F8BCE6E563A440F277037D812DEB33A0F4A13945D898C296
 GY = 0x4FE342E2FE1A7F9B8EE7EB4A7C0F9E162BCE33576B315ECECBB6406837BF51F5
 N = 0xFFFFFFFF00000000FFFFFFFFFFFFFFFFBCE6FAADA7179E84F3B9CAC2FC632551
 R = 2**256
+ODD = 32  # G, 3G, ..., 63G: a window of seven bits
 
 
 def add(p1, p2):
@@ -75,6 +78,15 @@ def main():
             lines.append("        {%s," % mont(x))
             lines.append("         %s}," % mont(y))
         lines.append("    },")
+    lines.append("};")
+    lines.append("")
+    lines.append("constexpr Affine kP256Odd[%d] = {" % ODD)
+    twice = add((GX, GY), (GX, GY))
+    point = (GX, GY)
+    for _ in range(ODD):
+        lines.append("    {%s," % mont(point[0]))
+        lines.append("     %s}," % mont(point[1]))
+        point = add(point, twice)
     lines.append("};")
     outputs = Outputs("scripts/gen/gen_p256_table.py")
     outputs.add(out, "\n".join(lines) + "\n")

@@ -1,5 +1,5 @@
-// k·G on P-256 from the generator's table: the table against the toolkit's
-// own point arithmetic, the groups it takes, and products against the
+// k·G on P-256 from the generator's table: the table (and the odd multiples
+// beside it) against the toolkit's own point arithmetic, the groups it takes, and products against the
 // ladder over the scalars whose digits or reduction sit at an edge.
 #include <cstdint>
 #include <vector>
@@ -50,6 +50,19 @@ TEST(EcP256Comb, TableIsTheGeneratorsMultiples) {
       ASSERT_EQ(EC_POINT_add(g.get(), entry.get(), entry.get(), base.get(), ctx.get()), 1);
     }
     for (int d = 0; d < 8; ++d) ASSERT_EQ(EC_POINT_dbl(g.get(), base.get(), base.get(), ctx.get()), 1);
+  }
+  // The odd multiples G, 3G, 5G, ... that verification's sums read.
+  Point twice(EC_POINT_new(g.get()));
+  ASSERT_EQ(EC_POINT_dbl(g.get(), twice.get(), EC_GROUP_get0_generator(g.get()), ctx.get()), 1);
+  ASSERT_EQ(EC_POINT_copy(entry.get(), EC_GROUP_get0_generator(g.get())), 1);
+  for (const table::Affine &odd : table::kP256Odd) {
+    SCOPED_TRACE(testing::Message() << "odd multiple " << 2 * (&odd - table::kP256Odd) + 1);
+    ASSERT_EQ(EC_POINT_get_affine_coordinates(g.get(), entry.get(), x.get(), y.get(), ctx.get()), 1);
+    ASSERT_EQ(krvn_ec_GFp_mont_field_encode(g.get(), xm.get(), x.get(), ctx.get()), 1);
+    ASSERT_EQ(krvn_ec_GFp_mont_field_encode(g.get(), ym.get(), y.get(), ctx.get()), 1);
+    EXPECT_EQ(BN_cmp(xm.get(), from_words(odd.x).get()), 0);
+    EXPECT_EQ(BN_cmp(ym.get(), from_words(odd.y).get()), 0);
+    ASSERT_EQ(EC_POINT_add(g.get(), entry.get(), entry.get(), twice.get(), ctx.get()), 1);
   }
   Bn p = bn(), a = bn(), b = bn(), bm = bn();
   ASSERT_EQ(EC_GROUP_get_curve(g.get(), p.get(), a.get(), b.get(), ctx.get()), 1);

@@ -11,21 +11,6 @@ namespace {
 
 using namespace ectest;
 
-// The curve with the simple method and the same generator and order.
-Group simple_twin(const EC_GROUP *g, BN_CTX *ctx) {
-  Bn p = bn(), a = bn(), b = bn(), x = bn(), y = bn();
-  if (!EC_GROUP_get_curve(g, p.get(), a.get(), b.get(), ctx) ||
-      !EC_POINT_get_affine_coordinates(g, EC_GROUP_get0_generator(g), x.get(), y.get(), ctx))
-    return nullptr;
-  Group s(EC_GROUP_new(EC_GFp_simple_method()));
-  if (s == nullptr || !EC_GROUP_set_curve(s.get(), p.get(), a.get(), b.get(), ctx)) return nullptr;
-  Point gen(EC_POINT_new(s.get()));
-  if (!EC_POINT_set_affine_coordinates(s.get(), gen.get(), x.get(), y.get(), ctx) ||
-      !EC_GROUP_set_generator(s.get(), gen.get(), EC_GROUP_get0_order(g), EC_GROUP_get0_cofactor(g)))
-    return nullptr;
-  return s;
-}
-
 // A scalar relative to the order n; kRandom and kNegRandom are one random
 // k below n per case, kComplement is n − k for that same k.
 enum class S { kNone, kZero, kOne, kOrderMinusOne, kOrder, kOrderPlusOne, kRandom, kNegRandom, kComplement };
@@ -159,7 +144,7 @@ TEST(EcWnafWords, WordSumMatchesTheSlotSum) {
     Group fast(EC_GROUP_new_by_curve_name(OBJ_sn2nid(name)));
     ASSERT_NE(fast, nullptr);
     ASSERT_EQ(EC_GROUP_method_of(fast.get()), EC_GFp_mont_method());
-    Group slow = simple_twin(fast.get(), ctx.get());
+    Group slow = simple_twin_with_generator(fast.get(), ctx.get());
     ASSERT_NE(slow, nullptr);
     for (bool table : {false, true}) {
       SCOPED_TRACE(table ? "generator table" : "no generator table");

@@ -44,6 +44,21 @@ inline std::pair<std::string, std::string> reference(const EC_GROUP *g, const BI
   return affine(g, r.get(), ctx);
 }
 
+// The curve with the simple method and the same generator and order.
+inline Group simple_twin_with_generator(const EC_GROUP *g, BN_CTX *ctx) {
+  Bn p = bn(), a = bn(), b = bn(), x = bn(), y = bn();
+  if (!EC_GROUP_get_curve(g, p.get(), a.get(), b.get(), ctx) ||
+      !EC_POINT_get_affine_coordinates(g, EC_GROUP_get0_generator(g), x.get(), y.get(), ctx))
+    return nullptr;
+  Group s(EC_GROUP_new(EC_GFp_simple_method()));
+  if (s == nullptr || !EC_GROUP_set_curve(s.get(), p.get(), a.get(), b.get(), ctx)) return nullptr;
+  Point gen(EC_POINT_new(s.get()));
+  if (!EC_POINT_set_affine_coordinates(s.get(), gen.get(), x.get(), y.get(), ctx) ||
+      !EC_GROUP_set_generator(s.get(), gen.get(), EC_GROUP_get0_order(g), EC_GROUP_get0_cofactor(g)))
+    return nullptr;
+  return s;
+}
+
 // Field operands for the prime p: 0, 1, 2, p − 1, p − 2, (p − 1)/2, the top
 // word's lowest bit and the words below it all ones, and some at random.
 inline std::vector<Bn> field_operands(const BIGNUM *p) {
