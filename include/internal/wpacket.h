@@ -29,10 +29,12 @@ struct WPACKET_SUB {
   uint32_t flags;
 };
 
-// The sub-packet records a writer keeps in itself: the outermost and the
-// one inside it, so that most messages open their sub-packets without an
-// allocation (deeper ones are allocated).
-#define WPACKET_POOLED_SUBS 2
+// The sub-packet records a writer keeps in itself, outermost first. A
+// handshake message nests six deep (the message, its body, the extensions,
+// one extension, a list in it, an entry of the list: a key share, a PSK
+// identity), so a handshake opens its sub-packets without an allocation;
+// deeper ones are allocated.
+#define WPACKET_POOLED_SUBS 6
 
 struct WPACKET {
   BUF_MEM *buf;

@@ -139,19 +139,23 @@ TEST_F(GrowableWriter, InitialisationFailsCleanlyWithoutMemory) {
 // allocated: one that cannot be fails to open, and what is open still
 // closes with its lengths.
 TEST_F(GrowableWriter, NestingPastTheWritersOwnRecordsAllocates) {
-  static_assert(WPACKET_POOLED_SUBS == 2, "the outer packet and one inside it");
   ASSERT_TRUE(wpacket_init(&pkt_, buf_));
   ASSERT_TRUE(wpacket_memset(&pkt_, 0, 1));
-  ASSERT_TRUE(wpacket_start_sub_packet_len(&pkt_, 1));
+  // The outermost record is the first kept one.
+  for (int i = 1; i < WPACKET_POOLED_SUBS; ++i) ASSERT_TRUE(wpacket_start_sub_packet_len(&pkt_, 1)) << i;
   qx_fault_set("alloc", 1);
   EXPECT_FALSE(wpacket_start_sub_packet_len(&pkt_, 1));
   qx_fault_set("alloc", 0);
   ASSERT_TRUE(wpacket_start_sub_packet_len(&pkt_, 1));
   ASSERT_TRUE(wpacket_start_sub_packet_len(&pkt_, 1));
   ASSERT_TRUE(wpacket_memcpy(&pkt_, "x", 1));
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(wpacket_close(&pkt_));
+  const int open = WPACKET_POOLED_SUBS + 1;
+  for (int i = 0; i < open; ++i) ASSERT_TRUE(wpacket_close(&pkt_));
   EXPECT_FALSE(wpacket_close(&pkt_)) << "the outer packet closes by finishing";
-  EXPECT_EQ(finished(), (Bytes{0, 3, 2, 1, 'x'}));
+  Bytes want{0};
+  for (int i = open; i > 0; --i) want.push_back(static_cast<unsigned char>(i));
+  want.push_back('x');
+  EXPECT_EQ(finished(), want);
   // Finished, the writer starts again with its own records.
   ASSERT_TRUE(wpacket_init_len(&pkt_, buf_, 1));
   ASSERT_TRUE(wpacket_sub_memcpy(&pkt_, "ab", 2, 1));
