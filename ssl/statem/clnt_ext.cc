@@ -112,14 +112,6 @@ int ticket_to_send(SSL_CONNECTION *s, const unsigned char **tick, size_t *tickle
   return 1;
 }
 
-// The version range of the ClientHello; 0 after a fatal error.
-int version_range(SSL_CONNECTION *s, int *min_version, int *max_version) {
-  const int reason = ssl_get_min_max_version(s, min_version, max_version, nullptr);
-  if (reason == 0) return 1;
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, reason);
-  return 0;
-}
-
 bool is_ec_algorithm(const char *algorithm) {
   return strcmp(algorithm, "EC") == 0 || strcmp(algorithm, "X25519") == 0 || strcmp(algorithm, "X448") == 0;
 }
@@ -139,14 +131,12 @@ bool in_protocol_list(const unsigned char *list, size_t list_len, const PACKET &
 
 extern "C" {
 
+// These run while a ClientHello is made, after its suite list set the
+// version range it offers (ssl_set_client_disabled): they read the range
+// there rather than work it out again.
 EXT_RETURN tls_construct_ctos_renegotiate(SSL_CONNECTION *s, WPACKET *pkt, unsigned int, X509 *, size_t) {
   if (!renegotiating(s)) {
-    int min_version = 0, max_version = 0;
-    const int reason = ssl_get_min_max_version(s, &min_version, &max_version, nullptr);
-    if (reason != 0) {
-      KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, reason);
-      return EXTRET_FAIL;
-    }
+    const int min_version = s->s3.tmp.min_ver;
     // A first ClientHello that may be TLS 1.0 signals with the suite
     // instead; TLS 1.3 has no renegotiation.
     if (!krvn::ssl::is_dtls_connection(s) &&
@@ -582,8 +572,7 @@ int use_ecc(SSL_CONNECTION *s, int min_version, int max_version) {
 }
 
 EXT_RETURN tls_construct_ctos_ec_pt_formats(SSL_CONNECTION *s, WPACKET *pkt, unsigned int, X509 *, size_t) {
-  int min_version = 0, max_version = 0;
-  if (!version_range(s, &min_version, &max_version)) return EXTRET_FAIL;
+  const int min_version = s->s3.tmp.min_ver, max_version = s->s3.tmp.max_ver;
   if (!use_ecc(s, min_version, max_version)) return EXTRET_NOT_SENT;
   const unsigned char *formats = nullptr;
   size_t num_formats = 0;
@@ -593,8 +582,7 @@ EXT_RETURN tls_construct_ctos_ec_pt_formats(SSL_CONNECTION *s, WPACKET *pkt, uns
 }
 
 EXT_RETURN tls_construct_ctos_supported_groups(SSL_CONNECTION *s, WPACKET *pkt, unsigned int, X509 *, size_t) {
-  int min_version = 0, max_version = 0;
-  if (!version_range(s, &min_version, &max_version)) return EXTRET_FAIL;
+  const int min_version = s->s3.tmp.min_ver, max_version = s->s3.tmp.max_ver;
   if (!use_ecc(s, min_version, max_version) &&
       (krvn::ssl::is_dtls_connection(s) || max_version < TLS1_3_VERSION))
     return EXTRET_NOT_SENT;

@@ -189,13 +189,9 @@ bool ticket_offer(SSL_CONNECTION *s, const EVP_MD *handmd, const EVP_MD **md, si
 
 extern "C" {
 
+// The range is the one the ClientHello's suite list set.
 EXT_RETURN tls_construct_ctos_supported_versions(SSL_CONNECTION *s, WPACKET *pkt, unsigned int, X509 *, size_t) {
-  int min_version = 0, max_version = 0;
-  const int reason = ssl_get_min_max_version(s, &min_version, &max_version, nullptr);
-  if (reason != 0) {
-    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, reason);
-    return EXTRET_FAIL;
-  }
+  const int min_version = s->s3.tmp.min_ver, max_version = s->s3.tmp.max_ver;
   if (max_version < TLS1_3_VERSION) return EXTRET_NOT_SENT;
   if (!open_extension(pkt, TLSEXT_TYPE_supported_versions) || wpacket_start_sub_packet_len(pkt, 1) == 0)
     return WRITE_FAILED(s);

@@ -250,12 +250,9 @@ int construct_extensions_in(const ExtensionTable &defs, SSL_CONNECTION *s, WPACK
   }
   int max_version = 0;
   if ((context & EXT_CTX_CLIENT_HELLO) != 0) {
-    int min_version = 0;
-    const int reason = ssl_get_min_max_version(s, &min_version, &max_version, nullptr);
-    if (reason != 0) {
-      if (!quiet) KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, reason);
-      return 0;
-    }
+    // The suite list just before set the range (ssl_set_client_disabled)
+    // and failed the ClientHello if there was none.
+    max_version = s->s3.tmp.max_ver;
     custom_ext_init(&s->cert->custext);
   }
   if (!custom_ext_add(s, static_cast<int>(context), pkt, x, chainidx, max_version)) return 0;

@@ -302,6 +302,7 @@ TEST(ClientExtensions, ParserResults) {
 TEST(ClientExtensions, SupportedGroupsOfferedInOrder) {
   Client c(TLS_any_version_client_method(), TLS1_2_VERSION, kCbc);
   ASSERT_EQ(tls1_set_groups_list(c.ctx(), &c->ext.supportedgroups, &c->ext.supportedgroups_len, "P-256:X25519"), 1);
+  ASSERT_EQ(ssl_set_client_disabled(c.get()), 1);  // as the ClientHello's suite list does first
   EXT_RETURN ret = EXTRET_FAIL;
   EXPECT_EQ(written(tls_construct_ctos_supported_groups, c, &ret), (Bytes{0, 10, 0, 6, 0, 4, 0, 23, 0, 29}));
   EXPECT_EQ(ret, EXTRET_SENT);
