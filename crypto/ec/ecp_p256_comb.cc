@@ -234,6 +234,16 @@ void invert(const Products &f, V *out, const V &z, V (&t)[8]) {
   f.mul(out, &r, &z);
 }
 
+// r = (x, y) with Z the form's one, published as a public product is.
+int store_affine(const EC_GROUP *group, EC_POINT *r, const V &x, const V &y) {
+  V one;
+  ec::words::load(&one, krvn_ec_GFp_mont_field_one(group));
+  if (!ec::words::store(r->X, x) || !ec::words::store(r->Y, y) || !ec::words::store(r->Z, one)) return 0;
+  r->Z_is_one = 1;
+  krvn_ec_point_publish(r);
+  return 1;
+}
+
 // The digits of k in [-8, 8), the top one in [0, 8] for k below 2^255.
 void recode(Work *w) {
   for (int i = 0; i < 32; ++i) {
@@ -296,13 +306,7 @@ int multiply(const EC_GROUP *group, EC_POINT *r, const BN_ULONG *scalar, Work *w
   Limb any = 0;
   for (int i = 0; i < kLimbs; ++i) any |= w->sum.Z.v[i];
   if (ct::declassify(ct::is_zero<Limb>(any)) != 0) return EC_POINT_set_to_infinity(group, r);
-  V one;
-  ec::words::load(&one, krvn_ec_GFp_mont_field_one(group));
-  if (!ec::words::store(r->X, w->x) || !ec::words::store(r->Y, w->y) || !ec::words::store(r->Z, one))
-    return 0;
-  r->Z_is_one = 1;
-  krvn_ec_point_publish(r);
-  return 1;
+  return store_affine(group, r, w->x, w->y);
 }
 
 
@@ -467,18 +471,13 @@ int public_sum(const EC_GROUP *group, EC_POINT *r, const BN_ULONG *u1, const EC_
   // inversion through the number objects.
   const Products f(field);
   const Point &s = sum.point();
-  V inv[8], zi, zi2, x, y, one;
+  V inv[8], zi, zi2, x, y;
   invert(f, &zi, s.Z, inv);
   f.sqr(&zi2, &zi);
   f.mul(&x, &s.X, &zi2);
   f.mul(&zi2, &zi2, &zi);
   f.mul(&y, &s.Y, &zi2);
-  ec::words::load(&one, krvn_ec_GFp_mont_field_one(group));
-  if (!ec::words::store(r->X, x) || !ec::words::store(r->Y, y) || !ec::words::store(r->Z, one))
-    return 0;
-  r->Z_is_one = 1;
-  krvn_ec_point_publish(r);
-  return 1;
+  return store_affine(group, r, x, y);
 }
 
 }  // namespace
