@@ -86,22 +86,6 @@ void fe25519_sq2(fe25519_51 *h, const fe25519_51 *f) {
   carry_columns(t, h);
 }
 
-// A factor's limbs are below 2^53 in magnitude (a sum of up to three reduced
-// elements), so each limb times 121666 is below 2^70 and its carry below
-// 2^19: one round of floor carries, the five independent of each other,
-// leaves every limb within 2^51 + 19 * 2^19 of [0, 2^51), reduced without
-// the chain a product's columns need.
-void fe25519_mul121666(fe25519_51 *h, const fe25519_51 *f) {
-  int64_t r[5], c[5];
-  for (int i = 0; i < 5; ++i) {
-    const i128 t = wide(f->v[i], 121666);
-    r[i] = static_cast<int64_t>(t) & kMask51;
-    c[i] = static_cast<int64_t>(t >> 51);
-  }
-  h->v[0] = r[0] + 19 * c[4];
-  for (int i = 1; i < 5; ++i) h->v[i] = r[i] + c[i - 1];
-}
-
 QUORIX_FE25519_DEFINE_CHAINS(fe25519_51)
 
 #endif

@@ -113,7 +113,6 @@ inline void fe25519_cmov(F *f, const F *g, unsigned b) {
   /* The one canonical form, in [0, p). */                        \
   void fe25519_to_bytes(uint8_t s[32], const F *h);               \
   void fe25519_sq2(F *h, const F *f);                             \
-  void fe25519_mul121666(F *h, const F *f);                       \
   /* z^(p-2): 0 for 0. */                                         \
   void fe25519_invert(F *out, const F *z);                        \
   /* z^((p-5)/8), the power square-root extraction starts from. */ \
@@ -124,6 +123,7 @@ inline void fe25519_cmov(F *f, const F *g, unsigned b) {
 QUORIX_FE25519_DECLARE(fe25519_10)
 void fe25519_mul(fe25519_10 *h, const fe25519_10 *f, const fe25519_10 *g);
 void fe25519_sq(fe25519_10 *h, const fe25519_10 *f);
+void fe25519_mul121666(fe25519_10 *h, const fe25519_10 *f);
 #if defined(QUORIX_CURVE25519_RADIX51)
 QUORIX_FE25519_DECLARE(fe25519_51)
 #endif
@@ -221,6 +221,22 @@ inline void fe25519_sq(fe25519_51 *h, const fe25519_51 *f) {
   krvn::curve25519::i128 t[5];
   krvn::curve25519::square_columns(t, f);
   krvn::curve25519::carry_columns_short(t, h);
+}
+
+// A factor's limbs are below 2^53 in magnitude (a sum of up to three reduced
+// elements), so each limb times 121666 is below 2^70 and its carry below
+// 2^19: one round of floor carries, the five independent of each other,
+// leaves every limb within 2^51 + 19 * 2^19 of [0, 2^51), reduced without
+// the chain a product's columns need.
+inline void fe25519_mul121666(fe25519_51 *h, const fe25519_51 *f) {
+  int64_t r[5], c[5];
+  for (int i = 0; i < 5; ++i) {
+    const krvn::curve25519::i128 t = krvn::curve25519::wide(f->v[i], 121666);
+    r[i] = static_cast<int64_t>(t) & krvn::curve25519::kMask51;
+    c[i] = static_cast<int64_t>(t >> 51);
+  }
+  h->v[0] = r[0] + 19 * c[4];
+  for (int i = 1; i < 5; ++i) h->v[i] = r[i] + c[i - 1];
 }
 #endif
 
