@@ -5,8 +5,8 @@
 // point formulas serve both forms unchanged; a reduced limb is below 2^52 in
 // magnitude, which leaves eleven bits of headroom in each limb and more than
 // ten in each 128-bit column. Fixed bounds only; no branch or index depends
-// on a limb's value. The product and the square are inline in the header;
-// the rest of the form is here.
+// on a limb's value. The product, the square and the product by 121666 are
+// inline in the header; the rest of the form is here.
 #include "include/internal/curve25519.h"
 
 #if defined(QUORIX_CURVE25519_RADIX51)

@@ -130,9 +130,9 @@ QUORIX_FE25519_DECLARE(fe25519_51)
 #undef QUORIX_FE25519_DECLARE
 
 #if defined(QUORIX_CURVE25519_RADIX51)
-// The five-limb form's product and square are inline: the point formulas
-// and the ladder spend most of their time in them, and in line the
-// compiler interleaves the independent products of a formula.
+// The five-limb form's product, square and product by 121666 are inline:
+// the point formulas and the ladder spend most of their time in them, and in
+// line the compiler interleaves the independent products of a formula.
 namespace krvn::curve25519 {
 
 __extension__ typedef __int128 i128;
