@@ -37,10 +37,13 @@ struct Rounds {
   static constexpr int kRounds = 64;
   static constexpr const Word *kK = ::kK;
   static Word load(const unsigned char *p) { return krvn::load_be32(p); }
-  static Word big_sigma0(Word x) { return rotr32(x, 2) ^ rotr32(x, 13) ^ rotr32(x, 22); }
-  static Word big_sigma1(Word x) { return rotr32(x, 6) ^ rotr32(x, 11) ^ rotr32(x, 25); }
-  static Word sigma0(Word x) { return rotr32(x, 7) ^ rotr32(x, 18) ^ (x >> 3); }
-  static Word sigma1(Word x) { return rotr32(x, 17) ^ rotr32(x, 19) ^ (x >> 10); }
+  // Each rotation sum is written as rotations of partial sums, the same
+  // value: where a rotation overwrites its operand (as on x86), the word
+  // is copied once instead of once for each rotation.
+  static Word big_sigma0(Word x) { return rotr32(rotr32(rotr32(x, 9) ^ x, 11) ^ x, 2); }
+  static Word big_sigma1(Word x) { return rotr32(rotr32(rotr32(x, 14) ^ x, 5) ^ x, 6); }
+  static Word sigma0(Word x) { return rotr32(rotr32(x, 11) ^ x, 7) ^ (x >> 3); }
+  static Word sigma1(Word x) { return rotr32(rotr32(x, 2) ^ x, 17) ^ (x >> 10); }
 };
 
 }  // namespace

@@ -56,10 +56,11 @@ struct Rounds {
   static constexpr int kRounds = 80;
   static constexpr const Word *kK = ::kK;
   static Word load(const unsigned char *p) { return krvn::load_be64(p); }
-  static Word big_sigma0(Word x) { return rotr64(x, 28) ^ rotr64(x, 34) ^ rotr64(x, 39); }
-  static Word big_sigma1(Word x) { return rotr64(x, 14) ^ rotr64(x, 18) ^ rotr64(x, 41); }
-  static Word sigma0(Word x) { return rotr64(x, 1) ^ rotr64(x, 8) ^ (x >> 7); }
-  static Word sigma1(Word x) { return rotr64(x, 19) ^ rotr64(x, 61) ^ (x >> 6); }
+  // Rotations of partial sums, as in SHA-256's rounds.
+  static Word big_sigma0(Word x) { return rotr64(rotr64(rotr64(x, 5) ^ x, 6) ^ x, 28); }
+  static Word big_sigma1(Word x) { return rotr64(rotr64(rotr64(x, 23) ^ x, 4) ^ x, 14); }
+  static Word sigma0(Word x) { return rotr64(rotr64(x, 7) ^ x, 1) ^ (x >> 7); }
+  static Word sigma1(Word x) { return rotr64(rotr64(x, 42) ^ x, 19) ^ (x >> 6); }
 };
 
 }  // namespace
