@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/hmac.h"
 
@@ -27,7 +28,7 @@ HMAC_CTX *kept_hmac(const krvn_kept_hmacs &set, const EVP_MD *md, const unsigned
   if (md == nullptr || set.n == 0 || keylen > static_cast<size_t>(INT32_MAX)) return nullptr;
   for (size_t i = 0; i < set.n; ++i) {
     krvn_kept_hmac &k = set.kept[i];
-    if (k.md == md && k.keylen == keylen && CRYPTO_memcmp(k.key, key, keylen) == 0) {
+    if (k.md == md && k.keylen == keylen && krvn::ct::equal_bytes(k.key, key, keylen)) {
       k.last_use = ++*set.uses;
       k.once = k.once && use == KeyUse::kOnce;
       *fresh = false;

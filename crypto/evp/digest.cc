@@ -273,18 +273,31 @@ int copy_provider_or_empty(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
   return 1;
 }
 
+// Whether out holds a state of in's provider method that in's state may
+// be copied over, with no key context, engine or legacy state on either
+// side.
+bool same_method_states(const EVP_MD_CTX *out, const EVP_MD_CTX *in) {
+  const EVP_MD *md = in->digest;
+  return md->copyctx != nullptr && out != in && out->digest == md && out->algctx != nullptr &&
+         in->algctx != nullptr && out->fetched_digest == in->fetched_digest && out->pctx == nullptr &&
+         in->pctx == nullptr && out->engine == nullptr && out->md_data == nullptr;
+}
+
+// in's state and flags over out's, for contexts same_method_states allows.
+bool copy_state(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
+  const EVP_MD *md = in->digest;
+  if (md_call(md, md->copyctx, out->algctx, static_cast<const void *>(in->algctx)) == 0) return false;
+  out->flags = in->flags & ~static_cast<uint32_t>(EVP_MD_CTX_FLAG_KEEP_PKEY_CTX);
+  return true;
+}
+
 // A provider-path copy into a context that already holds a state of the
 // same method, with no key context on either side: the state is copied
 // over the one there and the fields follow, which leaves what the general
 // copy would (the same method's reference, the source's flags) without
 // freeing one state and duplicating the other.
 bool copy_over_same(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
-  const EVP_MD *md = in->digest;
-  if (md->copyctx == nullptr || out == in || out->digest != md || out->algctx == nullptr || in->algctx == nullptr ||
-      out->fetched_digest != in->fetched_digest || out->pctx != nullptr || in->pctx != nullptr ||
-      out->engine != nullptr || out->md_data != nullptr)
-    return false;
-  if (md_call(md, md->copyctx, out->algctx, static_cast<const void *>(in->algctx)) == 0) return false;
+  if (!same_method_states(out, in) || !copy_state(out, in)) return false;
   void *const algctx = out->algctx;
   copy_fields(out, in);
   out->algctx = algctx;
@@ -561,6 +574,15 @@ int EVP_MD_CTX_copy_ex(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
   }
   return copy_provider_or_empty(out, in);
 }
+
+int evp_md_ctx_same_method_states(const EVP_MD_CTX *out, const EVP_MD_CTX *in) {
+  return in->digest != nullptr && on_provider_path(in) && same_method_states(out, in) &&
+                 out->reqdigest == in->reqdigest && out->update == in->update
+             ? 1
+             : 0;
+}
+
+int evp_md_ctx_copy_state(EVP_MD_CTX *out, const EVP_MD_CTX *in) { return copy_state(out, in) ? 1 : 0; }
 
 int EVP_MD_CTX_copy(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
   EVP_MD_CTX_reset(out);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "runtime/runtime.h"
+#include "include/internal/cleanse.h"
 #include "include/internal/digest_ctx_record.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/evp.h"
@@ -13,12 +14,15 @@
 
 // The three digest contexts live in the record itself: a context is one
 // allocation, and a reset leaves them in place, as a digest context's own
-// reset leaves it.
+// reset leaves it. Once a key has set the three up on one provider method
+// (states_only), a restart or the outer hash moves only a padded state
+// into the working context, as every MAC does twice.
 struct hmac_ctx_st {
   const EVP_MD *md;
   EVP_MD_CTX *md_ctx;
   EVP_MD_CTX *i_ctx;
   EVP_MD_CTX *o_ctx;
+  bool states_only;
   EVP_MD_CTX contexts[3];
 };
 
@@ -32,6 +36,7 @@ struct hmac_static_out {
 KRVN_GLOBAL(static, hmac_static_out, hmac_out, {});
 
 void reset_all(HMAC_CTX *ctx) {
+  ctx->states_only = false;
   EVP_MD_CTX_reset(ctx->i_ctx);
   EVP_MD_CTX_reset(ctx->o_ctx);
   EVP_MD_CTX_reset(ctx->md_ctx);
@@ -67,6 +72,11 @@ bool set_key(HMAC_CTX *ctx, const void *key, int len, const EVP_MD *md, ENGINE *
          start_padded(ctx->o_ctx, md, impl, keyblock, pad, 0x5c, blocksize);
 }
 
+// The working context starts again from one of the padded ones.
+int take_state(HMAC_CTX *ctx, const EVP_MD_CTX *from) {
+  return ctx->states_only ? evp_md_ctx_copy_state(ctx->md_ctx, from) : EVP_MD_CTX_copy_ex(ctx->md_ctx, from);
+}
+
 }  // namespace
 
 extern "C" {
@@ -81,14 +91,18 @@ int HMAC_Init_ex(HMAC_CTX *ctx, const void *key, int len, const EVP_MD *md, ENGI
     return 0;
   if ((EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) != 0) return 0;
   if (key != nullptr) {
+    ctx->states_only = false;
     unsigned char keyblock[HMAC_MAX_MD_CBLOCK] = {};
     unsigned char pad[HMAC_MAX_MD_CBLOCK];
     const bool ok = set_key(ctx, key, len, md, impl, keyblock, pad);
-    KORVANE_cleanse(keyblock, sizeof keyblock);
-    KORVANE_cleanse(pad, sizeof pad);
-    if (!ok) return 0;
+    krvn::cleanse_object(&keyblock);
+    krvn::cleanse_object(&pad);
+    if (!ok || EVP_MD_CTX_copy_ex(ctx->md_ctx, ctx->i_ctx) == 0) return 0;
+    ctx->states_only = evp_md_ctx_same_method_states(ctx->md_ctx, ctx->i_ctx) != 0 &&
+                       evp_md_ctx_same_method_states(ctx->md_ctx, ctx->o_ctx) != 0;
+    return 1;
   }
-  return EVP_MD_CTX_copy_ex(ctx->md_ctx, ctx->i_ctx);
+  return take_state(ctx, ctx->i_ctx);
 }
 
 int HMAC_Init(HMAC_CTX *ctx, const void *key, int len, const EVP_MD *md) {
@@ -105,10 +119,9 @@ int HMAC_Final(HMAC_CTX *ctx, unsigned char *md, unsigned int *len) {
   if (ctx->md == nullptr) return 0;
   unsigned char inner[EVP_MAX_MD_SIZE];
   unsigned int innerlen = 0;
-  const int ok = EVP_DigestFinal_ex(ctx->md_ctx, inner, &innerlen) != 0 &&
-                 EVP_MD_CTX_copy_ex(ctx->md_ctx, ctx->o_ctx) != 0 &&
+  const int ok = EVP_DigestFinal_ex(ctx->md_ctx, inner, &innerlen) != 0 && take_state(ctx, ctx->o_ctx) != 0 &&
                  EVP_DigestUpdate(ctx->md_ctx, inner, innerlen) != 0 && EVP_DigestFinal_ex(ctx->md_ctx, md, len) != 0;
-  KORVANE_cleanse(inner, sizeof inner);
+  krvn::cleanse_object(&inner);
   return ok ? 1 : 0;
 }
 
@@ -139,6 +152,8 @@ int HMAC_CTX_copy(HMAC_CTX *dctx, HMAC_CTX *sctx) {
     return 0;
   }
   dctx->md = sctx->md;
+  dctx->states_only = sctx->states_only && evp_md_ctx_same_method_states(dctx->md_ctx, dctx->i_ctx) != 0 &&
+                      evp_md_ctx_same_method_states(dctx->md_ctx, dctx->o_ctx) != 0;
   return 1;
 }
 
@@ -148,6 +163,8 @@ size_t HMAC_size(const HMAC_CTX *ctx) {
 }
 
 void HMAC_CTX_set_flags(HMAC_CTX *ctx, unsigned long flags) {
+  // A flag may take the contexts off the provider path.
+  ctx->states_only = false;
   EVP_MD_CTX_set_flags(ctx->i_ctx, static_cast<int>(flags));
   EVP_MD_CTX_set_flags(ctx->o_ctx, static_cast<int>(flags));
   EVP_MD_CTX_set_flags(ctx->md_ctx, static_cast<int>(flags));

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "include/internal/byte_order.h"
+#include "include/internal/cleanse.h"
 #include "include/korvane/crypto.h"
 
 namespace krvn::block_hash {
@@ -79,7 +80,7 @@ void finish(Ctx *c) {
   }
   Blocks(c, c->data, 1);
   c->num = 0;
-  KORVANE_cleanse(c->data, 64);
+  cleanse_fixed<sizeof c->data>(c->data);
 }
 
 template <Order O>

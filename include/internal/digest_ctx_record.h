@@ -29,6 +29,15 @@ struct evp_md_ctx_st {
   void *algctx;
   EVP_MD *fetched_digest;
 };
+
+// For a holder of contexts it made from one another (an HMAC's three):
+// whether out and in run on the same provider method, each with a state
+// of its own, and differ in nothing but their states and flags; then, as
+// long as neither is given another method, evp_md_ctx_copy_state copies
+// in's state and flags over out's, which is what EVP_MD_CTX_copy_ex would
+// leave, without its checks.
+int evp_md_ctx_same_method_states(const EVP_MD_CTX *out, const EVP_MD_CTX *in);
+int evp_md_ctx_copy_state(EVP_MD_CTX *out, const EVP_MD_CTX *in);
 }
 
 namespace krvn {

@@ -111,8 +111,16 @@ TEST(HmacCtx, CopyMidMessage) {
     ASSERT_EQ(HMAC_Final(ctx, out, &len), 1);
     EXPECT_EQ(Bytes(out, out + len), expect);
   }
-  // The copy keeps the key: a new message on it needs no key.
-  ASSERT_EQ(HMAC_Init_ex(dst, nullptr, 0, nullptr, nullptr), 1);
+  // The copy keeps the key: a new message on it needs no key, and a new
+  // message on either is the same MAC again.
+  for (HMAC_CTX *ctx : {src, dst}) {
+    ASSERT_EQ(HMAC_Init_ex(ctx, nullptr, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(HMAC_Update(ctx, kMsg, sizeof kMsg), 1);
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    ASSERT_EQ(HMAC_Final(ctx, out, &len), 1);
+    EXPECT_EQ(Bytes(out, out + len), expect);
+  }
   HMAC_CTX_free(src);
   HMAC_CTX_free(dst);
 }

@@ -91,19 +91,24 @@ TEST(Tls13Kdf, EarlySecretWithoutPsk) {
 
 TEST(Tls13Kdf, ExpandFeedsTheHkdfLabel) {
   const Bytes key(32, 0x42), prefix = text_bytes(kPrefix), label = text_bytes("key");
-  Kdf tls("TLS13-KDF");
-  Params p;
-  p.text(KRVN_KDF_PARAM_DIGEST, "SHA256").text(KRVN_KDF_PARAM_MODE, "EXPAND_ONLY").bytes(KRVN_KDF_PARAM_KEY, key);
-  p.bytes(KRVN_KDF_PARAM_PREFIX, prefix).bytes(KRVN_KDF_PARAM_LABEL, label);
-  const std::string got = tls.derive(16, p.get());
-  // length 16, then "tls13 key" with its length, then an empty context.
-  const Bytes hkdf_label = unhex("001009746c733133206b657900");
-  ASSERT_EQ(hkdf_label.size(), 13u);
-  Kdf hkdf("HKDF");
-  Params h;
-  h.text(KRVN_KDF_PARAM_DIGEST, "SHA256").text(KRVN_KDF_PARAM_MODE, "EXPAND_ONLY").bytes(KRVN_KDF_PARAM_KEY, key);
-  h.bytes(KRVN_KDF_PARAM_INFO, hkdf_label);
-  EXPECT_EQ(got, hkdf.derive(16, h.get()));
+  // Within one block, exactly one, whole blocks and a cut last block: each
+  // is HKDF-Expand with the length, "tls13 key" with its length and an
+  // empty context as the info.
+  for (const size_t len : {16u, 32u, 64u, 80u}) {
+    SCOPED_TRACE(len);
+    Kdf tls("TLS13-KDF");
+    Params p;
+    p.text(KRVN_KDF_PARAM_DIGEST, "SHA256").text(KRVN_KDF_PARAM_MODE, "EXPAND_ONLY").bytes(KRVN_KDF_PARAM_KEY, key);
+    p.bytes(KRVN_KDF_PARAM_PREFIX, prefix).bytes(KRVN_KDF_PARAM_LABEL, label);
+    const std::string got = tls.derive(len, p.get());
+    const Bytes hkdf_label = join({{0, static_cast<unsigned char>(len)}, unhex("09746c733133206b657900")});
+    Kdf hkdf("HKDF");
+    Params h;
+    h.text(KRVN_KDF_PARAM_DIGEST, "SHA256").text(KRVN_KDF_PARAM_MODE, "EXPAND_ONLY").bytes(KRVN_KDF_PARAM_KEY, key);
+    h.bytes(KRVN_KDF_PARAM_INFO, hkdf_label);
+    EXPECT_EQ(got.size(), 2 * len);
+    EXPECT_EQ(got, hkdf.derive(len, h.get()));
+  }
 }
 
 TEST(Tls13Kdf, ModesAndLimits) {
