@@ -186,11 +186,20 @@ int ssl_set_new_record_layer(SSL_CONNECTION *s, int version, int direction, int 
     return 0;
   }
 
+  if ((s->s3.tmp.finish_md_len == 0 || s->s3.tmp.peer_finish_md_len == 0) && meth->set_first_handshake != nullptr)
+    krvn_call(meth->set_first_handshake, newrl, 1);
+  if (s->max_pipelines != 0 && meth->set_max_pipelines != nullptr)
+    krvn_call(meth->set_max_pipelines, newrl, s->max_pipelines);
+
   // Sent datagram messages keep the old write layer for retransmission;
   // it goes when their queue is cleared.
   int freed = 1;
-  if (installed != nullptr && !(dtls && !reading && krvn_dtls_sent_messages_pending(s) != 0))
+  if (installed != nullptr && !(dtls && !reading && krvn_dtls_sent_messages_pending(s) != 0)) {
+    // A key change hands the old layer's empty buffer on instead of
+    // freeing one and making another of the same size.
+    if (level != KRVN_RECORD_PROTECTION_LEVEL_NONE) krvn_rlayer_take_buffers(meth, newrl, installed, layer);
     freed = krvn_call(installed->free, layer);
+  }
   // The old layer is gone even when it could not hand on its unread
   // bytes: the new one takes its place, and the connection fails.
   installed = meth;
@@ -199,10 +208,6 @@ int ssl_set_new_record_layer(SSL_CONNECTION *s, int version, int direction, int 
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return 0;
   }
-  if ((s->s3.tmp.finish_md_len == 0 || s->s3.tmp.peer_finish_md_len == 0) && meth->set_first_handshake != nullptr)
-    krvn_call(meth->set_first_handshake, newrl, 1);
-  if (s->max_pipelines != 0 && meth->set_max_pipelines != nullptr)
-    krvn_call(meth->set_max_pipelines, newrl, s->max_pipelines);
   return 1;
 }
 

@@ -261,6 +261,12 @@ int tls_free_buffers(TLS_RECORD_LAYER *rl);
 // 1 when the layer is one of ours (stream or datagram method), has not
 // been used and reads or writes through `transport`.
 int krvn_rlayer_untouched(const KRVN_RECORD_METHOD *meth, const KRVN_RECORD_LAYER *layer, const BIO *transport);
+// Moves the empty read or write buffer of `from`, a stream layer about to
+// be freed, to `to`, the stream layer replacing it in the same direction,
+// when `to` has none and would make one of the same size; a buffer still
+// holding bytes stays where it is. 1 when a buffer moved.
+int krvn_rlayer_take_buffers(const KRVN_RECORD_METHOD *meth, KRVN_RECORD_LAYER *to,
+                             const KRVN_RECORD_METHOD *frommeth, KRVN_RECORD_LAYER *from);
 
 // The buffers.
 int tls_setup_write_buffer(TLS_RECORD_LAYER *rl, size_t numwpipes, size_t firstlen, size_t nextlen);
@@ -270,6 +276,8 @@ void tls_release_read_buffer(TLS_RECORD_LAYER *rl);
 
 // Reading.
 int tls_setup_read_buffer(TLS_RECORD_LAYER *rl);
+// The size of the read buffer the layer makes.
+size_t tls_read_buffer_len(const TLS_RECORD_LAYER *rl);
 int tls_default_read_n(TLS_RECORD_LAYER *rl, size_t n, size_t max, int extend, int clearold, size_t *readbytes);
 int tls_get_more_records(TLS_RECORD_LAYER *rl);
 int tls_default_validate_record_header(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec);
