@@ -71,9 +71,11 @@ constexpr int KRVN_RL_READ_BODY = 0xF1;
 // The security operation that asks whether compression is allowed.
 constexpr int KRVN_RL_SECOP_COMPRESSION = 15;
 
+// The write buffers and read records are tables of a layer (one entry for
+// each pipeline), so they are kept small: the read buffer's asked length
+// lives in the layer, and a record's header fields share a word.
 struct TLS_BUFFER {
   unsigned char *buf;
-  size_t default_len;
   size_t len;
   size_t offset;
   size_t left;
@@ -82,14 +84,14 @@ struct TLS_BUFFER {
 
 struct TLS_RL_RECORD {
   int rec_version;
-  int type;
+  uint16_t epoch;
+  uint8_t type;
   size_t length;
   size_t orig_len;
   size_t off;
   unsigned char *data;
   unsigned char *input;
   unsigned char *comp;
-  uint16_t epoch;
   unsigned char seq_num[8];
 };
 
@@ -159,6 +161,8 @@ struct krvn_record_layer_st {
   size_t nextwbuf;
   size_t numwpipes;
   TLS_BUFFER rbuf;
+  // The read buffer's length the connection asked for (0: the layer's own).
+  size_t rbuf_default_len;
   TLS_RL_RECORD rrec[KRVN_MAX_PIPELINES];
   size_t num_recs;
   size_t curr_rec;

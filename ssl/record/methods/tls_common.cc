@@ -173,7 +173,6 @@ int tls_setup_write_buffer(TLS_RECORD_LAYER *rl, size_t numwpipes, size_t firstl
       }
     }
     b.len = want;
-    b.default_len = 0;
     b.offset = 0;
     b.left = 0;
     b.type = 0;
@@ -354,7 +353,7 @@ int tls_set_options(TLS_RECORD_LAYER *rl, const KRVN_PARAM *options) {
     return ERR_raise(ERR_LIB_SSL, SSL_R_FAILED_TO_GET_PARAMETER), 0;
   if (rl->direction == KRVN_RECORD_DIRECTION_READ) {
     p = KRVN_PARAM_locate_const(options, "read_buffer_len");
-    if (p != nullptr && !KRVN_PARAM_get_size_t(p, &rl->rbuf.default_len))
+    if (p != nullptr && !KRVN_PARAM_get_size_t(p, &rl->rbuf_default_len))
       return ERR_raise(ERR_LIB_SSL, SSL_R_FAILED_TO_GET_PARAMETER), 0;
   } else {
     p = KRVN_PARAM_locate_const(options, "block_padding");
@@ -446,7 +445,7 @@ int krvn_rlayer_take_buffers(const KRVN_RECORD_METHOD *meth, KRVN_RECORD_LAYER *
     if (from->numwpipes != 1 || !sent || b.left != 0 || to->numwpipes != 0 || b.len != default_write_len(to))
       return 0;
     // All sent: the new layer holds it as a write that has gone out.
-    to->wbuf[0] = TLS_BUFFER{b.buf, 0, b.len, 0, 0, 0};
+    to->wbuf[0] = TLS_BUFFER{b.buf, b.len, 0, 0, 0};
     to->numwpipes = 1;
     to->nextwbuf = 1;
     b.buf = nullptr;

@@ -230,7 +230,7 @@ size_t tls_read_buffer_len(const TLS_RECORD_LAYER *rl) {
   const size_t headerlen = rl->isdtls ? KRVN_DTLS_RT_HEADER_LENGTH : KRVN_RT_HEADER_LENGTH;
   size_t len = rl->max_frag_len + headerlen + (compression_allowed(rl) ? kReadAllowanceComp : kReadAllowance);
   if (rl->max_pipelines > 1) len *= rl->max_pipelines;
-  return rl->rbuf.default_len > len ? rl->rbuf.default_len : len;
+  return rl->rbuf_default_len > len ? rl->rbuf_default_len : len;
 }
 
 int tls_setup_read_buffer(TLS_RECORD_LAYER *rl) {

@@ -95,7 +95,7 @@ TEST_F(RecordLayer, SettingsAndOptions) {
   EXPECT_EQ(l->tlstree, 1);
   EXPECT_EQ(l->options, 0x2u);
   EXPECT_EQ(l->mode, 0x10u);
-  EXPECT_EQ(l->rbuf.default_len, 40000u) << "a read layer takes the read buffer length";
+  EXPECT_EQ(l->rbuf_default_len, 40000u) << "a read layer takes the read buffer length";
   EXPECT_EQ(l->block_padding, 0u) << "only a write layer takes padding";
   EXPECT_EQ(l->read_ahead, 0) << "read-ahead is for protected layers only";
   EXPECT_EQ(l->alert, -1);
@@ -110,7 +110,7 @@ TEST_F(RecordLayer, SettingsAndOptions) {
               KRVN_RECORD_RETURN_SUCCESS);
     EXPECT_EQ(rl->read_ahead, level == KRVN_RECORD_PROTECTION_LEVEL_APPLICATION ? 1 : 0);
     EXPECT_EQ(rl->block_padding, 16u);
-    EXPECT_EQ(rl->rbuf.default_len, 0u);
+    EXPECT_EQ(rl->rbuf_default_len, 0u);
     EXPECT_EQ(rl->is_first_record, 0);
     tls_int_free(rl);
   }
@@ -320,6 +320,14 @@ TEST_F(RecordLayer, AnEmptyReadBufferGoesToTheNextLayer) {
     EXPECT_EQ(after.rl->rbuf.buf, nullptr);
     ERR_clear_error();
   }
+}
+
+// Layers are made and freed several times a handshake, and the task's pool
+// gives every block above its threshold (4096 bytes with the allocator's
+// 16-byte header) memory of its own: a layer with all its pipeline tables
+// stays below it, on 64-bit hosts too.
+TEST(RecordLayerSize, ALayerIsASmallBlockOfTheTasksPool) {
+  EXPECT_LE(sizeof(TLS_RECORD_LAYER) + 16, 4096u);
 }
 
 TEST_F(RecordLayer, SmallSlots) {
