@@ -269,6 +269,10 @@ int krvn_rlayer_untouched(const KRVN_RECORD_METHOD *meth, const KRVN_RECORD_LAYE
 // be freed, to `to`, the stream layer replacing it in the same direction,
 // when `to` has none and would make one of the same size; a buffer still
 // holding bytes stays where it is. 1 when a buffer moved.
+// Gives a stream read layer that has none the stream it hands its unread
+// bytes on to when freed (a reference is taken); 0 for another method or a
+// layer that has one.
+int krvn_rlayer_give_next(const KRVN_RECORD_METHOD *meth, KRVN_RECORD_LAYER *layer, BIO *next);
 int krvn_rlayer_take_buffers(const KRVN_RECORD_METHOD *meth, KRVN_RECORD_LAYER *to,
                              const KRVN_RECORD_METHOD *frommeth, KRVN_RECORD_LAYER *from);
 

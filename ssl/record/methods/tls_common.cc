@@ -419,6 +419,13 @@ int krvn_rlayer_untouched(const KRVN_RECORD_METHOD *meth, const KRVN_RECORD_LAYE
   return layer != nullptr && layer->used == 0 && layer->bio == transport ? 1 : 0;
 }
 
+int krvn_rlayer_give_next(const KRVN_RECORD_METHOD *meth, KRVN_RECORD_LAYER *layer, BIO *next) {
+  if (meth != &krvn_tls_record_method || layer == nullptr || next == nullptr || layer->next != nullptr || !take_ref(next))
+    return 0;
+  layer->next = next;
+  return 1;
+}
+
 int krvn_rlayer_take_buffers(const KRVN_RECORD_METHOD *meth, KRVN_RECORD_LAYER *to,
                              const KRVN_RECORD_METHOD *frommeth, KRVN_RECORD_LAYER *from) {
   if (meth != &krvn_tls_record_method || frommeth != meth || to == nullptr || from == nullptr ||
