@@ -1,6 +1,8 @@
 // The buffer filter: input and output buffers in front of the next BIO.
 // Output reaches the next BIO only when the buffer fills or on flush; large
-// transfers bypass the buffers so they are not copied twice.
+// transfers bypass the buffers so they are not copied twice. The input
+// buffer is made at the first read that needs it: a buffer in front of a
+// writer (as a TLS connection keeps one for each flight) never reads.
 #include <cstdint>
 #include <cstring>
 
@@ -20,15 +22,18 @@ int buffer_new(BIO *b) {
   if (ctx == nullptr) return 0;
   ctx->ibuf_size = kDefaultBufferSize;
   ctx->obuf_size = kDefaultBufferSize;
-  ctx->ibuf = static_cast<char *>(KRVN_malloc(kDefaultBufferSize));
   ctx->obuf = static_cast<char *>(KRVN_malloc(kDefaultBufferSize));
-  if (ctx->ibuf == nullptr || ctx->obuf == nullptr) {
-    KRVN_free(ctx->ibuf);
-    KRVN_free(ctx->obuf);
+  if (ctx->obuf == nullptr) {
     KRVN_free(ctx);
     return 0;
   }
   return krvn::bio::attach_state(b, ctx);
+}
+
+// The input buffer, made when first wanted; false when it cannot be.
+bool have_input_buffer(BIO_F_BUFFER_CTX *ctx) {
+  if (ctx->ibuf == nullptr) ctx->ibuf = static_cast<char *>(KRVN_malloc(static_cast<uint32_t>(ctx->ibuf_size)));
+  return ctx->ibuf != nullptr;
 }
 
 int buffer_free(BIO *b) {
@@ -76,6 +81,7 @@ int buffer_read(BIO *b, char *out, int outl) {
         outl -= got;
       }
     }
+    if (!have_input_buffer(ctx)) return num > 0 ? num : -1;
     const int got = BIO_read(b->next_bio, ctx->ibuf, ctx->ibuf_size);
     if (got <= 0) return after_next_failure(b, num, got);
     ctx->ibuf_off = 0;
@@ -156,6 +162,10 @@ int buffer_gets(BIO *b, char *buf, int size) {
         return num;
       }
     } else {
+      if (!have_input_buffer(ctx)) {
+        buf[num] = '\0';
+        return num > 0 ? num : -1;
+      }
       const int got = b->next_bio == nullptr ? 0 : BIO_read(b->next_bio, ctx->ibuf, ctx->ibuf_size);
       if (got <= 0) {
         buf[num] = '\0';
@@ -237,6 +247,7 @@ long set_read_data(BIO_F_BUFFER_CTX *ctx, long num, const void *data) {
     ctx->ibuf = bigger;
     ctx->ibuf_size = count;
   }
+  if (count > 0 && !have_input_buffer(ctx)) return 0;
   ctx->ibuf_off = 0;
   ctx->ibuf_len = count;
   if (count > 0) std::memcpy(ctx->ibuf, data, static_cast<size_t>(count));
@@ -281,7 +292,7 @@ long buffer_ctrl(BIO *b, int cmd, long num, void *ptr) {
       char probe = 0;
       if (ctx->ibuf_len == 0) buffer_read(b, &probe, 0);
       const long n = num < ctx->ibuf_len ? num : ctx->ibuf_len;
-      std::memcpy(ptr, ctx->ibuf + ctx->ibuf_off, static_cast<size_t>(n));
+      if (n > 0) std::memcpy(ptr, ctx->ibuf + ctx->ibuf_off, static_cast<size_t>(n));
       return n;
     }
     case BIO_C_DO_STATE_MACHINE:

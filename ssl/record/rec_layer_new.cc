@@ -100,6 +100,10 @@ void build_options(SSL_CONNECTION *s, int direction, Options &out) {
   *p = KRVN_PARAM_construct_end();
 }
 
+// The stream a read layer hands its unread bytes on to (null when it
+// cannot be made).
+BIO *new_stream(bool dtls) { return BIO_new(dtls ? BIO_s_dgram_mem() : BIO_s_mem()); }
+
 // Whether a read layer about to be replaced holds no bytes it would hand
 // on (none, or its method says so).
 bool nothing_left_unread(const KRVN_RECORD_METHOD *meth, KRVN_RECORD_LAYER *layer) {
@@ -147,20 +151,36 @@ int ssl_set_new_record_layer(SSL_CONNECTION *s, int version, int direction, int 
     if (reading) {
       prev = rl.rrlnext;
       if (dtls && level != KRVN_RECORD_PROTECTION_LEVEL_NONE) epoch = rl.d->r_epoch;
-      if (!dtls && prev != nullptr && BIO_ctrl_pending(prev) == 0 && nothing_left_unread(installed, layer)) {
-        // Nothing will come through the stream the old layer hands its
-        // unread bytes on to: the new layer takes it, still empty, as its
-        // own, and the switch makes no stream.
-        next = prev;
-        prev = nullptr;
-      } else {
-        next = BIO_new(dtls ? BIO_s_dgram_mem() : BIO_s_mem());
-        if (next == nullptr) {
+      const bool empty = nothing_left_unread(installed, layer);
+      if (!dtls && prev == nullptr && !empty) {
+        // A layer of ours made without a stream holds bytes after all:
+        // they go on through one made now, which the new layer reads first.
+        prev = new_stream(false);
+        if (!krvn_rlayer_give_next(installed, layer, prev)) {
+          BIO_free(prev);
           KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
           return 0;
         }
-        rl.rrlnext = next;
       }
+      if (!dtls && empty && (prev == nullptr || BIO_ctrl_pending(prev) == 0)) {
+        // Nothing will come through the stream the old layer hands its
+        // unread bytes on to: the new layer takes it, still empty, as its
+        // own, and the switch makes no stream. A stream layer of ours goes
+        // without one until a switch finds it holding bytes; another
+        // method is always given one.
+        next = prev;
+        prev = nullptr;
+        if (next == nullptr && meth != &krvn_tls_record_method && (next = new_stream(false)) == nullptr) {
+          KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+          return 0;
+        }
+      } else if ((next = new_stream(dtls)) == nullptr) {
+        // A stream made just now for the old layer has no other keeper.
+        if (prev != rl.rrlnext) BIO_free(prev);
+        KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+        return 0;
+      }
+      rl.rrlnext = next;
     } else if (dtls && level != KRVN_RECORD_PROTECTION_LEVEL_NONE) {
       epoch = rl.d->w_epoch;
     }
@@ -186,11 +206,20 @@ int ssl_set_new_record_layer(SSL_CONNECTION *s, int version, int direction, int 
     return 0;
   }
 
+  if ((s->s3.tmp.finish_md_len == 0 || s->s3.tmp.peer_finish_md_len == 0) && meth->set_first_handshake != nullptr)
+    krvn_call(meth->set_first_handshake, newrl, 1);
+  if (s->max_pipelines != 0 && meth->set_max_pipelines != nullptr)
+    krvn_call(meth->set_max_pipelines, newrl, s->max_pipelines);
+
   // Sent datagram messages keep the old write layer for retransmission;
   // it goes when their queue is cleared.
   int freed = 1;
-  if (installed != nullptr && !(dtls && !reading && krvn_dtls_sent_messages_pending(s) != 0))
+  if (installed != nullptr && !(dtls && !reading && krvn_dtls_sent_messages_pending(s) != 0)) {
+    // A key change hands the old layer's empty buffer on instead of
+    // freeing one and making another of the same size.
+    if (level != KRVN_RECORD_PROTECTION_LEVEL_NONE) krvn_rlayer_take_buffers(meth, newrl, installed, layer);
     freed = krvn_call(installed->free, layer);
+  }
   // The old layer is gone even when it could not hand on its unread
   // bytes: the new one takes its place, and the connection fails.
   installed = meth;
@@ -199,10 +228,6 @@ int ssl_set_new_record_layer(SSL_CONNECTION *s, int version, int direction, int 
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return 0;
   }
-  if ((s->s3.tmp.finish_md_len == 0 || s->s3.tmp.peer_finish_md_len == 0) && meth->set_first_handshake != nullptr)
-    krvn_call(meth->set_first_handshake, newrl, 1);
-  if (s->max_pipelines != 0 && meth->set_max_pipelines != nullptr)
-    krvn_call(meth->set_max_pipelines, newrl, s->max_pipelines);
   return 1;
 }
 

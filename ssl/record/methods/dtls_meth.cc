@@ -154,11 +154,9 @@ int buffer_record(TLS_RECORD_LAYER *rl) {
   b->rrec = *rr;
   // The decompression buffer stays with the layer's record.
   b->rrec.comp = nullptr;
-  const size_t default_len = rl->rbuf.default_len;
   rl->packet = nullptr;
   rl->packet_length = 0;
   rl->rbuf = TLS_BUFFER{};
-  rl->rbuf.default_len = default_len;
   if (!tls_setup_read_buffer(rl)) {
     free_buffered(rl, item);
     return 0;

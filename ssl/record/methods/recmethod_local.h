@@ -71,9 +71,11 @@ constexpr int KRVN_RL_READ_BODY = 0xF1;
 // The security operation that asks whether compression is allowed.
 constexpr int KRVN_RL_SECOP_COMPRESSION = 15;
 
+// The write buffers and read records are tables of a layer (one entry for
+// each pipeline), so they are kept small: the read buffer's asked length
+// lives in the layer, and a record's header fields share a word.
 struct TLS_BUFFER {
   unsigned char *buf;
-  size_t default_len;
   size_t len;
   size_t offset;
   size_t left;
@@ -82,14 +84,14 @@ struct TLS_BUFFER {
 
 struct TLS_RL_RECORD {
   int rec_version;
-  int type;
+  uint16_t epoch;
+  uint8_t type;
   size_t length;
   size_t orig_len;
   size_t off;
   unsigned char *data;
   unsigned char *input;
   unsigned char *comp;
-  uint16_t epoch;
   unsigned char seq_num[8];
 };
 
@@ -159,6 +161,8 @@ struct krvn_record_layer_st {
   size_t nextwbuf;
   size_t numwpipes;
   TLS_BUFFER rbuf;
+  // The read buffer's length the connection asked for (0: the layer's own).
+  size_t rbuf_default_len;
   TLS_RL_RECORD rrec[KRVN_MAX_PIPELINES];
   size_t num_recs;
   size_t curr_rec;
@@ -261,6 +265,16 @@ int tls_free_buffers(TLS_RECORD_LAYER *rl);
 // 1 when the layer is one of ours (stream or datagram method), has not
 // been used and reads or writes through `transport`.
 int krvn_rlayer_untouched(const KRVN_RECORD_METHOD *meth, const KRVN_RECORD_LAYER *layer, const BIO *transport);
+// Moves the empty read or write buffer of `from`, a stream layer about to
+// be freed, to `to`, the stream layer replacing it in the same direction,
+// when `to` has none and would make one of the same size; a buffer still
+// holding bytes stays where it is. 1 when a buffer moved.
+// Gives a stream read layer that has none the stream it hands its unread
+// bytes on to when freed (a reference is taken); 0 for another method or a
+// layer that has one.
+int krvn_rlayer_give_next(const KRVN_RECORD_METHOD *meth, KRVN_RECORD_LAYER *layer, BIO *next);
+int krvn_rlayer_take_buffers(const KRVN_RECORD_METHOD *meth, KRVN_RECORD_LAYER *to,
+                             const KRVN_RECORD_METHOD *frommeth, KRVN_RECORD_LAYER *from);
 
 // The buffers.
 int tls_setup_write_buffer(TLS_RECORD_LAYER *rl, size_t numwpipes, size_t firstlen, size_t nextlen);
@@ -270,6 +284,8 @@ void tls_release_read_buffer(TLS_RECORD_LAYER *rl);
 
 // Reading.
 int tls_setup_read_buffer(TLS_RECORD_LAYER *rl);
+// The size of the read buffer the layer makes.
+size_t tls_read_buffer_len(const TLS_RECORD_LAYER *rl);
 int tls_default_read_n(TLS_RECORD_LAYER *rl, size_t n, size_t max, int extend, int clearold, size_t *readbytes);
 int tls_get_more_records(TLS_RECORD_LAYER *rl);
 int tls_default_validate_record_header(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec);

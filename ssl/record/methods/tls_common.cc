@@ -131,12 +131,16 @@ void free_read_buffer(TLS_RECORD_LAYER *rl, bool wipe) {
 
 }  // namespace
 
-// Default size of a write buffer: header allowance, the largest fragment,
-// the cipher's expansion, compression room when it may be used, and room
-// for an empty-fragment prefix.
+// Default size of a write buffer: room for the largest explicit IV, header
+// allowance, the largest fragment with TLS 1.3's type byte, the cipher's
+// expansion, compression room when it may be used, and room for an
+// empty-fragment prefix. The explicit IV and the type byte are allowed for
+// whatever the layer's version and cipher, so the unprotected layer's
+// buffer has the size of the protected one's that takes it over.
 static size_t default_write_len(const TLS_RECORD_LAYER *rl) {
   const size_t h = rl->isdtls ? 21 : 12;
-  size_t len = rl->eivlen + h + rl->max_frag_len + (rl->version == TLS1_3_VERSION ? 1 : 0) + 80;
+  const size_t eiv = rl->eivlen > EVP_MAX_IV_LENGTH ? rl->eivlen : EVP_MAX_IV_LENGTH;
+  size_t len = eiv + h + rl->max_frag_len + 1 + 80;
   if ((rl->options & KRVN_RL_OPTION_NO_COMPRESSION) == 0 &&
       (rl->security == nullptr || krvn_call(rl->security, rl->cbarg, KRVN_RL_SECOP_COMPRESSION, 0, 0, nullptr) != 0))
     len += KRVN_MAX_COMPRESSED_OVERHEAD;
@@ -169,7 +173,6 @@ int tls_setup_write_buffer(TLS_RECORD_LAYER *rl, size_t numwpipes, size_t firstl
       }
     }
     b.len = want;
-    b.default_len = 0;
     b.offset = 0;
     b.left = 0;
     b.type = 0;
@@ -350,7 +353,7 @@ int tls_set_options(TLS_RECORD_LAYER *rl, const KRVN_PARAM *options) {
     return ERR_raise(ERR_LIB_SSL, SSL_R_FAILED_TO_GET_PARAMETER), 0;
   if (rl->direction == KRVN_RECORD_DIRECTION_READ) {
     p = KRVN_PARAM_locate_const(options, "read_buffer_len");
-    if (p != nullptr && !KRVN_PARAM_get_size_t(p, &rl->rbuf.default_len))
+    if (p != nullptr && !KRVN_PARAM_get_size_t(p, &rl->rbuf_default_len))
       return ERR_raise(ERR_LIB_SSL, SSL_R_FAILED_TO_GET_PARAMETER), 0;
   } else {
     p = KRVN_PARAM_locate_const(options, "block_padding");
@@ -414,6 +417,50 @@ int tls_free_buffers(TLS_RECORD_LAYER *rl) {
 int krvn_rlayer_untouched(const KRVN_RECORD_METHOD *meth, const KRVN_RECORD_LAYER *layer, const BIO *transport) {
   if (meth != &krvn_tls_record_method && meth != &krvn_dtls_record_method) return 0;
   return layer != nullptr && layer->used == 0 && layer->bio == transport ? 1 : 0;
+}
+
+int krvn_rlayer_give_next(const KRVN_RECORD_METHOD *meth, KRVN_RECORD_LAYER *layer, BIO *next) {
+  if (meth != &krvn_tls_record_method || layer == nullptr || next == nullptr || layer->next != nullptr || !take_ref(next))
+    return 0;
+  layer->next = next;
+  return 1;
+}
+
+int krvn_rlayer_take_buffers(const KRVN_RECORD_METHOD *meth, KRVN_RECORD_LAYER *to,
+                             const KRVN_RECORD_METHOD *frommeth, KRVN_RECORD_LAYER *from) {
+  if (meth != &krvn_tls_record_method || frommeth != meth || to == nullptr || from == nullptr ||
+      to->direction != from->direction)
+    return 0;
+  if (from->direction == KRVN_RECORD_DIRECTION_READ) {
+    TLS_BUFFER &b = from->rbuf;
+    // What tls_free_buffers would refuse to free: records or bytes unread.
+    if (b.buf == nullptr || to->rbuf.buf != nullptr || b.left != 0 || from->curr_rec < from->num_recs ||
+        from->curr_rec != from->num_released || from->rstate == KRVN_RL_READ_BODY || b.len != tls_read_buffer_len(to))
+      return 0;
+    // Wiped as freeing it would have wiped it: the new layer's records
+    // start over.
+    if ((from->options & KRVN_RL_OPTION_CLEANSE_PLAINTEXT) != 0) KORVANE_cleanse(b.buf, b.len);
+    to->rbuf.buf = b.buf;
+    to->rbuf.len = b.len;
+    b.buf = nullptr;
+    b.len = 0;
+    from->packet = nullptr;
+    from->packet_length = 0;
+  } else {
+    TLS_BUFFER &b = from->wbuf[0];
+    const bool sent = from->nextwbuf == from->numwpipes || (from->nextwbuf == 0 && b.left == 0);
+    if (from->numwpipes != 1 || !sent || b.left != 0 || to->numwpipes != 0 || b.len != default_write_len(to))
+      return 0;
+    // All sent: the new layer holds it as a write that has gone out.
+    to->wbuf[0] = TLS_BUFFER{b.buf, b.len, 0, 0, 0};
+    to->numwpipes = 1;
+    to->nextwbuf = 1;
+    b.buf = nullptr;
+    from->numwpipes = 0;
+    from->nextwbuf = 0;
+  }
+  to->used = 1;
+  return 1;
 }
 
 void tls_release_read_buffer(TLS_RECORD_LAYER *rl) {

@@ -226,12 +226,16 @@ int post_process(TLS_RECORD_LAYER *rl, size_t num_recs) {
 
 extern "C" {
 
-int tls_setup_read_buffer(TLS_RECORD_LAYER *rl) {
-  TLS_BUFFER &b = rl->rbuf;
+size_t tls_read_buffer_len(const TLS_RECORD_LAYER *rl) {
   const size_t headerlen = rl->isdtls ? KRVN_DTLS_RT_HEADER_LENGTH : KRVN_RT_HEADER_LENGTH;
   size_t len = rl->max_frag_len + headerlen + (compression_allowed(rl) ? kReadAllowanceComp : kReadAllowance);
   if (rl->max_pipelines > 1) len *= rl->max_pipelines;
-  if (b.default_len > len) len = b.default_len;
+  return rl->rbuf_default_len > len ? rl->rbuf_default_len : len;
+}
+
+int tls_setup_read_buffer(TLS_RECORD_LAYER *rl) {
+  TLS_BUFFER &b = rl->rbuf;
+  const size_t len = tls_read_buffer_len(rl);
   b.buf = static_cast<unsigned char *>(CRYPTO_malloc(len, KRVN_FILE, __LINE__));
   if (b.buf == nullptr) return KRVN_RLAYERfatal(rl, -1, ERR_R_CRYPTO_LIB), 0;
   b.len = len;

@@ -6,7 +6,9 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/err.h"
+#include "tests/support/failing_alloc.h"
 #include "tests/support/fixed_rand.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 
@@ -81,6 +83,34 @@ TEST(BioBuffer, LinesAndLineCounts) {
   EXPECT_EQ(BIO_gets(c.top, buf, sizeof buf), 2);
   EXPECT_STREQ(buf, "ef");
   EXPECT_EQ(BIO_gets(c.top, buf, sizeof buf), 0);
+}
+
+// The input buffer is made at the first read that needs one: writing and
+// flushing allocate nothing once the filter is made, and a read, a line
+// read or preset data whose buffer cannot be made fail cleanly and work
+// once it can.
+TEST(BioBuffer, TheInputBufferIsMadeWhenFirstRead) {
+  qtest::FreshOpener opener;
+  ASSERT_EQ(qtest::failing::install("crypto/bio/filter_buffer"), 1);
+  Chain w(BIO_f_buffer()), r(BIO_f_buffer(), "line\nrest");
+  ASSERT_NE(w.top, w.mem);
+  ASSERT_NE(r.top, r.mem);
+  qtest::failing::after = 0;
+  EXPECT_EQ(BIO_write(w.top, "flight", 6), 6);
+  EXPECT_EQ(BIO_flush(w.top), 1);
+  EXPECT_EQ(held(w.mem), "flight");
+  char peeked[4];
+  EXPECT_EQ(BIO_ctrl(w.top, BIO_CTRL_PEEK, sizeof peeked, peeked), 0) << "an empty filter peeks at nothing";
+
+  char line[16];
+  EXPECT_LT(BIO_read(r.top, line, 4), 0);
+  EXPECT_LT(BIO_gets(r.top, line, sizeof line), 0);
+  EXPECT_EQ(BIO_set_buffer_read_data(r.top, const_cast<char *>("preset"), 6), 0);
+  qtest::failing::after = -1;
+  ERR_clear_error();
+  EXPECT_EQ(BIO_gets(r.top, line, sizeof line), 5);
+  EXPECT_STREQ(line, "line\n");
+  EXPECT_EQ(read_n(r.top, 4), "rest");
 }
 
 TEST(BioBuffer, SizesAndReadData) {

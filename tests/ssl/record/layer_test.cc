@@ -1,9 +1,10 @@
 // The layer object through the method table: construction and its
 // settings, the empty-fragment rule, the sequence counter, hand-over of
-// unread bytes, returning and releasing records, the buffers and the
-// wiping of released plaintext.
+// unread bytes, returning and releasing records, the buffers, the read
+// buffer handed to the next layer, and the wiping of released plaintext.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -94,7 +95,7 @@ TEST_F(RecordLayer, SettingsAndOptions) {
   EXPECT_EQ(l->tlstree, 1);
   EXPECT_EQ(l->options, 0x2u);
   EXPECT_EQ(l->mode, 0x10u);
-  EXPECT_EQ(l->rbuf.default_len, 40000u) << "a read layer takes the read buffer length";
+  EXPECT_EQ(l->rbuf_default_len, 40000u) << "a read layer takes the read buffer length";
   EXPECT_EQ(l->block_padding, 0u) << "only a write layer takes padding";
   EXPECT_EQ(l->read_ahead, 0) << "read-ahead is for protected layers only";
   EXPECT_EQ(l->alert, -1);
@@ -109,7 +110,7 @@ TEST_F(RecordLayer, SettingsAndOptions) {
               KRVN_RECORD_RETURN_SUCCESS);
     EXPECT_EQ(rl->read_ahead, level == KRVN_RECORD_PROTECTION_LEVEL_APPLICATION ? 1 : 0);
     EXPECT_EQ(rl->block_padding, 16u);
-    EXPECT_EQ(rl->rbuf.default_len, 0u);
+    EXPECT_EQ(rl->rbuf_default_len, 0u);
     EXPECT_EQ(rl->is_first_record, 0);
     tls_int_free(rl);
   }
@@ -255,7 +256,9 @@ TEST_F(RecordLayer, WriteBuffers) {
             KRVN_RECORD_RETURN_SUCCESS);
   ASSERT_EQ(tls().alloc_buffers(rl), 1);
   EXPECT_EQ(rl->numwpipes, 1u);
-  EXPECT_EQ(rl->wbuf[0].len, 12u + 16384 + 80 + 1024 + 12 + 80);
+  // The largest explicit IV, header allowance, the largest fragment with a
+  // type byte, the seal room, compression room and a prefix's room.
+  EXPECT_EQ(rl->wbuf[0].len, 16u + 12 + 16384 + 1 + 80 + 1024 + 12 + 80);
   rl->wbuf[0].left = 10;
   EXPECT_EQ(tls().free_buffers(rl), 0) << "bytes wait to be sent";
   rl->wbuf[0].left = 0;
@@ -263,6 +266,68 @@ TEST_F(RecordLayer, WriteBuffers) {
   EXPECT_EQ(rl->numwpipes, 0u);
   EXPECT_EQ(rl->wbuf[0].buf, nullptr);
   tls_int_free(rl);
+}
+
+// A key change: the next layer takes the read buffer once every record in
+// it is used, wiped first where plaintext is wiped, and reads on in it; a
+// buffer still holding something, or of another size, stays.
+TEST_F(RecordLayer, AnEmptyReadBufferGoesToTheNextLayer) {
+  for (uint64_t options : {qtest::rl::kNoCompression, KRVN_RL_OPTION_CLEANSE_PLAINTEXT | qtest::rl::kNoCompression}) {
+    SCOPED_TRACE(options);
+    LayerSetup s;
+    s.options = options;
+    Layer before(s), after(s);
+    before.feed(record(KRVN_RT_HANDSHAKE, TLS1_2_VERSION, {1, 2, 3}));
+    ASSERT_EQ(before.take().data, (Bytes{1, 2, 3}));
+    unsigned char *buf = before.rl->rbuf.buf;
+    const size_t len = before.rl->rbuf.len;
+    ASSERT_EQ(krvn_rlayer_take_buffers(&tls(), after.rl, &tls(), before.rl), 1);
+    EXPECT_EQ(before.rl->rbuf.buf, nullptr);
+    EXPECT_EQ(after.rl->rbuf.buf, buf);
+    EXPECT_EQ(after.rl->rbuf.len, len);
+    EXPECT_EQ(std::count(buf, buf + len, 0) == static_cast<long>(len), options != qtest::rl::kNoCompression);
+    after.feed(record(KRVN_RT_HANDSHAKE, TLS1_2_VERSION, {4, 5}));
+    EXPECT_EQ(after.take().data, (Bytes{4, 5}));
+    EXPECT_EQ(after.rl->rbuf.buf, buf) << "read in the buffer it took";
+  }
+
+  struct Case {
+    const char *name;
+    Bytes fed;
+    bool release;
+    size_t taker_buffer;
+  };
+  const Bytes one = record(KRVN_RT_HANDSHAKE, TLS1_2_VERSION, {1, 2, 3});
+  const Case kept[] = {
+      {"a record not released", one, false, 0},
+      {"half a record read", one + Bytes{KRVN_RT_HANDSHAKE, 3, 3, 0, 9, 1}, true, 0},
+      {"a larger buffer wanted", one, true, 20000},
+  };
+  for (const Case &c : kept) {
+    SCOPED_TRACE(c.name);
+    LayerSetup big;
+    big.read_buffer_len = c.taker_buffer;
+    Layer before, after(big);
+    before.feed(c.fed);
+    Layer::Read r = before.read();
+    ASSERT_EQ(r.ret, KRVN_RECORD_RETURN_SUCCESS);
+    if (c.release) {
+      ASSERT_EQ(tls().release_record(before.rl, r.handle, r.data.size()), 1);
+      before.read();
+    }
+    EXPECT_EQ(krvn_rlayer_take_buffers(&tls(), after.rl, &tls(), before.rl), 0);
+    EXPECT_NE(before.rl->rbuf.buf, nullptr);
+    EXPECT_EQ(after.rl->rbuf.buf, nullptr);
+    ERR_clear_error();
+  }
+}
+
+// Layers are made and freed several times a handshake, and the task's pool
+// gives every block above its threshold (4096 bytes with the allocator's
+// 16-byte header) memory of its own: a layer with all its pipeline tables
+// stays below it, on 64-bit hosts too.
+TEST(RecordLayerSize, ALayerIsASmallBlockOfTheTasksPool) {
+  EXPECT_LE(sizeof(TLS_RECORD_LAYER) + 16, 4096u);
 }
 
 TEST_F(RecordLayer, SmallSlots) {

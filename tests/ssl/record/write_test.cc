@@ -1,6 +1,7 @@
 // Writing records through the method table: the published trace's records
 // as the writer sends them, the empty-fragment prefix, the outer type of
-// TLS 1.3 alerts, and a transport that takes little, stalls or fails.
+// TLS 1.3 alerts, a transport that takes little, stalls or fails, and the
+// sent buffer handed to the layer that replaces the writer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,9 +79,10 @@ TEST(RecordWrite, TraceRecordsAsTheWriterSendsThem) {
     ASSERT_EQ(write(w, type, qtest::unhex(k["Content"])), KRVN_RECORD_RETURN_SUCCESS) << qtest::rl::last_reason();
     EXPECT_EQ(hex(w.sent()), hex(qtest::unhex(k["Record"])));
     EXPECT_EQ(w.cb.reported_types, (std::vector<int>{KRVN_RT_HEADER, KRVN_RT_INNER_CONTENT_TYPE}));
-    // Header allowance, the largest fragment, its type byte, the seal room
-    // and a prefix's room.
-    EXPECT_EQ(w.rl->wbuf[0].len, 12u + 16384 + 1 + 80 + 92);
+    // Room for the largest explicit IV (which TLS 1.3 does not use), header
+    // allowance, the largest fragment, its type byte, the seal room and a
+    // prefix's room.
+    EXPECT_EQ(w.rl->wbuf[0].len, 16u + 12 + 16384 + 1 + 80 + 92);
   }
 }
 
@@ -235,6 +237,57 @@ TEST(RecordWrite, HowManyRecordsAWriteMayBecome) {
   }
   EVP_CIPHER_meth_free(pipeline);
   EVP_CIPHER_meth_free(plain);
+}
+
+// A key change: the protected layer takes the unprotected one's buffer
+// once it is all sent, and writes what a layer with a buffer of its own
+// would; a buffer with bytes waiting, or of another size, stays.
+TEST(RecordWrite, AKeyChangeHandsTheSentBufferToTheProtectedLayer) {
+  Cipher gcm("AES-128-GCM");
+  const Bytes hello{'h', 'e', 'l', 'l', 'o'};
+  auto plain = [] {
+    LayerSetup s;
+    s.direction = KRVN_RECORD_DIRECTION_WRITE;
+    return s;
+  };
+  auto keyed = [&] { return tls13(gcm.c, Bytes(16, 1), Bytes(12, 2), KRVN_RECORD_DIRECTION_WRITE); };
+  Layer before(plain()), after(keyed()), fresh(keyed());
+  ASSERT_EQ(before.status, KRVN_RECORD_RETURN_SUCCESS);
+  ASSERT_EQ(after.status, KRVN_RECORD_RETURN_SUCCESS);
+  ASSERT_EQ(write(before, KRVN_RT_HANDSHAKE, hello), KRVN_RECORD_RETURN_SUCCESS);
+  EXPECT_EQ(hex(before.sent()), hex(record(KRVN_RT_HANDSHAKE, TLS1_2_VERSION, hello)));
+  unsigned char *buf = before.rl->wbuf[0].buf;
+  ASSERT_EQ(krvn_rlayer_take_buffers(&tls(), after.rl, &tls(), before.rl), 1);
+  EXPECT_EQ(after.rl->wbuf[0].buf, buf);
+  EXPECT_EQ(before.rl->wbuf[0].buf, nullptr);
+  EXPECT_EQ(before.rl->numwpipes, 0u);
+  ASSERT_EQ(write(after, KRVN_RT_APPLICATION_DATA, hello), KRVN_RECORD_RETURN_SUCCESS);
+  ASSERT_EQ(write(fresh, KRVN_RT_APPLICATION_DATA, hello), KRVN_RECORD_RETURN_SUCCESS);
+  EXPECT_EQ(after.rl->wbuf[0].buf, buf) << "kept, not made again";
+  EXPECT_EQ(hex(after.sent()), hex(fresh.sent()));
+  EXPECT_EQ(krvn_rlayer_take_buffers(&tls(), fresh.rl, &tls(), after.rl), 0) << "the taker has a buffer";
+
+  struct Case {
+    const char *name;
+    void (*spoil)(TLS_RECORD_LAYER *from, TLS_RECORD_LAYER *to);
+  };
+  const Case kept[] = {
+      {"bytes wait to be sent", [](TLS_RECORD_LAYER *from, TLS_RECORD_LAYER *) { from->wbuf[0].left = 3; }},
+      {"a smaller fragment limit", [](TLS_RECORD_LAYER *, TLS_RECORD_LAYER *to) { tls().set_max_frag_len(to, 512); }},
+  };
+  for (const Case &c : kept) {
+    SCOPED_TRACE(c.name);
+    Layer from(plain()), to(keyed());
+    ASSERT_EQ(write(from, KRVN_RT_HANDSHAKE, hello), KRVN_RECORD_RETURN_SUCCESS);
+    c.spoil(from.rl, to.rl);
+    EXPECT_EQ(krvn_rlayer_take_buffers(&tls(), to.rl, &tls(), from.rl), 0);
+    EXPECT_NE(from.rl->wbuf[0].buf, nullptr);
+    EXPECT_EQ(to.rl->wbuf[0].buf, nullptr);
+    from.rl->wbuf[0].left = 0;
+  }
+  Layer from(plain()), to(keyed());
+  ASSERT_EQ(write(from, KRVN_RT_HANDSHAKE, hello), KRVN_RECORD_RETURN_SUCCESS);
+  EXPECT_EQ(krvn_rlayer_take_buffers(&krvn_dtls_record_method, to.rl, &tls(), from.rl), 0) << "another method";
 }
 
 }  // namespace

@@ -225,6 +225,45 @@ class DatagramConnection : public RecordingConnection {
   const SSL_METHOD *tls_;
 };
 
+// Our stream method's read layers go without a stream for unread bytes
+// until a switch finds the old layer holding some: they go on through a
+// stream made then, which the new layer reads first.
+TEST(NewLayer, AStreamForUnreadBytesIsMadeOnlyWhenBytesAreLeft) {
+  for (bool left : {false, true}) {
+    SCOPED_TRACE(left);
+    qtest::RealConnection c(TLS_any_version_client_method());
+    RECORD_LAYER &rl = c->rlayer;
+    EXPECT_EQ(rl.rrlnext, nullptr);
+    EXPECT_EQ(rl.rrl->next, nullptr);
+    const KRVN_RECORD_METHOD &tls = krvn_tls_record_method;
+    auto read_one = [&](unsigned char want) {
+      void *handle = nullptr;
+      int version = 0;
+      uint8_t type = 0;
+      const unsigned char *data = nullptr;
+      size_t len = 0;
+      ASSERT_EQ(tls.read_record(rl.rrl, &handle, &version, &type, &data, &len, nullptr, nullptr),
+                KRVN_RECORD_RETURN_SUCCESS);
+      ASSERT_EQ(len, 1u);
+      EXPECT_EQ(data[0], want);
+      EXPECT_EQ(tls.release_record(rl.rrl, handle, len), KRVN_RECORD_RETURN_SUCCESS);
+    };
+    // With reading ahead the layer takes in the second record with the first.
+    rl.rrl->read_ahead = left ? 1 : 0;
+    const unsigned char two[] = {KRVN_RT_HANDSHAKE, 3, 3, 0, 1, 1, KRVN_RT_HANDSHAKE, 3, 3, 0, 1, 2};
+    ASSERT_EQ(BIO_write(c->rbio, two, left ? 12 : 6), left ? 12 : 6);
+    read_one(1);
+    ASSERT_EQ(ssl_set_new_record_layer(c.get(), TLS_ANY_VERSION, KRVN_RECORD_DIRECTION_READ,
+                                       KRVN_RECORD_PROTECTION_LEVEL_NONE, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                       nullptr, 0, 0, nullptr, nullptr, nullptr),
+              1);
+    EXPECT_EQ(rl.rrl->prev != nullptr, left);
+    EXPECT_EQ(rl.rrlnext != nullptr, left);
+    EXPECT_EQ(rl.rrl->next, rl.rrlnext);
+    if (left) read_one(2);
+  }
+}
+
 TEST(NewLayer, ADatagramWriteLayerOutlivesItsChangeWhileSentMessagesAreQueued) {
   DatagramConnection c;
   dtls1_increment_epoch(c.sc(), 0);
