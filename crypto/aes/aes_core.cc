@@ -69,13 +69,18 @@ int AES_set_encrypt_key(const unsigned char *userKey, const int bits, AES_KEY *k
   uint32_t *w = key->rd_key;
   for (int i = 0; i < nk; ++i) w[i] = krvn::load_be32(userKey + 4 * i);
   const int total = 4 * (key->rounds + 1);
-  for (int i = nk; i < total; ++i) {
+  // Word i's place in its group of nk is counted, not taken as i % nk: the
+  // key size is known only at run time, and a division a word is slow on
+  // every target.
+  int rcon = 0;
+  for (int i = nk, pos = 0; i < total; ++i) {
     uint32_t t = w[i - 1];
-    if (i % nk == 0)
-      t = sub_word(rotl32(t, 8)) ^ kRcon[i / nk - 1];
-    else if (nk == 8 && i % 8 == 4)
+    if (pos == 0)
+      t = sub_word(rotl32(t, 8)) ^ kRcon[rcon++];
+    else if (nk == 8 && pos == 4)
       t = sub_word(t);
     w[i] = w[i - nk] ^ t;
+    if (++pos == nk) pos = 0;
   }
   return 0;
 }
