@@ -73,8 +73,10 @@ inline int32_t select_int(uint32_t mask, int32_t a, int32_t b) {
 inline uint32_t from_flag(uint32_t flag) { return static_cast<uint32_t>(~is_zero<uint32_t>(flag)); }
 
 // Whether n bytes at a and b are the same. Every byte is looked at and the
-// differences are only gathered, so the time depends on n alone; unlike
-// CRYPTO_memcmp's, the loads are plain, so the compiler may widen them.
+// differences are only gathered, so the time depends on n and on where the
+// bytes lie, never on their values; unlike CRYPTO_memcmp's, the loads are
+// plain, so the compiler may widen them (word or vector loads where the
+// addresses allow).
 inline bool equal_bytes(const unsigned char *a, const unsigned char *b, size_t n) {
   unsigned char acc = 0;
   for (size_t i = 0; i < n; ++i) acc = static_cast<unsigned char>(acc | (a[i] ^ b[i]));
