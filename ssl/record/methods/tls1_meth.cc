@@ -289,7 +289,7 @@ int tls1_set_crypto_state(TLS_RECORD_LAYER *rl, int level, unsigned char *key, s
   const bool aead = is_aead(ciph);
   if ((!aead || rl->use_etm) && (rl->md_ctx = EVP_MD_CTX_new()) == nullptr)
     return KRVN_RLAYERfatal(rl, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR), KRVN_RECORD_RETURN_FATAL;
-  if (comp != nullptr && (rl->compctx = COMP_CTX_new(comp)) == nullptr)
+  if (!tls_start_compression(rl, comp))
     return ERR_raise(ERR_LIB_SSL, SSL_R_COMPRESSION_LIBRARY_ERROR), KRVN_RECORD_RETURN_FATAL;
   if (!aead && !start_mac(rl, mackey, mackeylen, mactype, md)) return setup_failed();
   if (!start_cipher(rl, key, iv, ivlen, ciph, taglen)) return setup_failed();
