@@ -1,7 +1,9 @@
 // Fuzz target of the session encoding: a decoded session is printed,
 // written as a key-log line, encoded, and decoded again both fresh and
 // over the first session; each decoding must encode to the same bytes, so
-// no field is lost, invented or read differently the second time.
+// no field is lost, invented or read differently the second time. The
+// general decoder alone must give every input the same verdict: the
+// public function reads our own encoder's form with a reader of its own.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "fuzz/fuzz_support.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/ssl.h"
+#include "ssl/ssl_local.h"
 
 namespace {
 
@@ -29,11 +32,27 @@ SSL_SESSION *decode(SSL_SESSION **into, const Der &der) {
   return s;
 }
 
+// The verdict of the general decoder on the same input: none where the
+// public function found none, else the same session read as far (both
+// given the same time, which an absent one leaves to the clock).
+void same_as_general(const uint8_t *data, size_t size, SSL_SESSION *s, const unsigned char *end) {
+  const unsigned char *p = data;
+  SSL_SESSION *g = krvn_d2i_session_general(nullptr, &p, static_cast<long>(size), nullptr, nullptr);
+  if ((g == nullptr) != (s == nullptr)) std::abort();
+  if (g == nullptr) return;
+  if (p != end) std::abort();
+  SSL_SESSION_set_time(s, 1700000000);
+  SSL_SESSION_set_time(g, 1700000000);
+  if (!(Der(g) == Der(s))) std::abort();
+  SSL_SESSION_free(g);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const unsigned char *p = data;
   SSL_SESSION *s = d2i_SSL_SESSION(nullptr, &p, static_cast<long>(size));
+  same_as_general(data, size, s, p);
   if (s != nullptr) {
     if (p < data || p > data + size) std::abort();
     BIO *out = qfuzz::sink();

@@ -1,10 +1,12 @@
 // The DER form of a session, SSL_SESSION_ASN1, and its PEM wrapping. What
 // stored sessions and tickets hold is exactly this layout, so its fields,
 // tags and the rules of what is left out must not move.
+#include <cstddef>
 #include <cstring>
 
 #include "include/internal/asn1_item_funcs.h"
 #include "include/internal/err.h"
+#include "include/internal/packet.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/pem.h"
@@ -165,16 +167,20 @@ bool replace_text(char *&to, const ASN1_OCTET_STRING *from) {
   return to != nullptr;
 }
 
-// A byte field takes the decoded string's buffer over.
-void take_bytes(unsigned char *&to, size_t &to_len, ASN1_OCTET_STRING *from) {
+// A byte field takes the decoded string's buffer over, or copies a string
+// that borrows the input.
+bool take_bytes(unsigned char *&to, size_t &to_len, ASN1_OCTET_STRING *from, bool borrowed) {
   KRVN_free(to);
   to = nullptr;
   to_len = 0;
-  if (from == nullptr) return;
-  to = from->data;
-  to_len = static_cast<size_t>(from->length);
+  if (from == nullptr) return true;
+  const auto len = static_cast<size_t>(from->length);
+  to = borrowed ? static_cast<unsigned char *>(KRVN_memdup(from->data, len)) : from->data;
+  if (to == nullptr) return false;
+  to_len = len;
   from->data = nullptr;
   from->length = 0;
+  return true;
 }
 
 bool version_known(int32_t v) {
@@ -182,8 +188,9 @@ bool version_known(int32_t v) {
   return major == 0x03 || major == 0xFE || v == 0x0100;
 }
 
-// The record's fields into the session, in the layout's order.
-bool fill_session(SSL_SESSION *ret, SSL_SESSION_ASN1 *as, KRVN_LIB_CTX *libctx, const char *propq) {
+// The record's fields into the session, in the layout's order; a record
+// whose strings borrow the input has its byte fields copied.
+bool fill_session(SSL_SESSION *ret, SSL_SESSION_ASN1 *as, KRVN_LIB_CTX *libctx, const char *propq, bool borrowed) {
   KRVN_RAISE_RETURN_IF(as->version != kSessionAsn1Version, ERR_LIB_SSL, SSL_R_UNKNOWN_SSL_VERSION, false);
   KRVN_RAISE_RETURN_IF(!version_known(as->ssl_version), ERR_LIB_SSL, SSL_R_UNSUPPORTED_SSL_VERSION, false);
   ret->ssl_version = as->ssl_version;
@@ -221,7 +228,7 @@ bool fill_session(SSL_SESSION *ret, SSL_SESSION_ASN1 *as, KRVN_LIB_CTX *libctx, 
     return false;
   ret->ext.tick_lifetime_hint = static_cast<uint32_t>(as->tlsext_tick_lifetime_hint);
   ret->ext.tick_age_add = as->tlsext_tick_age_add;
-  take_bytes(ret->ext.tick, ret->ext.ticklen, as->tlsext_tick);
+  if (!take_bytes(ret->ext.tick, ret->ext.ticklen, as->tlsext_tick, borrowed)) return false;
   if (as->comp_id != nullptr) {
     KRVN_RAISE_RETURN_IF(as->comp_id->length != 1, ERR_LIB_SSL, SSL_R_BAD_LENGTH, false);
     ret->compress_meth = as->comp_id->data[0];
@@ -231,10 +238,176 @@ bool fill_session(SSL_SESSION *ret, SSL_SESSION_ASN1 *as, KRVN_LIB_CTX *libctx, 
   if (!replace_text(ret->srp_username, as->srp_username)) return false;
   ret->flags = static_cast<uint32_t>(as->flags);
   ret->ext.max_early_data = as->max_early_data;
-  take_bytes(ret->ext.alpn_selected, ret->ext.alpn_selected_len, as->alpn_selected);
+  if (!take_bytes(ret->ext.alpn_selected, ret->ext.alpn_selected_len, as->alpn_selected, borrowed)) return false;
   ret->ext.max_fragment_len_mode = static_cast<uint8_t>(as->tlsext_max_fragment_len_mode);
-  take_bytes(ret->ticket_appdata, ret->ticket_appdata_len, as->ticket_appdata);
-  return true;
+  return take_bytes(ret->ticket_appdata, ret->ticket_appdata_len, as->ticket_appdata, borrowed);
+}
+
+// How an explicitly tagged field is written: an integer that holds zero
+// when left out (and is written only when it is not), one that is always
+// written, a byte string, or a text or byte string never written empty
+// (an empty string's bytes are the general decoder's to give).
+enum FieldKind : uint8_t { kNone, kNonzero, kAnyInteger, kString, kNonempty };
+struct SessionField {
+  FieldKind kind;
+  uint8_t width;    // of an integer member: 4 or 8 bytes
+  uint64_t max;
+  size_t member;    // in the record
+  size_t borrowed;  // the string in BorrowedStrings
+};
+constexpr SessionField integer_field(FieldKind kind, uint8_t width, uint64_t max, size_t member) {
+  return {kind, width, max, member, 0};
+}
+constexpr SessionField string_field(FieldKind kind, size_t member, size_t borrowed) {
+  return {kind, 0, 0, member, borrowed};
+}
+#define KRVN_SESSION_INT(kind, max, m) integer_field(kind, sizeof(SSL_SESSION_ASN1::m), max, offsetof(SSL_SESSION_ASN1, m))
+#define KRVN_SESSION_STR(kind, m, b) string_field(kind, offsetof(SSL_SESSION_ASN1, m), offsetof(BorrowedStrings, b))
+// By tag; the peer's certificate (3) goes to the general decoder.
+constexpr SessionField kSessionExplicit[21] = {
+    {},
+    KRVN_SESSION_INT(kNonzero, INT64_MAX, time),
+    KRVN_SESSION_INT(kNonzero, INT64_MAX, timeout),
+    {},
+    KRVN_SESSION_STR(kString, session_id_context, sid_ctx),
+    KRVN_SESSION_INT(kNonzero, INT32_MAX, verify_result),
+    KRVN_SESSION_STR(kNonempty, tlsext_hostname, hostname),
+    KRVN_SESSION_STR(kNonempty, psk_identity_hint, psk_hint),
+    KRVN_SESSION_STR(kNonempty, psk_identity, psk_identity),
+    KRVN_SESSION_INT(kNonzero, UINT64_MAX, tlsext_tick_lifetime_hint),
+    KRVN_SESSION_STR(kNonempty, tlsext_tick, tick),
+    KRVN_SESSION_STR(kString, comp_id, comp_id),
+    KRVN_SESSION_STR(kNonempty, srp_username, srp_username),
+    KRVN_SESSION_INT(kNonzero, UINT64_MAX, flags),
+    KRVN_SESSION_INT(kNonzero, UINT32_MAX, tlsext_tick_age_add),
+    KRVN_SESSION_INT(kNonzero, UINT32_MAX, max_early_data),
+    KRVN_SESSION_STR(kNonempty, alpn_selected, alpn),
+    KRVN_SESSION_INT(kNonzero, UINT32_MAX, tlsext_max_fragment_len_mode),
+    KRVN_SESSION_STR(kNonempty, ticket_appdata, appdata),
+    KRVN_SESSION_INT(kAnyInteger, UINT32_MAX, kex_group),
+    KRVN_SESSION_STR(kNonempty, peer_rpk, peer_rpk),
+};
+#undef KRVN_SESSION_INT
+#undef KRVN_SESSION_STR
+
+// A reader of exactly the form i2d_SSL_SESSION writes, for the stored
+// sessions and tickets read back: strict DER with lengths of at most 0xFFFF
+// bytes, the fields in their order, non-negative minimal INTEGERs in their
+// field's range, no peer certificate or key_arg, no zero written for an
+// integer that leaves zero out and no empty text or byte field. The record's
+// strings borrow the input; nothing is allocated. Anything else is left to
+// the general decoder, whose verdict stands.
+class PlainReader {
+ public:
+  PlainReader(SSL_SESSION_ASN1 &as, BorrowedStrings &b) : as_(as), b_(b) {}
+
+  // The bytes the SEQUENCE takes, or 0 when the input is not of the form.
+  size_t read(const unsigned char *der, size_t len) {
+    PACKET all, seq;
+    if (!packet_buf_init(&all, der, len) || !element(&all, kSequence, &seq)) return 0;
+    const size_t used = len - packet_remaining(&all);
+    uint64_t v = 0;
+    if (!integer(&seq, UINT32_MAX, &v)) return 0;
+    as_.version = static_cast<uint32_t>(v);
+    if (!integer(&seq, INT32_MAX, &v)) return 0;
+    as_.ssl_version = static_cast<int32_t>(v);
+    if (!octets(&seq, b_.cipher, &as_.cipher) || !octets(&seq, b_.session_id, &as_.session_id) ||
+        !octets(&seq, b_.master_key, &as_.master_key))
+      return 0;
+    uint32_t last = 0;
+    while (packet_remaining(&seq) != 0) {
+      uint32_t id = 0;
+      PACKET inner;
+      if (!packet_peek_1(&seq, &id) || id <= (kExplicit | last) || id > (kExplicit | 20) ||
+          !element(&seq, id, &inner) || !field(id & 0x1F, &inner) || packet_remaining(&inner) != 0)
+        return 0;
+      last = id & 0x1F;
+    }
+    return used;
+  }
+
+ private:
+  static constexpr uint32_t kSequence = 0x30;
+  static constexpr uint32_t kInteger = 0x02;
+  static constexpr uint32_t kOctets = 0x04;
+  static constexpr uint32_t kExplicit = 0xA0;
+
+  // One element of that identifier; its content in `content`.
+  static bool element(PACKET *pkt, uint32_t want, PACKET *content) {
+    uint32_t id = 0, first = 0, len = 0;
+    if (!packet_get_1(pkt, &id) || id != want || !packet_get_1(pkt, &first)) return false;
+    if (first < 0x80) {
+      len = first;
+    } else if (first == 0x81) {
+      if (!packet_get_1(pkt, &len) || len < 0x80) return false;
+    } else if (first != 0x82 || !packet_get_net_2(pkt, &len) || len < 0x100) {
+      return false;
+    }
+    return packet_get_sub_packet(pkt, content, len) != 0;
+  }
+
+  static bool integer(PACKET *pkt, uint64_t max, uint64_t *out) {
+    PACKET c;
+    uint32_t first = 0, second = 0;
+    if (!element(pkt, kInteger, &c) || !packet_peek_1(&c, &first) || first >= 0x80) return false;
+    size_t n = packet_remaining(&c);
+    if (first == 0 && n > 1) {
+      if (!packet_forward(&c, 1) || !packet_peek_1(&c, &second) || second < 0x80) return false;
+      --n;
+    }
+    if (n > 8) return false;
+    uint64_t v = 0;
+    for (uint32_t byte = 0; packet_get_1(&c, &byte);) v = v << 8 | byte;
+    if (v > max) return false;
+    *out = v;
+    return true;
+  }
+
+  static bool octets(PACKET *pkt, ASN1_OCTET_STRING &str, ASN1_OCTET_STRING **out) {
+    PACKET c;
+    if (!element(pkt, kOctets, &c)) return false;
+    *out = borrow(str, packet_data(&c), packet_remaining(&c));
+    return true;
+  }
+
+  // The explicitly tagged field `tag` (1 to 20) from its content.
+  bool field(uint32_t tag, PACKET *c) {
+    const SessionField &f = kSessionExplicit[tag];
+    auto *member = reinterpret_cast<unsigned char *>(&as_) + f.member;
+    if (f.kind == kString || f.kind == kNonempty) {
+      auto &str = *reinterpret_cast<ASN1_OCTET_STRING *>(reinterpret_cast<unsigned char *>(&b_) + f.borrowed);
+      ASN1_OCTET_STRING *got = nullptr;
+      if (!octets(c, str, &got) || (f.kind == kNonempty && got->length == 0)) return false;
+      std::memcpy(member, &got, sizeof got);
+      return true;
+    }
+    uint64_t v = 0;
+    if (f.kind == kNone || !integer(c, f.max, &v) || (f.kind == kNonzero && v == 0)) return false;
+    // Every value is within its member's positive range.
+    if (f.width == sizeof(uint64_t)) {
+      std::memcpy(member, &v, sizeof v);
+    } else {
+      const auto narrow = static_cast<uint32_t>(v);
+      std::memcpy(member, &narrow, sizeof narrow);
+    }
+    return true;
+  }
+
+  SSL_SESSION_ASN1 &as_;
+  BorrowedStrings &b_;
+};
+
+// The session (the caller's, or a new one) from a decoded record.
+SSL_SESSION *session_from(SSL_SESSION **a, SSL_SESSION_ASN1 *as, KRVN_LIB_CTX *libctx, const char *propq,
+                          bool borrowed) {
+  const bool given = a != nullptr && *a != nullptr;
+  SSL_SESSION *ret = given ? *a : SSL_SESSION_new();
+  if (ret == nullptr || !fill_session(ret, as, libctx, propq, borrowed)) {
+    if (!given) SSL_SESSION_free(ret);
+    return nullptr;
+  }
+  if (a != nullptr && *a == nullptr) *a = ret;
+  return ret;
 }
 
 void *d2i_session_void(void **a, const unsigned char **in, long len) {
@@ -266,22 +439,27 @@ int i2d_SSL_SESSION(const SSL_SESSION *in, unsigned char **pp) {
   return ret;
 }
 
-SSL_SESSION *d2i_SSL_SESSION_ex(SSL_SESSION **a, const unsigned char **pp, long length, KRVN_LIB_CTX *libctx,
-                                const char *propq) {
+SSL_SESSION *krvn_d2i_session_general(SSL_SESSION **a, const unsigned char **pp, long length,
+                                      KRVN_LIB_CTX *libctx, const char *propq) {
   const unsigned char *p = *pp;
   SSL_SESSION_ASN1 *as = krvn::asn1::item_d2i<SSL_SESSION_ASN1>(nullptr, &p, length, SSL_SESSION_ASN1_it());
   if (as == nullptr) return nullptr;
-  const bool given = a != nullptr && *a != nullptr;
-  SSL_SESSION *ret = given ? *a : SSL_SESSION_new();
-  const bool ok = ret != nullptr && fill_session(ret, as, libctx, propq);
+  SSL_SESSION *ret = session_from(a, as, libctx, propq, false);
   if (as->master_key != nullptr) KORVANE_cleanse(as->master_key->data, static_cast<size_t>(as->master_key->length));
   krvn::asn1::item_free(as, SSL_SESSION_ASN1_it());
-  if (!ok) {
-    if (!given) SSL_SESSION_free(ret);
-    return nullptr;
-  }
-  if (a != nullptr && *a == nullptr) *a = ret;
-  *pp = p;
+  if (ret != nullptr) *pp = p;
+  return ret;
+}
+
+SSL_SESSION *d2i_SSL_SESSION_ex(SSL_SESSION **a, const unsigned char **pp, long length, KRVN_LIB_CTX *libctx,
+                                const char *propq) {
+  SSL_SESSION_ASN1 plain{};
+  BorrowedStrings strings{};
+  const size_t used =
+      pp != nullptr && *pp != nullptr && length > 0 ? PlainReader(plain, strings).read(*pp, static_cast<size_t>(length)) : 0;
+  if (used == 0) return krvn_d2i_session_general(a, pp, length, libctx, propq);
+  SSL_SESSION *ret = session_from(a, &plain, libctx, propq, true);
+  if (ret != nullptr) *pp += used;
   return ret;
 }
 

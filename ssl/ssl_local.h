@@ -1010,6 +1010,11 @@ struct CLIENTHELLO_MSG {
 void ssl_session_calculate_timeout(SSL_SESSION *ss);
 SSL_SESSION *ssl_session_dup_intern(const SSL_SESSION *src, int ticket);
 SSL_SESSION *ssl_session_dup(const SSL_SESSION *src, int ticket);
+// d2i_SSL_SESSION_ex through the general DER decoder alone: the public
+// function reads the form i2d_SSL_SESSION writes itself and leaves every
+// other input to this one.
+SSL_SESSION *krvn_d2i_session_general(SSL_SESSION **a, const unsigned char **pp, long length,
+                                      KRVN_LIB_CTX *libctx, const char *propq);
 int ssl_get_new_session(SSL_CONNECTION *s, int session_flag);
 int ssl_generate_session_id(SSL_CONNECTION *s, SSL_SESSION *ss);
 int def_generate_session_id(SSL *ssl, unsigned char *id, unsigned int *id_len);

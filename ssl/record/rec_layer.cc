@@ -63,7 +63,10 @@ void fatal_at(SSL_CONNECTION *s, int al, int reason, const char *file, int line)
 
 extern "C" {
 
-void RECORD_LAYER_init(RECORD_LAYER *rl, SSL_CONNECTION *s) { rl->s = s; }
+void RECORD_LAYER_init(RECORD_LAYER *rl, SSL_CONNECTION *s) {
+  rl->s = s;
+  rl->tlsrecs = &rl->one_rec;
+}
 
 unsigned int krvn_rl_read_fragment_limit(const SSL_CONNECTION *s) {
   const unsigned int mode = s->session != nullptr ? s->session->ext.max_fragment_len_mode : 0;
@@ -95,6 +98,10 @@ KRVN_RL_INPUTS krvn_rl_inputs(SSL_CONNECTION *s) {
 
 int RECORD_LAYER_clear(RECORD_LAYER *rl) {
   const int ok = clear_state(rl);
+  if (rl->tlsrecs != &rl->one_rec) {
+    KRVN_free(rl->tlsrecs);
+    rl->tlsrecs = &rl->one_rec;
+  }
   rl->made_by_reset = false;
   BIO_free(rl->rrlnext);
   rl->rrlnext = nullptr;

@@ -60,6 +60,16 @@ int fill_batch(SSL_CONNECTION *s, bool dtls) {
   rl.curr_rec = 0;
   rl.num_recs = 0;
   do {
+    if (rl.num_recs == 1 && rl.tlsrecs == &rl.one_rec) {
+      // A pipelining layer hands on more than one record at a time.
+      auto *table = static_cast<TLS_RECORD *>(KRVN_malloc(KRVN_SSL_MAX_HELD_RECORDS * sizeof(TLS_RECORD)));
+      if (table == nullptr) {
+        KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_CRYPTO_LIB);
+        return -1;
+      }
+      table[0] = rl.one_rec;
+      rl.tlsrecs = table;
+    }
     TLS_RECORD &r = rl.tlsrecs[rl.num_recs];
     r = {};
     const int ret = KRVN_RLAYER_RETURN(s, 0,

@@ -173,10 +173,14 @@ struct RECORD_LAYER {
   size_t block_padding;
   size_t hs_padding;
   // The batch of records taken from the read layer, and the first one
-  // not yet used up.
+  // not yet used up. A batch is one record unless the read layer pipelines:
+  // tlsrecs is the connection's own one_rec until a batch grows past it,
+  // then a table of KRVN_SSL_MAX_HELD_RECORDS kept until the layer is
+  // cleared (which keeps the connection a small block of the task's pool).
   size_t num_recs;
   size_t curr_rec;
-  TLS_RECORD tlsrecs[KRVN_SSL_MAX_HELD_RECORDS];
+  TLS_RECORD *tlsrecs;
+  TLS_RECORD one_rec;
   // Set while both layers are the ones the last reset made, and what they
   // were made from: a later reset leaves them be while neither was used
   // and the inputs are the same (a new connection is reset by its making,

@@ -251,6 +251,9 @@ size_t tls_get_max_records(TLS_RECORD_LAYER *rl, uint8_t type, size_t len, size_
 int tls_get_alert_code(TLS_RECORD_LAYER *rl);
 int tls_set1_bio(TLS_RECORD_LAYER *rl, BIO *bio);
 int tls_set_protocol_version(TLS_RECORD_LAYER *rl, int version);
+// The layer's decompression context for `comp` (nothing for none), its
+// records' decompression buffers not yet made; 0 when it cannot be made.
+int tls_start_compression(TLS_RECORD_LAYER *rl, COMP_METHOD *comp);
 int tls_default_set_protocol_version(TLS_RECORD_LAYER *rl, int version);
 void tls_set_plain_alerts(TLS_RECORD_LAYER *rl, int allow);
 void tls_set_first_handshake(TLS_RECORD_LAYER *rl, int first);

@@ -80,7 +80,7 @@ int ssl3_set_crypto_state(TLS_RECORD_LAYER *rl, int, unsigned char *key, size_t,
   if ((rl->enc_ctx = EVP_CIPHER_CTX_new()) == nullptr || (rl->md_ctx = EVP_MD_CTX_new()) == nullptr ||
       EVP_DigestInit_ex(rl->md_ctx, md, nullptr) <= 0)
     return setup_failed();
-  if (comp != nullptr && (rl->compctx = COMP_CTX_new(comp)) == nullptr)
+  if (!tls_start_compression(rl, comp))
     return ERR_raise(ERR_LIB_SSL, SSL_R_COMPRESSION_LIBRARY_ERROR), KRVN_RECORD_RETURN_FATAL;
   const int enc = rl->direction == KRVN_RECORD_DIRECTION_WRITE ? 1 : 0;
   if (EVP_CipherInit_ex(rl->enc_ctx, ciph, nullptr, key, iv, enc) <= 0) return setup_failed();

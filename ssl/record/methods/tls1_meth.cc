@@ -284,11 +284,13 @@ int tls1_set_crypto_state(TLS_RECORD_LAYER *rl, int level, unsigned char *key, s
   if (level != KRVN_RECORD_PROTECTION_LEVEL_APPLICATION) return KRVN_RECORD_RETURN_FATAL;
   if ((rl->enc_ctx = EVP_CIPHER_CTX_new()) == nullptr)
     return KRVN_RLAYERfatal(rl, SSL_AD_INTERNAL_ERROR, ERR_R_EVP_LIB), KRVN_RECORD_RETURN_FATAL;
-  if ((rl->md_ctx = EVP_MD_CTX_new()) == nullptr)
-    return KRVN_RLAYERfatal(rl, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR), KRVN_RECORD_RETURN_FATAL;
-  if (comp != nullptr && (rl->compctx = COMP_CTX_new(comp)) == nullptr)
-    return ERR_raise(ERR_LIB_SSL, SSL_R_COMPRESSION_LIBRARY_ERROR), KRVN_RECORD_RETURN_FATAL;
+  // An AEAD record has no MAC of its own, so its layer keeps no MAC context
+  // (unless encrypt-then-MAC is set, whose checks look for one).
   const bool aead = is_aead(ciph);
+  if ((!aead || rl->use_etm) && (rl->md_ctx = EVP_MD_CTX_new()) == nullptr)
+    return KRVN_RLAYERfatal(rl, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR), KRVN_RECORD_RETURN_FATAL;
+  if (!tls_start_compression(rl, comp))
+    return ERR_raise(ERR_LIB_SSL, SSL_R_COMPRESSION_LIBRARY_ERROR), KRVN_RECORD_RETURN_FATAL;
   if (!aead && !start_mac(rl, mackey, mackeylen, mactype, md)) return setup_failed();
   if (!start_cipher(rl, key, iv, ivlen, ciph, taglen)) return setup_failed();
   if (aead && mackeylen != 0 &&
@@ -301,7 +303,7 @@ int tls1_set_crypto_state(TLS_RECORD_LAYER *rl, int level, unsigned char *key, s
 
 int tls1_cipher(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *recs, size_t n_recs, int sending, RECORD_MAC_BUF *macs,
                 size_t macsize) {
-  // An AEAD layer's MAC context has no digest and no size to read.
+  // An AEAD layer has no MAC context, or one without a digest.
   const bool has_mac = rl->md_ctx != nullptr && EVP_MD_CTX_get0_md(rl->md_ctx) != nullptr;
   if (n_recs == 0 || n_recs > KRVN_MAX_PIPELINES || rl->enc_ctx == nullptr ||
       (has_mac && EVP_MD_CTX_get_size_ex(rl->md_ctx) < 0))

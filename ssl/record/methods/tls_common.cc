@@ -28,10 +28,12 @@ struct PartialLayer {
 int take_ref(BIO *b) { return b == nullptr || BIO_up_ref(b) != 0; }
 
 // A new layer, every field zero but its tables of write buffers and of
-// records: an entry is set whole when it is taken into use, so only the
-// pointers that a set-up or a free looks at first start null. (The two
-// tables are most of the layer, and layers are made several times a
-// handshake.)
+// records, which are left untouched: a write buffer is set up when the
+// count of those in use (numwpipes) grows over it, a record is set whole
+// when it is read, and only a decompressing layer's records own buffers
+// (their pointers are cleared when the layer starts decompressing). The
+// two tables are most of the layer, and layers are made several times a
+// handshake.
 TLS_RECORD_LAYER *new_layer() {
   auto *rl = static_cast<TLS_RECORD_LAYER *>(CRYPTO_malloc(sizeof(TLS_RECORD_LAYER), KRVN_FILE, __LINE__));
   if (rl == nullptr) return nullptr;
@@ -40,8 +42,6 @@ TLS_RECORD_LAYER *new_layer() {
   zero(0, offsetof(TLS_RECORD_LAYER, wbuf));
   zero(offsetof(TLS_RECORD_LAYER, nextwbuf), offsetof(TLS_RECORD_LAYER, rrec));
   zero(offsetof(TLS_RECORD_LAYER, num_recs), sizeof(TLS_RECORD_LAYER));
-  for (TLS_BUFFER &b : rl->wbuf) b.buf = nullptr;
-  for (TLS_RL_RECORD &r : rl->rrec) r.comp = nullptr;
   return rl;
 }
 
@@ -162,6 +162,8 @@ int tls_setup_write_buffer(TLS_RECORD_LAYER *rl, size_t numwpipes, size_t firstl
   const size_t defltlen = (firstlen == 0 || (numwpipes > 1 && nextlen == 0)) ? default_write_len(rl) : 0;
   for (size_t j = 0; j < numwpipes; ++j) {
     TLS_BUFFER &b = rl->wbuf[j];
+    // An entry past those in use holds nothing.
+    if (j >= rl->numwpipes) b.buf = nullptr;
     size_t want = j == 0 ? firstlen : nextlen;
     if (want == 0) want = defltlen;
     if (b.buf == nullptr || b.len != want) {
@@ -261,14 +263,14 @@ void tls_int_free(TLS_RECORD_LAYER *rl) {
   EVP_CIPHER_CTX_free(rl->enc_ctx);
   EVP_MAC_CTX_free(rl->mac_ctx);
   EVP_MD_CTX_free(rl->md_ctx);
+  const bool decompressing = rl->compctx != nullptr;
   COMP_CTX_free(rl->compctx);
   CRYPTO_free(rl->iv, KRVN_FILE, __LINE__);
   CRYPTO_free(rl->nonce, KRVN_FILE, __LINE__);
   if (rl->version == SSL3_VERSION) KORVANE_cleanse(rl->mac_secret, sizeof(rl->mac_secret));
-  // Only a compressing layer has these buffers; a layer is made and freed
-  // several times a handshake, so the empty ones are skipped, not freed.
-  for (TLS_RL_RECORD &r : rl->rrec)
-    if (r.comp != nullptr) CRYPTO_free(r.comp, KRVN_FILE, __LINE__);
+  // Only a decompressing layer's records have these buffers.
+  if (decompressing)
+    for (TLS_RL_RECORD &r : rl->rrec) CRYPTO_free(r.comp, KRVN_FILE, __LINE__);
   CRYPTO_free(rl, KRVN_FILE, __LINE__);
 }
 
@@ -307,6 +309,13 @@ int tls_set1_bio(TLS_RECORD_LAYER *rl, BIO *bio) {
   if (!take_ref(bio)) return 0;
   BIO_free(rl->bio);
   rl->bio = bio;
+  return 1;
+}
+
+int tls_start_compression(TLS_RECORD_LAYER *rl, COMP_METHOD *comp) {
+  if (comp == nullptr) return 1;
+  if ((rl->compctx = COMP_CTX_new(comp)) == nullptr) return 0;
+  for (TLS_RL_RECORD &r : rl->rrec) r.comp = nullptr;
   return 1;
 }
 

@@ -265,6 +265,20 @@ TEST_F(RecordLayer, WriteBuffers) {
   EXPECT_EQ(tls().free_buffers(rl), 1);
   EXPECT_EQ(rl->numwpipes, 0u);
   EXPECT_EQ(rl->wbuf[0].buf, nullptr);
+  // A new layer's table is left as allocated: each buffer is set up when the
+  // count in use grows over it, and those past a smaller count are freed.
+  ASSERT_EQ(tls_setup_write_buffer(rl, 3, 100, 200), 1);
+  EXPECT_EQ(rl->numwpipes, 3u);
+  EXPECT_EQ(rl->wbuf[0].len, 100u);
+  for (size_t j = 1; j < 3; ++j) {
+    EXPECT_NE(rl->wbuf[j].buf, nullptr);
+    EXPECT_EQ(rl->wbuf[j].len, 200u);
+  }
+  ASSERT_EQ(tls_setup_write_buffer(rl, 2, 100, 200), 1);
+  EXPECT_EQ(rl->numwpipes, 2u);
+  EXPECT_EQ(rl->wbuf[2].buf, nullptr);
+  ASSERT_EQ(tls_setup_write_buffer(rl, 4, 100, 200), 1);
+  EXPECT_EQ(rl->numwpipes, 4u);
   tls_int_free(rl);
 }
 

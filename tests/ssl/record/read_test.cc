@@ -381,7 +381,7 @@ TEST_F(RecordRead, Compression) {
   EXPECT_EQ(l.rl->rbuf.len, 0u);
   ASSERT_EQ(qtest::rl::tls().alloc_buffers(l.rl), 1);
   EXPECT_EQ(l.rl->rbuf.len, 17740u) << "room for compression";
-  l.rl->compctx = COMP_CTX_new(&doubling);
+  ASSERT_EQ(tls_start_compression(l.rl, &doubling), 1);
   ASSERT_NE(l.rl->compctx, nullptr);
   EXPECT_EQ(qtest::rl::tls().get_compression(l.rl), &doubling);
   l.feed(record(KRVN_RT_HANDSHAKE, TLS1_2_VERSION, {1, 2}));

@@ -223,18 +223,21 @@ TEST(Tls1RoundTrip, RecordsInARowReadBackInOrder) {
 
 class Tls1Setup : public qtest::rl::RecordTest {};
 
+// The explicit IV's length follows the version and the mode; only a layer
+// whose records carry a MAC of their own keeps a MAC context.
 TEST_F(Tls1Setup, ExplicitIvLengthFollowsVersionAndMode) {
   struct Row {
     int version;
     const char *cipher;
     size_t ivlen;
     size_t eivlen;
+    bool mac;
   };
   const Row rows[] = {
-      {TLS1_2_VERSION, "AES-128-CBC", 16, 16}, {TLS1_1_VERSION, "AES-256-CBC", 16, 16},
-      {TLS1_VERSION, "AES-128-CBC", 16, 0},    {TLS1_2_VERSION, "AES-128-GCM", 4, 8},
-      {TLS1_2_VERSION, "AES-128-CCM", 4, 8},   {TLS1_VERSION, "AES-128-GCM", 4, 0},
-      {TLS1_2_VERSION, "ChaCha20-Poly1305", 12, 0},
+      {TLS1_2_VERSION, "AES-128-CBC", 16, 16, true}, {TLS1_1_VERSION, "AES-256-CBC", 16, 16, true},
+      {TLS1_VERSION, "AES-128-CBC", 16, 0, true},    {TLS1_2_VERSION, "AES-128-GCM", 4, 8, false},
+      {TLS1_2_VERSION, "AES-128-CCM", 4, 8, false},  {TLS1_VERSION, "AES-128-GCM", 4, 0, false},
+      {TLS1_2_VERSION, "ChaCha20-Poly1305", 12, 0, false},
   };
   DigestOf sha256("SHA256");
   for (Form form : {Form::kFetched, Form::kLegacy}) {
@@ -247,6 +250,7 @@ TEST_F(Tls1Setup, ExplicitIvLengthFollowsVersionAndMode) {
                     KRVN_RECORD_DIRECTION_READ));
       ASSERT_EQ(w.status, KRVN_RECORD_RETURN_SUCCESS) << reason_text();
       EXPECT_EQ(w.rl->eivlen, row.eivlen);
+      EXPECT_EQ(w.rl->md_ctx != nullptr, row.mac);
     }
   }
 }

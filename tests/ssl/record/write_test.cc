@@ -282,7 +282,7 @@ TEST(RecordWrite, AKeyChangeHandsTheSentBufferToTheProtectedLayer) {
     c.spoil(from.rl, to.rl);
     EXPECT_EQ(krvn_rlayer_take_buffers(&tls(), to.rl, &tls(), from.rl), 0);
     EXPECT_NE(from.rl->wbuf[0].buf, nullptr);
-    EXPECT_EQ(to.rl->wbuf[0].buf, nullptr);
+    EXPECT_EQ(to.rl->numwpipes, 0u);
     from.rl->wbuf[0].left = 0;
   }
   Layer from(plain()), to(keyed());

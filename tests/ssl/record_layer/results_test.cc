@@ -1,6 +1,9 @@
 // What a layer's result becomes for the connection, the records the
 // connection holds, and the early-data count.
+#include "ssl/record/rec_layer_read_local.h"
 #include "tests/ssl/record_layer/rl_fixture.h"
+#include "tests/support/failing_alloc.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 
@@ -52,16 +55,20 @@ TEST(LayerResult, MapsToWaitStatesAlertsAndResults) {
   }
 }
 
+// Three records the read layer hands on at once, held as one batch.
+void hand_three(const RecordingConnection &c) {
+  const uint8_t types[] = {23, 22, 23};
+  for (size_t i = 0; i < 3; ++i) c.read_layer()->incoming.push_back({types[i], std::vector<unsigned char>(10 + i, 7)});
+}
+
 TEST(HeldRecords, PendingCountsApplicationDataUpToTheFirstOtherRecord) {
   RecordingConnection c(TLS_any_version_method());
   RECORD_LAYER &rl = c->rlayer;
-  const uint8_t types[] = {23, 22, 23};
-  for (size_t i = 0; i < 3; ++i) {
-    rl.tlsrecs[i] = {};
-    rl.tlsrecs[i].type = types[i];
-    rl.tlsrecs[i].length = 10 + i;
-  }
-  rl.num_recs = 3;
+  EXPECT_EQ(rl.tlsrecs, &rl.one_rec) << "a connection holds one record of its own";
+  hand_three(c);
+  ASSERT_EQ(krvn::ssl::rec::fill_batch(c.sc(), false), 1);
+  ASSERT_EQ(rl.num_recs, 3u);
+  EXPECT_NE(rl.tlsrecs, &rl.one_rec) << "a longer batch is held in a table";
   EXPECT_EQ(ssl3_pending(c.ssl()), 10u);
   EXPECT_EQ(SSL_pending(c.ssl()), 10);
   EXPECT_EQ(RECORD_LAYER_processed_read_pending(&rl), 1);
@@ -76,12 +83,30 @@ TEST(HeldRecords, PendingCountsApplicationDataUpToTheFirstOtherRecord) {
   EXPECT_EQ(rl.tlsrecs[0].off, 0u);
   EXPECT_EQ(rl.tlsrecs[0].length, 0u);
   EXPECT_EQ(rl.curr_rec, 1u);
-  // Clearing releases the rest once each.
+  // Clearing releases the rest once each, and the table goes.
   EXPECT_EQ(RECORD_LAYER_clear(&rl), 1);
   EXPECT_EQ(rl.curr_rec, 0u);
   EXPECT_EQ(rl.num_recs, 0u);
-  EXPECT_EQ(rl.tlsrecs[2].length, 0u);
+  EXPECT_EQ(c.read_layer(), nullptr);
+  EXPECT_EQ(rl.tlsrecs, &rl.one_rec);
   EXPECT_EQ(RECORD_LAYER_processed_read_pending(&rl), 0);
+}
+
+// The connection stays a small block of the task's pool (4096 bytes with the
+// allocator's 16-byte header), and a batch whose table cannot be made fails
+// the connection.
+TEST(HeldRecords, ALongerBatchNeedsATableOfItsOwn) {
+  EXPECT_LE(sizeof(SSL_CONNECTION) + 16, 4096u);
+  qtest::FreshOpener opener;
+  ASSERT_EQ(qtest::failing::install("ssl/record/rec_layer_read_common"), 1);
+  RecordingConnection c(TLS_any_version_method());
+  hand_three(c);
+  qtest::failing::after = 0;
+  EXPECT_EQ(krvn::ssl::rec::fill_batch(c.sc(), false), -1);
+  EXPECT_EQ(c->statem.state, KRVN_FLOW_ERROR);
+  EXPECT_EQ(c->rlayer.tlsrecs, &c->rlayer.one_rec);
+  qtest::failing::after = -1;
+  ERR_clear_error();
 }
 
 TEST(HeldRecords, BothLayersLearnTheNegotiatedVersion) {

@@ -1,7 +1,8 @@
 // The session's DER form against encodings built independently from the
 // field table: each decodes (or fails with its reason) and encodes back
 // byte for byte; what the decoder fills in itself; decoding over a session
-// that holds older state; the PEM block.
+// that holds older state; the PEM block; the reader of our own encoder's
+// form against the general decoder.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "include/korvane/x509.h"
 #include "tests/ssl/sess/sess_der.h"
 #include "tests/ssl/sess/sess_fixture.h"
+#include "tests/support/failing_alloc.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 
@@ -201,6 +204,87 @@ TEST(SessionAsn1, PemBlockRoundTrips) {
   ERR_clear_error();
   BIO_free(mem);
   SSL_SESSION_free(s);
+}
+
+// What one decoder made of an input: the session re-encoded with a fixed
+// time (an absent one reads as now), how far it read, the reason it failed.
+struct Verdict {
+  Bytes reencoded;
+  long read = 0;
+  int reason = 0;
+  bool operator==(const Verdict &) const = default;
+};
+
+Verdict verdict(const Bytes &der, bool general) {
+  ERR_clear_error();
+  const unsigned char *p = der.data();
+  const long len = static_cast<long>(der.size());
+  SSL_SESSION *s = general ? krvn_d2i_session_general(nullptr, &p, len, nullptr, nullptr)
+                           : d2i_SSL_SESSION(nullptr, &p, len);
+  Verdict v;
+  v.read = static_cast<long>(p - der.data());
+  v.reason = ERR_GET_REASON(ERR_peek_last_error());
+  if (s != nullptr) {
+    SSL_SESSION_set_time(s, 1700000000);
+    v.reencoded = encode_session(s);
+  }
+  SSL_SESSION_free(s);
+  ERR_clear_error();
+  return v;
+}
+
+// The form our encoder writes is read without the general decoder, and
+// every input, that form or any other (the known encodings, each cut short,
+// each byte of two of them changed), gives what the general decoder gives:
+// the session, how far it read, or the reason it failed.
+TEST(SessionAsn1, OurOwnFormReadsAsTheGeneralDecoderReadsIt) {
+  SSL_SESSION *rich = decode_session(session_der("every field"));
+  ASSERT_NE(rich, nullptr);
+  // Without the peer's certificate and key, which need their own decoders.
+  X509_free(rich->peer);
+  rich->peer = nullptr;
+  EVP_PKEY_free(rich->peer_rpk);
+  rich->peer_rpk = nullptr;
+  const Bytes ours = encode_session(rich);
+  SSL_SESSION_free(rich);
+  ASSERT_FALSE(ours.empty());
+  {
+    // Reading our form needs nothing of the general decoder's allocations.
+    qtest::FreshOpener opener;
+    ASSERT_EQ(qtest::failing::install("crypto/asn1/"), 1);
+    qtest::failing::after = 0;
+    for (const Bytes &der : {ours, session_der("the fields always written")}) {
+      SSL_SESSION *s = decode_session(der);
+      EXPECT_NE(s, nullptr);
+      SSL_SESSION_free(s);
+      const unsigned char *p = der.data();
+      EXPECT_EQ(krvn_d2i_session_general(nullptr, &p, static_cast<long>(der.size()), nullptr, nullptr), nullptr);
+    }
+    qtest::failing::after = -1;
+    ERR_clear_error();
+  }
+
+  std::vector<Bytes> inputs{ours};
+  for (const qtest::KatCase &c : qtest::session_cases()) inputs.push_back(qtest::unhex(c.at("Der")));
+  const size_t known = inputs.size();
+  const Bytes every = session_der("every field");
+  for (size_t n = 0; n < every.size(); ++n) inputs.emplace_back(every.begin(), every.begin() + static_cast<long>(n));
+  for (const Bytes &der : {ours, session_der("the fields always written")}) {
+    for (size_t n = 0; n < der.size(); ++n) inputs.emplace_back(der.begin(), der.begin() + static_cast<long>(n));
+    for (size_t i = 0; i < der.size(); ++i)
+      for (unsigned char flip : {0x01, 0x20, 0x80}) {
+        Bytes changed = der;
+        changed[i] ^= flip;
+        inputs.push_back(changed);
+      }
+  }
+  Bytes trailing = ours;
+  trailing.insert(trailing.end(), {0x05, 0x00});
+  inputs.push_back(trailing);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(i < known ? "known encoding " + std::to_string(i) : "changed input " + std::to_string(i));
+    EXPECT_EQ(verdict(inputs[i], false), verdict(inputs[i], true));
+  }
 }
 
 }  // namespace
