@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "include/internal/dispatch_fn.h"
+#include "include/internal/param_index.h"
+#include "include/internal/params.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/params.h"
@@ -353,29 +355,48 @@ void tls_get_state(TLS_RECORD_LAYER *rl, const char **shortstr, const char **lon
 }
 
 int tls_set_options(TLS_RECORD_LAYER *rl, const KRVN_PARAM *options) {
+  using krvn::param_index::of;
   if (options == nullptr) return 1;
-  const KRVN_PARAM *p = KRVN_PARAM_locate_const(options, "options");
-  if (p != nullptr && !KRVN_PARAM_get_uint64(p, &rl->options))
-    return ERR_raise(ERR_LIB_SSL, SSL_R_FAILED_TO_GET_PARAMETER), 0;
-  p = KRVN_PARAM_locate_const(options, "mode");
-  if (p != nullptr && !KRVN_PARAM_get_uint32(p, &rl->mode))
-    return ERR_raise(ERR_LIB_SSL, SSL_R_FAILED_TO_GET_PARAMETER), 0;
-  if (rl->direction == KRVN_RECORD_DIRECTION_READ) {
-    p = KRVN_PARAM_locate_const(options, "read_buffer_len");
-    if (p != nullptr && !KRVN_PARAM_get_size_t(p, &rl->rbuf_default_len))
-      return ERR_raise(ERR_LIB_SSL, SSL_R_FAILED_TO_GET_PARAMETER), 0;
-  } else {
-    p = KRVN_PARAM_locate_const(options, "block_padding");
-    if (p != nullptr && !KRVN_PARAM_get_size_t(p, &rl->block_padding))
-      return ERR_raise(ERR_LIB_SSL, SSL_R_FAILED_TO_GET_PARAMETER), 0;
-    p = KRVN_PARAM_locate_const(options, "hs_padding");
-    if (p != nullptr && !KRVN_PARAM_get_size_t(p, &rl->hs_padding))
-      return ERR_raise(ERR_LIB_SSL, SSL_R_FAILED_TO_GET_PARAMETER), 0;
-  }
-  if (rl->level == KRVN_RECORD_PROTECTION_LEVEL_APPLICATION) {
-    p = KRVN_PARAM_locate_const(options, "read_ahead");
-    if (p != nullptr && !KRVN_PARAM_get_int(p, &rl->read_ahead))
-      return ERR_raise(ERR_LIB_SSL, SSL_R_FAILED_TO_GET_PARAMETER), 0;
+  // One walk over the records, each name turned into its index once; of a
+  // name listed twice the first record is read, as a search by name finds.
+  const bool reading = rl->direction == KRVN_RECORD_DIRECTION_READ;
+  unsigned seen = 0;
+  for (const KRVN_PARAM *p = options; p->key != nullptr; ++p) {
+    const int idx = krvn_param_find_pidx(p->key);
+    bool ok = true;
+    switch (idx) {
+      case of("options"):
+        ok = (seen & 1u) != 0 || KRVN_PARAM_get_uint64(p, &rl->options);
+        seen |= 1u;
+        break;
+      case of("mode"):
+        ok = (seen & 2u) != 0 || KRVN_PARAM_get_uint32(p, &rl->mode);
+        seen |= 2u;
+        break;
+      case of("read_buffer_len"):
+        if (!reading) continue;
+        ok = (seen & 4u) != 0 || KRVN_PARAM_get_size_t(p, &rl->rbuf_default_len);
+        seen |= 4u;
+        break;
+      case of("block_padding"):
+        if (reading) continue;
+        ok = (seen & 8u) != 0 || KRVN_PARAM_get_size_t(p, &rl->block_padding);
+        seen |= 8u;
+        break;
+      case of("hs_padding"):
+        if (reading) continue;
+        ok = (seen & 16u) != 0 || KRVN_PARAM_get_size_t(p, &rl->hs_padding);
+        seen |= 16u;
+        break;
+      case of("read_ahead"):
+        if (rl->level != KRVN_RECORD_PROTECTION_LEVEL_APPLICATION) continue;
+        ok = (seen & 32u) != 0 || KRVN_PARAM_get_int(p, &rl->read_ahead);
+        seen |= 32u;
+        break;
+      default:
+        continue;
+    }
+    if (!ok) return ERR_raise(ERR_LIB_SSL, SSL_R_FAILED_TO_GET_PARAMETER), 0;
   }
   return 1;
 }

@@ -116,6 +116,22 @@ TEST_F(RecordLayer, SettingsAndOptions) {
   }
 }
 
+// Of a name listed twice only the first record counts, as a search by name
+// would find it: the second is not even read.
+TEST_F(RecordLayer, OptionsListedTwiceTakeTheFirst) {
+  uint32_t mode = 0x10, other_mode = 0x20;
+  uint64_t options = 0x2;
+  char text[] = "not a number";
+  KRVN_PARAM opts[] = {KRVN_PARAM_construct_uint32("mode", &mode), KRVN_PARAM_construct_uint64("options", &options),
+                       KRVN_PARAM_construct_uint32("mode", &other_mode),
+                       KRVN_PARAM_construct_utf8_string("options", text, 0), KRVN_PARAM_construct_end()};
+  KRVN_RECORD_LAYER *l = nullptr;
+  ASSERT_EQ(construct(TLS_ANY_VERSION, 0, nullptr, opts, &l), KRVN_RECORD_RETURN_SUCCESS);
+  EXPECT_EQ(l->mode, 0x10u);
+  EXPECT_EQ(l->options, 0x2u);
+  tls().free(l);
+}
+
 TEST_F(RecordLayer, EmptyFragmentsRule) {
   // The null cipher as the provider names it.
   EVP_CIPHER *null_cipher = EVP_CIPHER_fetch(nullptr, "NULL", nullptr);
