@@ -72,6 +72,13 @@ bool set_key(HMAC_CTX *ctx, const void *key, int len, const EVP_MD *md, ENGINE *
          start_padded(ctx->o_ctx, md, impl, keyblock, pad, 0x5c, blocksize);
 }
 
+// Whether the working context and both padded ones run on one provider
+// method, differing only in their states.
+bool states_only(const HMAC_CTX *ctx) {
+  return evp_md_ctx_same_method_states(ctx->md_ctx, ctx->i_ctx) != 0 &&
+         evp_md_ctx_same_method_states(ctx->md_ctx, ctx->o_ctx) != 0;
+}
+
 // The working context starts again from one of the padded ones.
 int take_state(HMAC_CTX *ctx, const EVP_MD_CTX *from) {
   return ctx->states_only ? evp_md_ctx_copy_state(ctx->md_ctx, from) : EVP_MD_CTX_copy_ex(ctx->md_ctx, from);
@@ -98,8 +105,7 @@ int HMAC_Init_ex(HMAC_CTX *ctx, const void *key, int len, const EVP_MD *md, ENGI
     krvn::cleanse_object(&keyblock);
     krvn::cleanse_object(&pad);
     if (!ok || EVP_MD_CTX_copy_ex(ctx->md_ctx, ctx->i_ctx) == 0) return 0;
-    ctx->states_only = evp_md_ctx_same_method_states(ctx->md_ctx, ctx->i_ctx) != 0 &&
-                       evp_md_ctx_same_method_states(ctx->md_ctx, ctx->o_ctx) != 0;
+    ctx->states_only = states_only(ctx);
     return 1;
   }
   return take_state(ctx, ctx->i_ctx);
@@ -152,8 +158,7 @@ int HMAC_CTX_copy(HMAC_CTX *dctx, HMAC_CTX *sctx) {
     return 0;
   }
   dctx->md = sctx->md;
-  dctx->states_only = sctx->states_only && evp_md_ctx_same_method_states(dctx->md_ctx, dctx->i_ctx) != 0 &&
-                      evp_md_ctx_same_method_states(dctx->md_ctx, dctx->o_ctx) != 0;
+  dctx->states_only = sctx->states_only && states_only(dctx);
   return 1;
 }
 
