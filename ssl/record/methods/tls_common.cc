@@ -361,40 +361,36 @@ int tls_set_options(TLS_RECORD_LAYER *rl, const KRVN_PARAM *options) {
   // name listed twice the first record is read, as a search by name finds.
   const bool reading = rl->direction == KRVN_RECORD_DIRECTION_READ;
   unsigned seen = 0;
+  // True once for each option, at its first record.
+  auto first = [&seen](unsigned bit) {
+    const bool was = (seen & bit) != 0;
+    seen |= bit;
+    return !was;
+  };
   for (const KRVN_PARAM *p = options; p->key != nullptr; ++p) {
-    const int idx = krvn_param_find_pidx(p->key);
     bool ok = true;
-    switch (idx) {
+    switch (krvn_param_find_pidx(p->key)) {
       case of("options"):
-        ok = (seen & 1u) != 0 || KRVN_PARAM_get_uint64(p, &rl->options);
-        seen |= 1u;
+        ok = !first(1u) || KRVN_PARAM_get_uint64(p, &rl->options);
         break;
       case of("mode"):
-        ok = (seen & 2u) != 0 || KRVN_PARAM_get_uint32(p, &rl->mode);
-        seen |= 2u;
+        ok = !first(2u) || KRVN_PARAM_get_uint32(p, &rl->mode);
         break;
       case of("read_buffer_len"):
-        if (!reading) continue;
-        ok = (seen & 4u) != 0 || KRVN_PARAM_get_size_t(p, &rl->rbuf_default_len);
-        seen |= 4u;
+        ok = !reading || !first(4u) || KRVN_PARAM_get_size_t(p, &rl->rbuf_default_len);
         break;
       case of("block_padding"):
-        if (reading) continue;
-        ok = (seen & 8u) != 0 || KRVN_PARAM_get_size_t(p, &rl->block_padding);
-        seen |= 8u;
+        ok = reading || !first(8u) || KRVN_PARAM_get_size_t(p, &rl->block_padding);
         break;
       case of("hs_padding"):
-        if (reading) continue;
-        ok = (seen & 16u) != 0 || KRVN_PARAM_get_size_t(p, &rl->hs_padding);
-        seen |= 16u;
+        ok = reading || !first(16u) || KRVN_PARAM_get_size_t(p, &rl->hs_padding);
         break;
       case of("read_ahead"):
-        if (rl->level != KRVN_RECORD_PROTECTION_LEVEL_APPLICATION) continue;
-        ok = (seen & 32u) != 0 || KRVN_PARAM_get_int(p, &rl->read_ahead);
-        seen |= 32u;
+        ok = rl->level != KRVN_RECORD_PROTECTION_LEVEL_APPLICATION || !first(32u) ||
+             KRVN_PARAM_get_int(p, &rl->read_ahead);
         break;
       default:
-        continue;
+        break;
     }
     if (!ok) return ERR_raise(ERR_LIB_SSL, SSL_R_FAILED_TO_GET_PARAMETER), 0;
   }
