@@ -67,8 +67,8 @@ constexpr Tree build() {
       t.nodes[n].only = order[from[n]];
       continue;
     }
-    // Names ending here first, then the rest grouped by their character
-    // at d in order of first appearance (a stable selection).
+    // The name ending here, if any, is the node's own; the rest go to the
+    // children by their character at d, in order of first appearance.
     std::array<short, kCount> sorted{};
     size_t k = from[n];
     for (size_t i = from[n]; i < to[n]; ++i) {

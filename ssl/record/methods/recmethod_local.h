@@ -268,14 +268,14 @@ int tls_free_buffers(TLS_RECORD_LAYER *rl);
 // 1 when the layer is one of ours (stream or datagram method), has not
 // been used and reads or writes through `transport`.
 int krvn_rlayer_untouched(const KRVN_RECORD_METHOD *meth, const KRVN_RECORD_LAYER *layer, const BIO *transport);
-// Moves the empty read or write buffer of `from`, a stream layer about to
-// be freed, to `to`, the stream layer replacing it in the same direction,
-// when `to` has none and would make one of the same size; a buffer still
-// holding bytes stays where it is. 1 when a buffer moved.
 // Gives a stream read layer that has none the stream it hands its unread
 // bytes on to when freed (a reference is taken); 0 for another method or a
 // layer that has one.
 int krvn_rlayer_give_next(const KRVN_RECORD_METHOD *meth, KRVN_RECORD_LAYER *layer, BIO *next);
+// Moves the empty read or write buffer of `from`, a stream layer about to
+// be freed, to `to`, the stream layer replacing it in the same direction,
+// when `to` has none and would make one of the same size; a buffer still
+// holding bytes stays where it is. 1 when a buffer moved.
 int krvn_rlayer_take_buffers(const KRVN_RECORD_METHOD *meth, KRVN_RECORD_LAYER *to,
                              const KRVN_RECORD_METHOD *frommeth, KRVN_RECORD_LAYER *from);
 
