@@ -153,7 +153,9 @@ TEST(CmsSmimeEnc, DecryptWithOnlyTheMessageKeepsItsFlagsForLater) {
   const Signer r = rsa(), other = oaep_holder();
   CertList certs = certs_of({r.cert.get()});
   qtest::BioPtr in = qtest::mem_of(content());
-  CiPtr ci(CMS_encrypt(certs.get(), in.get(), EVP_aes_128_cbc(), CMS_BINARY));
+  // An authenticated cipher: under the masking's random key a CBC message's
+  // padding still comes out valid about once in 256 runs.
+  CiPtr ci(CMS_encrypt(certs.get(), in.get(), EVP_aes_128_gcm(), CMS_BINARY));
   ASSERT_NE(ci, nullptr);
   const CMS_EncryptedContentInfo *ec = krvn_cms_get0_env_enc_content(ci.get());
 
