@@ -7,6 +7,7 @@
 // blocks. The address-checking builds fill the others with a pattern, so
 // that code reading a block it never wrote does not pass there by luck.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,16 @@ void pool_release_all(Pool *p) {
 
 #else
 
+// A block above the threshold is memory of its own behind a header that
+// links it into its pool's ring, as the real system keeps them: freeing
+// one unlinks it without a search, and deleting the pool walks the ring.
+struct LargeLink {
+  LargeLink *prev;
+  LargeLink *next;
+};
+constexpr size_t kLargeHeader = (sizeof(LargeLink) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                                alignof(std::max_align_t);
+
 // Small blocks are carved from puddles and recycled by their rounded size;
 // blocks above the threshold get memory of their own. The words every
 // allocation and free reads come first.
@@ -117,7 +128,7 @@ struct Pool {
   size_t puddle = 8192;
   std::vector<unsigned char *> puddles;
   size_t used_in_last = 0;
-  std::unordered_set<void *> large;
+  LargeLink large{&large, &large};
 };
 
 constexpr size_t kGrain = 16;
@@ -129,9 +140,16 @@ size_t round_up(size_t n) { return (n + kGrain - 1) / kGrain * kGrain; }
   if (size == 0) return nullptr;
   unsigned char *m;
   if (size > p->threshold) {
-    m = static_cast<unsigned char *>(p->clear ? std::calloc(1, size) : std::malloc(size));
-    if (m == nullptr) return nullptr;
-    p->large.insert(m);
+    if (size > SIZE_MAX - kLargeHeader) return nullptr;
+    const size_t whole = kLargeHeader + size;
+    auto *raw = static_cast<unsigned char *>(p->clear ? std::calloc(1, whole) : std::malloc(whole));
+    if (raw == nullptr) return nullptr;
+    auto *link = reinterpret_cast<LargeLink *>(raw);
+    link->prev = &p->large;
+    link->next = p->large.next;
+    p->large.next->prev = link;
+    p->large.next = link;
+    m = raw + kLargeHeader;
   } else {
     size_t r = round_up(size);
     size_t cap = p->puddle > r ? p->puddle : r;
@@ -168,13 +186,17 @@ inline void *pool_alloc_locked(Pool *p, size_t size) {
   return pool_alloc_new(p, size);
 }
 
-[[gnu::noinline]] void pool_free_large(Pool *p, void *m) {
-  if (p->large.erase(m) != 0) std::free(m);
+[[gnu::noinline]] void pool_free_large(void *m) {
+  unsigned char *raw = static_cast<unsigned char *>(m) - kLargeHeader;
+  auto *link = reinterpret_cast<LargeLink *>(raw);
+  link->prev->next = link->next;
+  link->next->prev = link->prev;
+  std::free(raw);
 }
 
 inline void pool_free_locked(Pool *p, void *m, size_t size) {
   if (size > p->threshold) {
-    pool_free_large(p, m);
+    pool_free_large(m);
   } else {
     unsigned char *&head = p->free_by_size[round_up(size) / kGrain];
     std::memcpy(m, &head, sizeof head);
@@ -184,7 +206,11 @@ inline void pool_free_locked(Pool *p, void *m, size_t size) {
 }
 
 void pool_release_all(Pool *p) {
-  for (void *m : p->large) std::free(m);
+  for (LargeLink *l = p->large.next; l != &p->large;) {
+    LargeLink *next = l->next;
+    std::free(l);
+    l = next;
+  }
   for (unsigned char *pud : p->puddles) std::free(pud);
 }
 

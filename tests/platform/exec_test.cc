@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -221,6 +224,27 @@ TEST(ExecPuddlePool, AFullPuddleStartsAnotherAndLargeBlocksStandAlone) {
   X()->FreePooled(X(), pool, next, 16);
   for (auto *p : m) X()->FreePooled(X(), pool, p, 16);
   X()->FreeSysObject(X(), ASOT_MEMPOOL, pool);
+}
+
+// Large blocks are freed in any order, and the pool's deletion frees and
+// counts the ones left, whatever was freed around them.
+TEST(ExecPuddlePool, LargeBlocksAreFreedInAnyOrder) {
+  long leaks = qx_exec_pool_leaks();
+  APTR pool = make_pool(256, 128, MEMF_CLEAR);
+  ASSERT_NE(pool, nullptr);
+  unsigned char *big[4];
+  for (size_t i = 0; i < 4; ++i) {
+    big[i] = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, 1000 + i));
+    ASSERT_NE(big[i], nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(big[i]) % alignof(std::max_align_t), 0u);
+    EXPECT_TRUE(std::all_of(big[i], big[i] + 1000 + i, [](unsigned char c) { return c == 0; }));
+    std::memset(big[i], 0x5A, 1000 + i);
+  }
+  X()->FreePooled(X(), pool, big[1], 1001);
+  X()->FreePooled(X(), pool, big[3], 1003);
+  X()->FreePooled(X(), pool, big[0], 1000);
+  X()->FreeSysObject(X(), ASOT_MEMPOOL, pool);
+  EXPECT_EQ(qx_exec_pool_leaks(), leaks + 1) << "the one large block left";
 }
 
 #endif

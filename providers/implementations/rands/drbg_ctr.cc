@@ -188,32 +188,61 @@ bool update_blocks(PROV_DRBG_CTR *ctr, unsigned char *t, size_t n) {
   return ok;
 }
 
+// The rest of CTR_DRBG_Update once T is made: K and V from T, the inputs
+// mixed in, and the CTR context keyed with the new K.
+bool update_from(PROV_DRBG_CTR *ctr, const unsigned char *t, const unsigned char *in1, size_t in1len,
+                 const unsigned char *in2, size_t in2len, const unsigned char *nonce, size_t noncelen) {
+  std::memcpy(ctr->K, t, ctr->keylen);
+  std::memcpy(ctr->V, t + ctr->keylen, kBlock);
+  bool ok = true;
+  bool derived = false;
+  if (ctr->use_df) {
+    if (in1 != nullptr || nonce != nullptr || in2 != nullptr) {
+      ok = ctr_df(ctr, in1, in1len, nonce, noncelen, in2, in2len);
+      derived = true;
+    }
+    if (ok && in1len != 0) xor_into_kv(ctr, ctr->KX, ctr->keylen + kBlock);
+  } else {
+    if (in1 != nullptr) xor_into_kv(ctr, in1, in1len);
+    if (in2 != nullptr) xor_into_kv(ctr, in2, in2len);
+  }
+  return ok && (!derived || forget_ecb_key(ctr)) &&
+         EVP_CipherInit_ex2(ctr->ctx_ctr, nullptr, ctr->K, nullptr, -1, nullptr);
+}
+
 // CTR_DRBG_Update, with V already one ahead of the standard's V; the CTR
 // context holds K on entry.
 bool ctr_update(PROV_DRBG *drbg, const unsigned char *in1, size_t in1len, const unsigned char *in2, size_t in2len,
                 const unsigned char *nonce, size_t noncelen) {
   PROV_DRBG_CTR *ctr = ctr_of(drbg);
   unsigned char t[48];
-  const size_t n = ctr->keylen == 16 ? 2 : 3;
-  bool ok = update_blocks(ctr, t, n);
-  bool derived = false;
-  if (ok) {
-    std::memcpy(ctr->K, t, ctr->keylen);
-    std::memcpy(ctr->V, t + ctr->keylen, kBlock);
-    if (ctr->use_df) {
-      if (in1 != nullptr || nonce != nullptr || in2 != nullptr) {
-        ok = ctr_df(ctr, in1, in1len, nonce, noncelen, in2, in2len);
-        derived = true;
-      }
-      if (ok && in1len != 0) xor_into_kv(ctr, ctr->KX, ctr->keylen + kBlock);
-    } else {
-      if (in1 != nullptr) xor_into_kv(ctr, in1, in1len);
-      if (in2 != nullptr) xor_into_kv(ctr, in2, in2len);
-    }
-  }
-  ok = ok && (!derived || forget_ecb_key(ctr)) &&
-       EVP_CipherInit_ex2(ctr->ctx_ctr, nullptr, ctr->K, nullptr, -1, nullptr);
+  const bool ok = update_blocks(ctr, t, chains(ctr)) && update_from(ctr, t, in1, in1len, in2, in2len, nonce, noncelen);
   KORVANE_cleanse(t, sizeof(t));
+  return ok;
+}
+
+// A short request's output and the update's T are consecutive blocks of
+// one counter run from V under the same K: one run makes both, where the
+// general path starts the counter twice. It needs the run's low word not
+// to wrap, as the update's own run does.
+constexpr size_t kShortRequest = 64;
+
+bool short_generate(PROV_DRBG_CTR *ctr, unsigned char *out, size_t outlen, const unsigned char *adin,
+                    size_t adinlen, bool *done) {
+  const size_t blocks = (outlen + kBlock - 1) / kBlock;
+  const size_t n = chains(ctr);
+  *done = outlen <= kShortRequest && load_be32(ctr->V + 12) <= 0xFFFFFFFFu - static_cast<uint32_t>(blocks + n - 1);
+  if (!*done) return false;
+  unsigned char run[kShortRequest + 48] = {};
+  const int len = static_cast<int>((blocks + n) * kBlock);
+  int outl = 0;
+  bool ok = EVP_CipherInit_ex2(ctr->ctx_ctr, nullptr, nullptr, ctr->V, -1, nullptr) &&
+            EVP_CipherUpdate(ctr->ctx_ctr, run, &outl, run, len) && outl == len;
+  if (ok) {
+    std::memcpy(out, run, outlen);
+    ok = update_from(ctr, run + blocks * kBlock, adin, adinlen, nullptr, 0, nullptr, 0);
+  }
+  KORVANE_cleanse(run, sizeof(run));
   return ok;
 }
 
@@ -257,6 +286,9 @@ int drbg_ctr_generate(PROV_DRBG *drbg, unsigned char *out, size_t outlen, const 
     inc_be(ctr->V, kBlock);
     return ctr_update(drbg, adin, adinlen, nullptr, 0, nullptr, 0);
   }
+  bool done = false;
+  const bool ok = short_generate(ctr, out, outlen, adin, adinlen, &done);
+  if (done) return ok;
   std::memset(out, 0, outlen);
   do {
     if (!EVP_CipherInit_ex2(ctr->ctx_ctr, nullptr, nullptr, ctr->V, -1, nullptr)) return 0;
