@@ -30,6 +30,24 @@ uint32_t inv_mix_column(uint32_t w) {
   return xe ^ rotl32(xd, 16) ^ rotl32(x9, 24) ^ rotl32(xb, 8);
 }
 
+// FIPS 197's expansion a group of Nk words at a time: the group's first
+// word takes SubWord(RotWord) and the round constant, a 256-bit key's
+// fifth word SubWord alone. With Nk fixed at compile time each group is
+// straight-line code, where a loop over the words would test every word's
+// place in its group; the last group may stop short of Nk words.
+template <int Nk>
+void expand(uint32_t *w, int total) {
+  int rcon = 0;
+  for (int i = Nk; i < total; i += Nk) {
+    w[i] = w[i - Nk] ^ sub_word(rotl32(w[i - 1], 8)) ^ kRcon[rcon++];
+    for (int j = 1; j < Nk && i + j < total; ++j) {
+      uint32_t t = w[i + j - 1];
+      if (Nk == 8 && j == 4) t = sub_word(t);
+      w[i + j] = w[i + j - Nk] ^ t;
+    }
+  }
+}
+
 void load_state(const unsigned char *in, uint32_t s[4]) {
   for (int c = 0; c < 4; ++c) s[c] = krvn::load_be32(in + 4 * c);
 }
@@ -69,19 +87,12 @@ int AES_set_encrypt_key(const unsigned char *userKey, const int bits, AES_KEY *k
   uint32_t *w = key->rd_key;
   for (int i = 0; i < nk; ++i) w[i] = krvn::load_be32(userKey + 4 * i);
   const int total = 4 * (key->rounds + 1);
-  // Word i's place in its group of nk is counted, not taken as i % nk: the
-  // key size is known only at run time, and a division a word is slow on
-  // every target.
-  int rcon = 0;
-  for (int i = nk, pos = 0; i < total; ++i) {
-    uint32_t t = w[i - 1];
-    if (pos == 0)
-      t = sub_word(rotl32(t, 8)) ^ kRcon[rcon++];
-    else if (nk == 8 && pos == 4)
-      t = sub_word(t);
-    w[i] = w[i - nk] ^ t;
-    if (++pos == nk) pos = 0;
-  }
+  if (nk == 4)
+    expand<4>(w, total);
+  else if (nk == 6)
+    expand<6>(w, total);
+  else
+    expand<8>(w, total);
   return 0;
 }
 
