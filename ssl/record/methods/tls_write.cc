@@ -197,9 +197,12 @@ int tls_write_records_default(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templa
                  p.pkt, rl->wbuf, &p.inited))
     return 0;
 
-  TLS_RL_RECORD wr[kMaxWriteRecords] = {};
+  // Only the records this write makes are cleared: the whole table is
+  // kilobytes, and most writes make one record.
+  TLS_RL_RECORD wr[kMaxWriteRecords];
   const size_t total = numtempl + prefix;
   for (size_t j = 0; j < total; ++j) {
+    wr[j] = TLS_RL_RECORD{};
     KRVN_RECORD_TEMPLATE *t = (prefix != 0 && j == 0) ? &prefixtempl : &templates[j - prefix];
     const uint8_t rectype =
         rl->funcs->get_record_type != nullptr ? krvn_call(rl->funcs->get_record_type, rl, t) : t->type;
