@@ -97,6 +97,60 @@ void give_back(rt_task_heap *heap, unsigned char *block) {
   } while (!__atomic_compare_exchange_n(&heap->returned, &head, block, true, __ATOMIC_RELEASE, __ATOMIC_RELAXED));
 }
 
+// A block above the pools' threshold is memory of its own for the pool,
+// got from the system at its allocation and given back at its free. A
+// task's large blocks come in few sizes (the record and handshake buffers
+// every connection makes and frees), so the holder keeps the last few it
+// freed for its next allocation of the same size, until it lets go of the
+// pool or the opener ends. A kept block is only
+// ever handed out again whole and by its holder, as the pool hands out a
+// freed small block; what must not outlive its use is wiped before it is
+// freed, kept or not. The address-checking builds give back every block,
+// so that a late use of one is still caught.
+constexpr ULONG kPoolPuddle = 8192;
+constexpr ULONG kPoolThreshold = 4096;
+constexpr ULONG kLargestSpare = 32768;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepSpares = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepSpares = false;
+#else
+constexpr bool kKeepSpares = true;
+#endif
+#else
+constexpr bool kKeepSpares = true;
+#endif
+
+bool spare_size(ULONG total) { return kKeepSpares && total > kPoolThreshold && total <= kLargestSpare; }
+
+void *take_spare(rt_task_heap *heap, ULONG total) {
+  for (unsigned char *&spare : heap->spares) {
+    if (spare == nullptr || size_of(spare) != total) continue;
+    unsigned char *block = spare;
+    spare = nullptr;
+    return block + kRtHeader;
+  }
+  return nullptr;
+}
+
+bool keep_spare(rt_task_heap *heap, unsigned char *block) {
+  for (unsigned char *&spare : heap->spares) {
+    if (spare != nullptr) continue;
+    spare = block;
+    return true;
+  }
+  return false;
+}
+
+void free_spares(rt_task_heap *heap) {
+  for (unsigned char *&spare : heap->spares) {
+    if (spare == nullptr) continue;
+    IExec->FreePooled(IExec, heap->pool, spare, size_of(spare));
+    spare = nullptr;
+  }
+}
+
 // The calling task's pool with this opener, taken at its first allocation;
 // null for the shared pool.
 rt_task_heap *own_heap(rt_state &rt) {
@@ -140,11 +194,11 @@ extern "C" {
 int rt_task_heaps_init(void) {
   rt_state &rt = KRVN_G(rt_crt);
   rt.heap_epoch = __atomic_add_fetch(&krvn::heap::g_epochs, 1, __ATOMIC_RELAXED);
-  TagItem tags[] = {{ASOPOOL_MFlags, MEMF_SHARED}, {ASOPOOL_Puddle, 8192}, {ASOPOOL_Threshold, 4096},
+  TagItem tags[] = {{ASOPOOL_MFlags, MEMF_SHARED}, {ASOPOOL_Puddle, kPoolPuddle}, {ASOPOOL_Threshold, kPoolThreshold},
                     {ASOPOOL_Name, 0},           {ASOPOOL_Protected, 0}, {TAG_END, 0}};
   tags[3].ti_Data = reinterpret_cast<QX_WORD>("Quorix");
   for (rt_task_heap &heap : rt.heaps) {
-    heap = {IExec->AllocSysObject(IExec, ASOT_MEMPOOL, tags), nullptr, 0};
+    heap = {IExec->AllocSysObject(IExec, ASOT_MEMPOOL, tags), nullptr, 0, {}};
     if (heap.pool == nullptr) {
       rt_task_heaps_exit();
       return 0;
@@ -159,8 +213,9 @@ void rt_task_heaps_exit(void) {
   for (rt_task_heap &heap : rt.heaps) {
     if (heap.pool == nullptr) continue;
     take_returned(&heap);
+    free_spares(&heap);
     IExec->FreeSysObject(IExec, ASOT_MEMPOOL, heap.pool);
-    heap = {nullptr, nullptr, 0};
+    heap = {nullptr, nullptr, 0, {}};
   }
 }
 
@@ -170,6 +225,7 @@ void rt_task_heap_release(void) {
   rt_task_heap *heap = b.heap;
   b = {0, nullptr};
   take_returned(heap);
+  free_spares(heap);
   __atomic_store_n(&heap->held, 0, __ATOMIC_RELEASE);
 }
 
@@ -184,6 +240,10 @@ void *rt_malloc_at(uintptr_t base, size_t size) {
   const krvn::heap::Binding &b = t_binding;
   if (b.epoch == rt.heap_epoch && b.heap != nullptr &&
       __atomic_load_n(&b.heap->returned, __ATOMIC_RELAXED) == nullptr) {
+    if (spare_size(total)) {
+      void *kept = take_spare(b.heap, total);
+      if (kept != nullptr) return kept;
+    }
     auto *block = static_cast<unsigned char *>(IExec->AllocPooled(IExec, b.heap->pool, total));
     return with_header(block, b.heap, b.epoch, total);
   }
@@ -196,6 +256,7 @@ void rt_free(void *memory) {
   rt_task_heap *heap = pool_of(block);
   const krvn::heap::Binding &b = t_binding;
   if (heap != nullptr && b.heap == heap && b.epoch == epoch_of(block)) {
+    if (spare_size(size_of(block)) && keep_spare(heap, block)) return;
     IExec->FreePooled(IExec, heap->pool, block, size_of(block));
   } else {
     rt_free_other(block, heap);

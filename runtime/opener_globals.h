@@ -11,10 +11,15 @@
 
 // A pool that one task at a time holds for its own allocations
 // (runtime/memory.cc).
+// Large blocks the holder freed, kept for its next allocation of the same
+// size (runtime/memory.cc).
+#define RT_TASK_SPARES 16
+
 struct rt_task_heap {
   APTR pool;       // unprotected
   void *returned;  // blocks other tasks freed, for the holder to give back
   int held;
+  unsigned char *spares[RT_TASK_SPARES];  // whole blocks, header first; null where none
 };
 
 // Tasks beyond these allocate from the shared pool.

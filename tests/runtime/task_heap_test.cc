@@ -40,6 +40,7 @@ void settle_pools() {
 }
 
 TEST(TaskHeaps, ABlockFreedByAnotherTaskGoesBackToItsOwnersPool) {
+  KORVANE_thread_stop();  // what earlier tests kept goes back
   rt_free(rt_malloc(8));  // this task has its pool
   const long live = qx_exec_live_objects();
   std::vector<void *> blocks;
@@ -121,6 +122,66 @@ TEST(TaskHeaps, AnOpenersEndReturnsPendingBlocksAndDeletesEveryPool) {
   }
   krvn::data::free_copy(base);
   EXPECT_EQ(qx_exec_pool_leaks(), leaks);
+  EXPECT_EQ(qx_exec_live_objects(), live);
+}
+
+// A large block its task freed is kept for that task's next allocation of
+// the same size, a few at a time; other sizes and small blocks are not.
+// A task that stops gives its kept blocks back, and so does the opener's
+// end. The address-checking builds keep none, so that a late use is
+// still seen.
+TEST(TaskHeaps, ALargeBlockIsKeptForTheNextOfItsSize) {
+  const uintptr_t ready = krvn::data::implicit_base();
+  ASSERT_NE(ready, 0u);
+  const long live = qx_exec_live_objects();
+  const long leaks = qx_exec_pool_leaks();
+  const uintptr_t base = krvn::data::new_copy();
+  ASSERT_NE(base, 0u);
+  const long kept = QX_EXEC_SEPARATE_BLOCKS == 0 ? RT_TASK_SPARES : 0;
+  {
+    krvn::data::Scope s(base);
+    ASSERT_EQ(rt_runtime_init(), 1);
+    const long opened = qx_exec_live_objects();
+    auto fill_and_free = [&](bool stop) {
+      krvn::data::Scope t(base);
+      rt_free(rt_malloc(8));
+      std::vector<void *> many;
+      for (int i = 0; i < RT_TASK_SPARES + 2; ++i) {
+        many.push_back(rt_malloc(9000));
+        ASSERT_NE(many.back(), nullptr);
+      }
+      for (void *b : many) rt_free(b);
+      EXPECT_EQ(qx_exec_live_objects(), opened + kept) << "no more are kept than there are places";
+      rt_free(rt_malloc(100));
+      EXPECT_EQ(qx_exec_live_objects(), opened + kept) << "a small block is never kept";
+      if (stop) KORVANE_thread_stop();
+    };
+    in_task([&] {
+      krvn::data::Scope t(base);
+      void *a = rt_malloc(20000);
+      ASSERT_NE(a, nullptr);
+      std::memset(a, 0x5A, 20000);
+      rt_free(a);
+      void *other = rt_malloc(20001);
+      void *same = rt_malloc(20000);
+      ASSERT_TRUE(other != nullptr && same != nullptr);
+      if (QX_EXEC_SEPARATE_BLOCKS == 0) {
+        EXPECT_NE(other, a) << "another size gets a block of its own";
+        EXPECT_EQ(same, a) << "the kept block serves its own size";
+      }
+      rt_free(other);
+      rt_free(same);
+      KORVANE_thread_stop();
+    });
+    EXPECT_EQ(qx_exec_live_objects(), opened) << "a stopping task gave its kept blocks back";
+    in_task([&] { fill_and_free(true); });
+    EXPECT_EQ(qx_exec_live_objects(), opened);
+    in_task([&] { fill_and_free(false); });
+    EXPECT_EQ(qx_exec_live_objects(), opened + kept) << "an ended task's pool keeps them for the next";
+    rt_runtime_exit();
+  }
+  krvn::data::free_copy(base);
+  EXPECT_EQ(qx_exec_pool_leaks(), leaks) << "the kept blocks went back before their pool was deleted";
   EXPECT_EQ(qx_exec_live_objects(), live);
 }
 
