@@ -122,7 +122,16 @@ constexpr bool kKeepSpares = true;
 constexpr bool kKeepSpares = true;
 #endif
 
-bool spare_size(ULONG total) { return kKeepSpares && total > kPoolThreshold && total <= kLargestSpare; }
+// A block that may be kept carries its opener's epoch with this bit set
+// (epochs count up from 1 and never reach it): rt_free's common test then
+// fails for it and the choice to keep it is made out of line, so a small
+// block pays nothing for the kept ones.
+constexpr uint32_t kKeepable = 0x80000000u;
+
+// The epoch a task pool's block of this size carries.
+uint32_t epoch_for(uint32_t epoch, ULONG total) {
+  return kKeepSpares && total > kPoolThreshold && total <= kLargestSpare ? epoch | kKeepable : epoch;
+}
 
 void *take_spare(rt_task_heap *heap, ULONG total) {
   for (unsigned char *&spare : heap->spares) {
@@ -175,11 +184,37 @@ rt_task_heap *own_heap(rt_state &rt) {
   rt_task_heap *heap = own_heap(rt);
   if (heap != nullptr) take_returned(heap);
   auto *block = static_cast<unsigned char *>(IExec->AllocPooled(IExec, heap != nullptr ? heap->pool : rt.pool, total));
-  return with_header(block, heap, heap != nullptr ? rt.heap_epoch : 0, total);
+  return with_header(block, heap, heap != nullptr ? epoch_for(rt.heap_epoch, total) : 0, total);
 }
 
-// A block of the shared pool, or of a task pool the caller does not hold.
+// A request above the pools' threshold, or too large for a block's size
+// word. A large block of the task's own pool may be one it kept.
+[[gnu::noinline]] void *rt_malloc_large(rt_state &rt, size_t size) {
+  if (size > 0xFFFFFFFFu - kRtHeader) return nullptr;
+  auto total = static_cast<ULONG>(size + kRtHeader);
+  const krvn::heap::Binding &b = t_binding;
+  if (b.epoch == rt.heap_epoch && b.heap != nullptr &&
+      __atomic_load_n(&b.heap->returned, __ATOMIC_RELAXED) == nullptr) {
+    const uint32_t epoch = epoch_for(b.epoch, total);
+    if (epoch != b.epoch) {
+      void *kept = take_spare(b.heap, total);
+      if (kept != nullptr) return kept;
+    }
+    auto *block = static_cast<unsigned char *>(IExec->AllocPooled(IExec, b.heap->pool, total));
+    return with_header(block, b.heap, epoch, total);
+  }
+  return rt_malloc_other(rt, total);
+}
+
+// A block the task may keep, one of the shared pool, or one of a task pool
+// the caller does not hold.
 [[gnu::noinline]] void rt_free_other(unsigned char *block, rt_task_heap *heap) {
+  const krvn::heap::Binding &b = t_binding;
+  const uint32_t epoch = epoch_of(block);
+  if (heap != nullptr && b.heap == heap && (epoch & kKeepable) != 0 && b.epoch == (epoch & ~kKeepable)) {
+    if (!keep_spare(heap, block)) IExec->FreePooled(IExec, heap->pool, block, size_of(block));
+    return;
+  }
   if (heap == nullptr) {
     IExec->FreePooled(IExec, KRVN_G(rt_crt).pool, block, size_of(block));
   } else {
@@ -233,17 +268,13 @@ void *rt_malloc(size_t size) { return rt_malloc_at(krvn::data::current_base(), s
 
 void *rt_malloc_at(uintptr_t base, size_t size) {
   rt_state &rt = KRVN_G_AT(base, rt_crt);
-  if (size > 0xFFFFFFFFu - kRtHeader) return nullptr;
+  if (size > kPoolThreshold - kRtHeader) return rt_malloc_large(rt, size);
   auto total = static_cast<ULONG>(size + kRtHeader);
   // The common case: the task holds its pool and no block waits to be
   // given back.
   const krvn::heap::Binding &b = t_binding;
   if (b.epoch == rt.heap_epoch && b.heap != nullptr &&
       __atomic_load_n(&b.heap->returned, __ATOMIC_RELAXED) == nullptr) {
-    if (spare_size(total)) {
-      void *kept = take_spare(b.heap, total);
-      if (kept != nullptr) return kept;
-    }
     auto *block = static_cast<unsigned char *>(IExec->AllocPooled(IExec, b.heap->pool, total));
     return with_header(block, b.heap, b.epoch, total);
   }
@@ -256,7 +287,6 @@ void rt_free(void *memory) {
   rt_task_heap *heap = pool_of(block);
   const krvn::heap::Binding &b = t_binding;
   if (heap != nullptr && b.heap == heap && b.epoch == epoch_of(block)) {
-    if (spare_size(size_of(block)) && keep_spare(heap, block)) return;
     IExec->FreePooled(IExec, heap->pool, block, size_of(block));
   } else {
     rt_free_other(block, heap);
