@@ -206,20 +206,21 @@ rt_task_heap *own_heap(rt_state &rt) {
   return rt_malloc_other(rt, total);
 }
 
-// A block the task may keep, one of the shared pool, or one of a task pool
-// the caller does not hold.
+// A block of the shared pool, one the task may keep, or one of a task pool
+// the caller does not hold. The shared pool's blocks, which every task
+// beyond the task pools frees, are tested for first.
 [[gnu::noinline]] void rt_free_other(unsigned char *block, rt_task_heap *heap) {
+  if (heap == nullptr) {
+    IExec->FreePooled(IExec, KRVN_G(rt_crt).pool, block, size_of(block));
+    return;
+  }
   const krvn::heap::Binding &b = t_binding;
   const uint32_t epoch = epoch_of(block);
-  if (heap != nullptr && b.heap == heap && (epoch & kKeepable) != 0 && b.epoch == (epoch & ~kKeepable)) {
+  if (b.heap == heap && (epoch & kKeepable) != 0 && b.epoch == (epoch & ~kKeepable)) {
     if (!keep_spare(heap, block)) IExec->FreePooled(IExec, heap->pool, block, size_of(block));
     return;
   }
-  if (heap == nullptr) {
-    IExec->FreePooled(IExec, KRVN_G(rt_crt).pool, block, size_of(block));
-  } else {
-    give_back(heap, block);
-  }
+  give_back(heap, block);
 }
 
 }  // namespace

@@ -186,22 +186,22 @@ inline void *pool_alloc_locked(Pool *p, size_t size) {
   return pool_alloc_new(p, size);
 }
 
-[[gnu::noinline]] void pool_free_large(void *m) {
+// Counted here, so that the small blocks' path ends in a jump to it and
+// keeps no frame of its own.
+[[gnu::noinline]] void pool_free_large(Pool *p, void *m) {
   unsigned char *raw = static_cast<unsigned char *>(m) - kLargeHeader;
   auto *link = reinterpret_cast<LargeLink *>(raw);
   link->prev->next = link->next;
   link->next->prev = link->prev;
   std::free(raw);
+  add_live(p, -1);
 }
 
 inline void pool_free_locked(Pool *p, void *m, size_t size) {
-  if (size > p->threshold) {
-    pool_free_large(m);
-  } else {
-    unsigned char *&head = p->free_by_size[round_up(size) / kGrain];
-    std::memcpy(m, &head, sizeof head);
-    head = static_cast<unsigned char *>(m);
-  }
+  if (size > p->threshold) return pool_free_large(p, m);
+  unsigned char *&head = p->free_by_size[round_up(size) / kGrain];
+  std::memcpy(m, &head, sizeof head);
+  head = static_cast<unsigned char *>(m);
   add_live(p, -1);
 }
 
