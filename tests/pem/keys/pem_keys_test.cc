@@ -23,6 +23,7 @@
 #include "include/korvane/pem.h"
 #include "tests/pem/keys/counting_kdf.h"
 #include "tests/pem/pem_support.h"
+#include "tests/support/fixed_rand.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/pkey_owners.h"
@@ -349,13 +350,19 @@ TEST_F(PemKeys, AnEncryptedKeyAsksOnce) {
 // A wrong passphrase is tried once: the key methods do not decrypt again
 // what the decoders refused, so no refusal is queued twice, and PKCS#8's
 // key is derived once, which a second decryption that queues nothing
-// would still change.
+// would still change. The keys are written from a fixed random stream:
+// under a random salt and IV a wrong passphrase's last block comes out
+// with valid padding about once in 256 writes, and is refused later.
 TEST_F(PemKeys, AWrongPassphraseDecryptsOnce) {
   Pkey key = read_private(key_file("p256.pem"));
   ASSERT_NE(key, nullptr);
+  auto written = [&key](std::string (*write)(EVP_PKEY *)) {
+    qtest::FixedRand fixed;
+    return write(key.get());
+  };
   for (auto write : {encrypted_pkcs8, traditional_aes128}) {
     Answer wrong{5, "wrong"};
-    EXPECT_EQ(read_private(write(key.get()), &wrong), nullptr);
+    EXPECT_EQ(read_private(written(write), &wrong), nullptr);
     const auto errs = qtest::drain_errors();
     EXPECT_FALSE(errs.empty());
     for (size_t i = 0; i < errs.size(); ++i)
@@ -364,7 +371,7 @@ TEST_F(PemKeys, AWrongPassphraseDecryptsOnce) {
             << ERR_reason_error_string(errs[i].code) << " at " << errs[i].file << ":" << errs[i].line
             << " queued twice";
   }
-  const std::string pem = encrypted_pkcs8(key.get());
+  const std::string pem = written(encrypted_pkcs8);
   kdfcount::Counting counting;
   ASSERT_TRUE(counting.ok());
   Answer right{static_cast<int>(strlen(kPass)), kPass};
