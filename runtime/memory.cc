@@ -102,13 +102,12 @@ void give_back(rt_task_heap *heap, unsigned char *block) {
 // task's large blocks come in few sizes (the record and handshake buffers
 // every connection makes and frees), so the holder keeps the last few it
 // freed for its next allocation of the same size, until it lets go of the
-// pool or the opener ends. A kept block is only
-// ever handed out again whole and by its holder, as the pool hands out a
-// freed small block; what must not outlive its use is wiped before it is
-// freed, kept or not. The address-checking builds give back every block,
-// so that a late use of one is still caught.
-constexpr ULONG kPoolPuddle = 8192;
-constexpr ULONG kPoolThreshold = 4096;
+// pool or the opener ends. A kept block is only ever handed out again
+// whole and by its holder, as the pool hands out a freed small block;
+// what must not outlive its use is wiped before it is freed, kept or not.
+// The address-checking builds give back every block, so that a late use
+// of one is still caught.
+constexpr ULONG kPoolThreshold = RT_POOL_THRESHOLD;
 constexpr ULONG kLargestSpare = 32768;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kKeepSpares = false;
@@ -160,6 +159,16 @@ void free_spares(rt_task_heap *heap) {
   }
 }
 
+// The common case: the task holds its pool with this opener and no block
+// waits there to be given back. Null otherwise.
+inline rt_task_heap *ready_heap(const rt_state &rt) {
+  const krvn::heap::Binding &b = t_binding;
+  return b.epoch == rt.heap_epoch && b.heap != nullptr &&
+                 __atomic_load_n(&b.heap->returned, __ATOMIC_RELAXED) == nullptr
+             ? b.heap
+             : nullptr;
+}
+
 // The calling task's pool with this opener, taken at its first allocation;
 // null for the shared pool.
 rt_task_heap *own_heap(rt_state &rt) {
@@ -192,18 +201,15 @@ rt_task_heap *own_heap(rt_state &rt) {
 [[gnu::noinline]] void *rt_malloc_large(rt_state &rt, size_t size) {
   if (size > 0xFFFFFFFFu - kRtHeader) return nullptr;
   auto total = static_cast<ULONG>(size + kRtHeader);
-  const krvn::heap::Binding &b = t_binding;
-  if (b.epoch == rt.heap_epoch && b.heap != nullptr &&
-      __atomic_load_n(&b.heap->returned, __ATOMIC_RELAXED) == nullptr) {
-    const uint32_t epoch = epoch_for(b.epoch, total);
-    if (epoch != b.epoch) {
-      void *kept = take_spare(b.heap, total);
-      if (kept != nullptr) return kept;
-    }
-    auto *block = static_cast<unsigned char *>(IExec->AllocPooled(IExec, b.heap->pool, total));
-    return with_header(block, b.heap, epoch, total);
+  rt_task_heap *heap = ready_heap(rt);
+  if (heap == nullptr) return rt_malloc_other(rt, total);
+  const uint32_t epoch = epoch_for(rt.heap_epoch, total);
+  if (epoch != rt.heap_epoch) {
+    void *kept = take_spare(heap, total);
+    if (kept != nullptr) return kept;
   }
-  return rt_malloc_other(rt, total);
+  auto *block = static_cast<unsigned char *>(IExec->AllocPooled(IExec, heap->pool, total));
+  return with_header(block, heap, epoch, total);
 }
 
 // A block of the shared pool, one the task may keep, or one of a task pool
@@ -230,8 +236,12 @@ extern "C" {
 int rt_task_heaps_init(void) {
   rt_state &rt = KRVN_G(rt_crt);
   rt.heap_epoch = __atomic_add_fetch(&krvn::heap::g_epochs, 1, __ATOMIC_RELAXED);
-  TagItem tags[] = {{ASOPOOL_MFlags, MEMF_SHARED}, {ASOPOOL_Puddle, kPoolPuddle}, {ASOPOOL_Threshold, kPoolThreshold},
-                    {ASOPOOL_Name, 0},           {ASOPOOL_Protected, 0}, {TAG_END, 0}};
+  TagItem tags[] = {{ASOPOOL_MFlags, MEMF_SHARED},
+                    {ASOPOOL_Puddle, RT_POOL_PUDDLE},
+                    {ASOPOOL_Threshold, RT_POOL_THRESHOLD},
+                    {ASOPOOL_Name, 0},
+                    {ASOPOOL_Protected, 0},
+                    {TAG_END, 0}};
   tags[3].ti_Data = reinterpret_cast<QX_WORD>("Quorix");
   for (rt_task_heap &heap : rt.heaps) {
     heap = {IExec->AllocSysObject(IExec, ASOT_MEMPOOL, tags), nullptr, 0, {}};
@@ -271,15 +281,10 @@ void *rt_malloc_at(uintptr_t base, size_t size) {
   rt_state &rt = KRVN_G_AT(base, rt_crt);
   if (size > kPoolThreshold - kRtHeader) return rt_malloc_large(rt, size);
   auto total = static_cast<ULONG>(size + kRtHeader);
-  // The common case: the task holds its pool and no block waits to be
-  // given back.
-  const krvn::heap::Binding &b = t_binding;
-  if (b.epoch == rt.heap_epoch && b.heap != nullptr &&
-      __atomic_load_n(&b.heap->returned, __ATOMIC_RELAXED) == nullptr) {
-    auto *block = static_cast<unsigned char *>(IExec->AllocPooled(IExec, b.heap->pool, total));
-    return with_header(block, b.heap, b.epoch, total);
-  }
-  return rt_malloc_other(rt, total);
+  rt_task_heap *heap = ready_heap(rt);
+  if (heap == nullptr) return rt_malloc_other(rt, total);
+  auto *block = static_cast<unsigned char *>(IExec->AllocPooled(IExec, heap->pool, total));
+  return with_header(block, heap, rt.heap_epoch, total);
 }
 
 void rt_free(void *memory) {

@@ -25,6 +25,11 @@ struct rt_task_heap {
 // Tasks beyond these allocate from the shared pool.
 #define RT_TASK_POOLS 4
 
+// Every pool of an opener, the shared one and the task pools: its puddle
+// size and the threshold above which a block is memory of its own.
+#define RT_POOL_PUDDLE 8192
+#define RT_POOL_THRESHOLD 4096
+
 struct rt_state {
   APTR pool;
   APTR stream_mutex;

@@ -45,8 +45,12 @@ int rt_runtime_init(void) {
   rt_state &rt = KRVN_G(rt_crt);
   // The name goes in after: an address in the initializer would make the
   // compiler keep the whole list as unnamed writable data of the library.
-  TagItem pool_tags[] = {{ASOPOOL_MFlags, MEMF_SHARED}, {ASOPOOL_Puddle, 8192}, {ASOPOOL_Threshold, 4096},
-                         {ASOPOOL_Name, 0},           {ASOPOOL_Protected, 1}, {TAG_END, 0}};
+  TagItem pool_tags[] = {{ASOPOOL_MFlags, MEMF_SHARED},
+                         {ASOPOOL_Puddle, RT_POOL_PUDDLE},
+                         {ASOPOOL_Threshold, RT_POOL_THRESHOLD},
+                         {ASOPOOL_Name, 0},
+                         {ASOPOOL_Protected, 1},
+                         {TAG_END, 0}};
   pool_tags[3].ti_Data = reinterpret_cast<QX_WORD>("Quorix");
   rt.pool = IExec->AllocSysObject(IExec, ASOT_MEMPOOL, pool_tags);
   rt.stream_list.lh_Head = reinterpret_cast<Node *>(&rt.stream_list.lh_Tail);
