@@ -95,4 +95,17 @@ function(quorix_layer target layer)
   add_library(${target} OBJECT ${sources})
   quorix_library_code(${target} LAYER ${layer})
   target_compile_options(${target} PRIVATE -fvisibility=hidden)
+  if(QUORIX_LTO)
+    # Each object also keeps its ordinary code, which the archive of parts
+    # (frame/CMakeLists.txt) links.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-flto -ffat-lto-objects>)
+    # The x86-64 files stay out of it: their routines are written in
+    # assembly at file level, where the link-time optimiser does not see
+    # them.
+    set(apart ${sources})
+    list(FILTER apart INCLUDE REGEX "/x86_64/[^/]*$")
+    if(apart)
+      set_property(SOURCE ${apart} APPEND PROPERTY COMPILE_OPTIONS -fno-lto)
+    endif()
+  endif()
 endfunction()
