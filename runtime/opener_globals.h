@@ -9,12 +9,12 @@
 #include "platform/locale/locale.h"
 #include "platform/utility/utility.h"
 
-// A pool that one task at a time holds for its own allocations
-// (runtime/memory.cc).
 // Large blocks the holder freed, kept for its next allocation of the same
 // size (runtime/memory.cc).
 #define RT_TASK_SPARES 16
 
+// A pool that one task at a time holds for its own allocations
+// (runtime/memory.cc).
 struct rt_task_heap {
   APTR pool;       // unprotected
   void *returned;  // blocks other tasks freed, for the holder to give back
